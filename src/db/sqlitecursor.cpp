@@ -83,6 +83,22 @@ QString SqliteCursor::text(int column) const
     return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column)) : QString();
 }
 
+const char *SqliteCursor::rawText(int column) const
+{
+    // The text must be asked for before its size.
+    return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+}
+
+int SqliteCursor::rawSize(int column) const
+{
+    return sqlite3_column_bytes(m_statement, column);
+}
+
+bool SqliteCursor::isInteger(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
 qint64 SqliteCursor::integer(int column) const
 {
     return sqlite3_column_int64(m_statement, column);

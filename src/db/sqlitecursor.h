@@ -30,6 +30,11 @@ public:
     QString text(int column) const;
     // NULL reads as 0.
     qint64 integer(int column) const;
+    // The text's UTF-8 bytes as SQLite holds them, valid until the next row; NULL gives
+    // nullptr and 0. For readers that convert the bytes themselves.
+    const char *rawText(int column) const;
+    int rawSize(int column) const;
+    bool isInteger(int column) const;
     // The value as Qt SQL would give it, for columns that may hold other types.
     QVariant value(int column) const;
 

@@ -4,11 +4,13 @@
 #include "app/tdmprincipal.h"
 #include "db/dberror.h"
 #include "files/consolidadordados.h"
+#include "files/consolidadorlinhas.h"
 #include "files/fixedwidth.h"
 #include "registers/registertypes.h"
 #include "util/text.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace kelm
 {
@@ -51,19 +53,50 @@ QList<int> divisao(int total, int arquivos)
     return tamanhos;
 }
 
-std::optional<QString> verificarPensoes(const QList<LinhaExportacao> &linhas)
+namespace
 {
-    QHash<QString, Money> brutoPorCpf;
-    for (const LinhaExportacao &linha : linhas)
-        brutoPorCpf.insert(linha.cpf, linha.bruto);
-    for (const LinhaExportacao &linha : linhas) {
-        if (linha.tipoCadastro != TipoCadastro::Pensionista)
-            continue;
-        const auto pagador = brutoPorCpf.constFind(linha.cpfPagadorPensao.trimmed());
-        if (pagador == brutoPorCpf.constEnd())
-            return pagadorForaDaFolha(linha.nome);
-        if (linha.bruto >= *pagador)
-            return pensaoMaiorOuIgual(linha.nome);
+
+// The CPF as a key that means the same text whatever bytes its row was kept in. The payer's
+// CPF is compared trimmed, the item's as it is.
+QByteArray chaveCpf(const LinhasDaFolha &linhas, qsizetype i, Texto coluna, bool aparado)
+{
+    const QByteArrayView bytes = linhas.texto(i, coluna);
+    // Plain digits (every CPF in practice) are the same in both forms and need no trimming.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return QByteArray::fromRawData(bytes.data(), bytes.size());
+    const QString texto = linhas.textoCompleto(i, coluna);
+    return (aparado ? texto.trimmed() : texto).toUtf8();
+}
+
+} // namespace
+
+std::optional<QString> verificarPensoes(const LinhasDaFolha &linhas)
+{
+    // The type is plain ASCII, the same bytes in either form of a row.
+    const QByteArray pensionista = TipoCadastro::Pensionista.toLatin1();
+    QList<qsizetype> pensionistas;
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        if (linhas.texto(i, Texto::TipoCadastro) == pensionista)
+            pensionistas.append(i);
+    if (pensionistas.isEmpty())
+        return std::nullopt;
+
+    // Only the payers' gross amounts are needed; the last item of a CPF counts.
+    QHash<QByteArray, std::optional<Money>> brutoDoPagador;
+    for (const qsizetype i : pensionistas)
+        brutoDoPagador.insert(chaveCpf(linhas, i, Texto::CpfPagadorPensao, true), std::nullopt);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const auto pagador = brutoDoPagador.find(chaveCpf(linhas, i, Texto::Cpf, false));
+        if (pagador != brutoDoPagador.end())
+            *pagador = linhas.bruto(i);
+    }
+    for (const qsizetype i : pensionistas) {
+        const std::optional<Money> &pagador =
+            brutoDoPagador.value(chaveCpf(linhas, i, Texto::CpfPagadorPensao, true));
+        if (!pagador)
+            return pagadorForaDaFolha(linhas.textoCompleto(i, Texto::Nome));
+        if (linhas.bruto(i) >= *pagador)
+            return pensaoMaiorOuIgual(linhas.textoCompleto(i, Texto::Nome));
     }
     return std::nullopt;
 }
@@ -101,12 +134,12 @@ int GeradorConsolidador::totalRegistros(int codFolha)
 std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha, int arquivos)
 {
     DadosFolha dados;
-    QList<LinhaExportacao> linhas;
+    LinhasDaFolha linhas;
     int total = 0;
     try {
         total = totalItens(m_dm.connection(), folha.codigo);
         dados = dadosFolha(m_dm.connection(), folha);
-        linhas = linhasExportacao(m_dm.connection(), folha.codigo, dados.inicio);
+        linhas = LinhasDaFolha::ler(m_dm.connection(), folha.codigo, dados.inicio, total);
     } catch (const DbError &error) {
         m_ui.error(error.message());
         return std::nullopt;
@@ -155,9 +188,8 @@ std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha,
     return gravados;
 }
 
-std::optional<QList<QByteArray>> GeradorConsolidador::montar(const DadosFolha &dados,
-                                                             const QList<LinhaExportacao> &linhas,
-                                                             const QList<int> &tamanhos)
+std::optional<QList<QByteArray>>
+GeradorConsolidador::montar(const DadosFolha &dados, const LinhasDaFolha &linhas, const QList<int> &tamanhos)
 {
     QList<QByteArray> conteudos;
     conteudos.reserve(tamanhos.size());
@@ -166,10 +198,16 @@ std::optional<QList<QByteArray>> GeradorConsolidador::montar(const DadosFolha &d
         const DetalhesDaFolha detalhes(dados);
         for (const int tamanho : tamanhos) {
             FixedWidthFile arquivo;
+            arquivo.reserve(qsizetype(tamanho + 2) * (LarguraRegistro + 2));
             arquivo.append(cabecalho(), QStringLiteral("cabeçalho"));
             for (int i = 0; i < tamanho; ++i, ++proxima) {
-                const LinhaExportacao &linha = linhas.at(proxima);
-                arquivo.append(detalhes.detalhe(linha), linha.nome.trimmed());
+                const auto direto = [&](char *destino) {
+                    return detalhes.detalheLatin1(linhas, proxima, destino);
+                };
+                if (!arquivo.appendInPlace(LarguraRegistro, direto)) {
+                    const LinhaExportacao linha = linhas.linha(proxima);
+                    arquivo.append(detalhes.detalhe(linha), linha.nome.trimmed());
+                }
                 m_ui.progressStep(int(proxima + 1));
             }
             arquivo.append(trailer(tamanho + 2), QStringLiteral("trailer"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/consolidadorlinhas.h"
 #include "files/consolidadorregistros.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ QList<int> divisao(int total, int arquivos);
 
 // The pension check: an error message for the first pensioner whose payer is not on the
 // sheet or earns no more than the pensioner; nullopt when every pension is in order.
-std::optional<QString> verificarPensoes(const QList<LinhaExportacao> &linhas);
+std::optional<QString> verificarPensoes(const LinhasDaFolha &linhas);
 
 } // namespace consolidador
 
@@ -62,7 +63,7 @@ public:
 
 private:
     std::optional<QList<QByteArray>> montar(const consolidador::DadosFolha &dados,
-                                            const QList<consolidador::LinhaExportacao> &linhas,
+                                            const consolidador::LinhasDaFolha &linhas,
                                             const QList<int> &tamanhos);
 
     TdmPrincipal &m_dm;

@@ -1,5 +1,6 @@
 #include "files/consolidadorregistros.h"
 
+#include "files/consolidadorcampos.h"
 #include "files/fixedwidth.h"
 #include "registers/registertypes.h"
 #include "util/bankdigits.h"
@@ -11,102 +12,16 @@
 namespace kelm::consolidador
 {
 
+using namespace campos;
+
 namespace
 {
-
-// Field names travel to messages through Latin-1, hence the escaped accents.
-constexpr FieldSpec Tipo{"Tipo", 1, Fill::SpacesRight};
-constexpr FieldSpec Cpf{"CPF", 11, Fill::SpacesRight};
-constexpr FieldSpec Nome{"Nome", 100, Fill::Cut};
-constexpr FieldSpec Endereco{"Endere\xe7o", 100, Fill::SpacesRight};
-constexpr FieldSpec Numero{"N\xfamero", 10, Fill::SpacesRight};
-constexpr FieldSpec Complemento{"Complemento", 50, Fill::SpacesRight};
-constexpr FieldSpec Bairro{"Bairro", 50, Fill::SpacesRight};
-constexpr FieldSpec Uf{"UF", 2, Fill::SpacesRight};
-constexpr FieldSpec Cidade{"Cidade", 50, Fill::SpacesRight};
-constexpr FieldSpec Cep{"CEP", 8, Fill::SpacesRight};
-constexpr FieldSpec CodigoCategoria{"C\xf3"
-                                    "digo da Categoria",
-                                    3, Fill::SpacesRight};
-constexpr FieldSpec Funcao{"Fun\xe7\xe3o", 47, Fill::SpacesRight};
-constexpr FieldSpec Matricula{"Matr\xed"
-                              "cula",
-                              10, Fill::SpacesRight};
-constexpr FieldSpec Ddd{"DDD", 2, Fill::SpacesRight};
-constexpr FieldSpec Telefone{"Telefone", 8, Fill::SpacesRight};
-constexpr FieldSpec Brancos{"Brancos", 100, Fill::SpacesRight};
-constexpr FieldSpec Bruto{"Sal\xe1rio Bruto", 10, Fill::ZerosLeft};
-constexpr FieldSpec Zeros10{"Zeros", 10, Fill::ZerosLeft};
-constexpr FieldSpec InssExterno{"INSS Externo", 10, Fill::ZerosLeft};
-constexpr FieldSpec Banco{"Banco", 5, Fill::ZerosLeft};
-constexpr FieldSpec Agencia{"Ag\xea"
-                            "ncia",
-                            10, Fill::SpacesRight};
-constexpr FieldSpec Conta{"Conta", 10, Fill::SpacesRight};
-constexpr FieldSpec Zeros8{"Zeros", 8, Fill::ZerosLeft};
-constexpr FieldSpec Identificador{"Identificador", 11, Fill::SpacesRight};
-constexpr FieldSpec Constante13{"Constante", 2, Fill::SpacesRight};
-constexpr FieldSpec Constante05199{"Constante", 5, Fill::SpacesRight};
-constexpr FieldSpec DigitoCategoria{"D\xedgito da Categoria", 1, Fill::SpacesRight};
-constexpr FieldSpec CodigoFolha{"C\xf3"
-                                "digo da Folha",
-                                6, Fill::ZerosLeft};
-constexpr FieldSpec Separador{"Separador", 1, Fill::SpacesRight};
-constexpr FieldSpec Projeto{"Projeto", 37, Fill::Cut};
-constexpr FieldSpec Processo{"Processo", 10, Fill::SpacesRight};
-constexpr FieldSpec Rg{"RG", 20, Fill::SpacesRight};
-constexpr FieldSpec OrgaoRg{"\xd3rg\xe3o Emissor", 15, Fill::Cut};
-constexpr FieldSpec BancoPagador{"Banco Pagador", 3, Fill::ZerosLeft};
-constexpr FieldSpec AgenciaPagadora{"Ag\xea"
-                                    "ncia Pagadora",
-                                    7, Fill::SpacesRight};
-constexpr FieldSpec ContaPagadoraCampo{"Conta Pagadora", 15, Fill::ZerosLeft};
-constexpr FieldSpec DacPagador{"DV da Conta Pagadora", 2, Fill::SpacesRight};
-constexpr FieldSpec BrutoPensao{"Valor da Pens\xe3o", 10, Fill::ZerosLeft};
-constexpr FieldSpec CpfPagadorPensao{"CPF do Pagador da Pens\xe3o", 11, Fill::ZerosLeft};
-constexpr FieldSpec Mes{"M\xeas", 2, Fill::ZerosLeft};
-constexpr FieldSpec Ano{"Ano", 4, Fill::ZerosLeft};
-constexpr FieldSpec Auxilio{"Aux\xedlio Alimenta\xe7\xe3o", 10, Fill::ZerosLeft};
-constexpr FieldSpec TipoPensao{"Tipo de Pens\xe3o", 1, Fill::SpacesRight};
-constexpr FieldSpec Dependentes{"Dependentes", 3, Fill::ZerosLeft};
-constexpr FieldSpec BrutoExterno{"Bruto Externo", 10, Fill::ZerosLeft};
 
 const QString FormaOrdemPagamento = QStringLiteral("10");
 const QString SemBanco = QStringLiteral("000");
 const QString BancoOrdemPagamento = QStringLiteral("237");
 const QString BancoBrasil = QStringLiteral("001");
 const QString Bradesco = QStringLiteral("237");
-
-const QHash<QString, Categoria> &categorias()
-{
-    using namespace TipoCadastro;
-    static const QHash<QString, Categoria> tabela{
-        {ServidorSemInssComIr, {QStringLiteral("01"), u'3'}},
-        {ServidorSemInssSemIr, {QStringLiteral("03"), u'2'}},
-        {Autonomo, {QStringLiteral("04"), u'1'}},
-        {ResidenteJuridico, {QStringLiteral("05"), u'1'}},
-        {ResidenteMedico, {QStringLiteral("05"), u'4'}},
-        {ResidenteAreaSaude, {QStringLiteral("05"), u'4'}},
-        {BolsistaIsentoIr, {QStringLiteral("06"), u'2'}},
-        {JxnDiarias, {QStringLiteral("06"), u'2'}},
-        {BolsistaCotaCap, {QStringLiteral("06"), u'2'}},
-        {BolsistaAmplaCap, {QStringLiteral("06"), u'2'}},
-        {BolsistaAmplaGraduacao, {QStringLiteral("06"), u'2'}},
-        {BolsistaCotaGraduacao, {QStringLiteral("06"), u'2'}},
-        {BolsistaCotaPosGraduacao, {QStringLiteral("06"), u'2'}},
-        {BolsistaAmplaPosGraduacao, {QStringLiteral("06"), u'2'}},
-        {BolsistaGraduacaoAmplaZo, {QStringLiteral("06"), u'2'}},
-        {BolsistaGraduacaoCotaZo, {QStringLiteral("06"), u'2'}},
-        {BolsistaPosAmplaZo, {QStringLiteral("06"), u'2'}},
-        {BolsistaPosCotaZo, {QStringLiteral("06"), u'2'}},
-        {BolsistaComRetencaoIr, {QStringLiteral("06"), u'3'}},
-        {Estagiario, {QStringLiteral("07"), u'3'}},
-        {Internato, {QStringLiteral("07"), u'3'}},
-        {ResidenteComLiminar, {QStringLiteral("08"), u'3'}},
-        {Pensionista, {QStringLiteral("09"), u'5'}},
-    };
-    return tabela;
-}
 
 QString limpo(const QString &text)
 {
@@ -139,9 +54,40 @@ QString telefone(const LinhaExportacao &linha)
 
 } // namespace
 
+const QHash<QString, Categoria> &campos::categorias()
+{
+    using namespace TipoCadastro;
+    static const QHash<QString, Categoria> tabela{
+        {ServidorSemInssComIr, {QStringLiteral("01"), u'3'}},
+        {ServidorSemInssSemIr, {QStringLiteral("03"), u'2'}},
+        {Autonomo, {QStringLiteral("04"), u'1'}},
+        {ResidenteJuridico, {QStringLiteral("05"), u'1'}},
+        {ResidenteMedico, {QStringLiteral("05"), u'4'}},
+        {ResidenteAreaSaude, {QStringLiteral("05"), u'4'}},
+        {BolsistaIsentoIr, {QStringLiteral("06"), u'2'}},
+        {JxnDiarias, {QStringLiteral("06"), u'2'}},
+        {BolsistaCotaCap, {QStringLiteral("06"), u'2'}},
+        {BolsistaAmplaCap, {QStringLiteral("06"), u'2'}},
+        {BolsistaAmplaGraduacao, {QStringLiteral("06"), u'2'}},
+        {BolsistaCotaGraduacao, {QStringLiteral("06"), u'2'}},
+        {BolsistaCotaPosGraduacao, {QStringLiteral("06"), u'2'}},
+        {BolsistaAmplaPosGraduacao, {QStringLiteral("06"), u'2'}},
+        {BolsistaGraduacaoAmplaZo, {QStringLiteral("06"), u'2'}},
+        {BolsistaGraduacaoCotaZo, {QStringLiteral("06"), u'2'}},
+        {BolsistaPosAmplaZo, {QStringLiteral("06"), u'2'}},
+        {BolsistaPosCotaZo, {QStringLiteral("06"), u'2'}},
+        {BolsistaComRetencaoIr, {QStringLiteral("06"), u'3'}},
+        {Estagiario, {QStringLiteral("07"), u'3'}},
+        {Internato, {QStringLiteral("07"), u'3'}},
+        {ResidenteComLiminar, {QStringLiteral("08"), u'3'}},
+        {Pensionista, {QStringLiteral("09"), u'5'}},
+    };
+    return tabela;
+}
+
 std::optional<Categoria> categoriaDoTipo(const QString &tipoCadastro)
 {
-    const auto it = categorias().constFind(tipoCadastro);
+    const auto it = campos::categorias().constFind(tipoCadastro);
     if (it == categorias().constEnd())
         return std::nullopt;
     return *it;
@@ -210,6 +156,7 @@ DetalhesDaFolha::DetalhesDaFolha(const DadosFolha &dados)
     } catch (const ParadaConsolidador &parada) {
         m_paradaPagador = parada.message();
     }
+    prepararLatin1();
 }
 
 QString DetalhesDaFolha::detalhe(const LinhaExportacao &linha) const

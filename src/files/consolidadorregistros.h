@@ -2,7 +2,9 @@
 
 #include "util/money.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -12,6 +14,8 @@ namespace kelm::consolidador
 {
 
 inline constexpr int LarguraRegistro = 817;
+
+class LinhasDaFolha;
 
 // The paying account of the sheet's payer, as stored.
 struct ContaPagadora {
@@ -126,8 +130,30 @@ class DetalhesDaFolha
 public:
     explicit DetalhesDaFolha(const DadosFolha &dados);
     QString detalhe(const LinhaExportacao &linha) const;
+    // The same record written straight as Windows-1252 bytes into `destino`
+    // (LarguraRegistro bytes), for rows of plain Latin-1 text: most rows of a large sheet.
+    // False, with `destino` in any state, when the row needs detalhe() instead: other
+    // characters, a stop, or a value that does not fit its field.
+    bool detalheLatin1(const LinhasDaFolha &linhas, qsizetype linha, char *destino) const;
 
 private:
+    // The sheet's own fields as Latin-1 bytes; nullopt when one of them is not plain Latin-1.
+    struct ConstantesLatin1 {
+        QByteArray codigoFolha;
+        QByteArray projeto;
+        QByteArray processo;
+        QByteArray bancoPagador;
+        QByteArray agenciaPagador;
+        QByteArray contaPagadora;
+        QByteArray dacPagador;
+        QByteArray mes;
+        QByteArray ano;
+    };
+    void prepararLatin1();
+
+    std::optional<ConstantesLatin1> m_latin1;
+    QHash<QByteArray, Categoria> m_categoriasLatin1;
+
     // A wrong paying bank stops the first record whose register type is right.
     std::optional<QString> m_paradaPagador;
     QString m_agenciaPagador;

@@ -68,6 +68,24 @@ class FixedWidthFile
 {
 public:
     void append(const QString &record, const QString &owner);
+    // Lets `write` put a record of `width` bytes, already in Windows-1252, straight into
+    // the file. When it returns false nothing is added, and the caller builds the record
+    // the general way.
+    template <typename Writer> bool appendInPlace(qsizetype width, Writer &&write)
+    {
+        const qsizetype start = m_bytes.size();
+        m_bytes.resize(start + width + 2);
+        char *const record = m_bytes.data() + start;
+        if (!write(record)) {
+            m_bytes.truncate(start);
+            return false;
+        }
+        record[width] = '\r';
+        record[width + 1] = '\n';
+        ++m_records;
+        return true;
+    }
+    void reserve(qsizetype bytes) { m_bytes.reserve(bytes); }
     const QByteArray &bytes() const { return m_bytes; }
     int records() const { return m_records; }
 
