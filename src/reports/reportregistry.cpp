@@ -1,6 +1,8 @@
 #include "reports/reportregistry.h"
 
 #include "reports/cadastropessoalreport.h"
+#include "reports/comprovantepagamento.h"
+#include "reports/folhareports.h"
 #include "reports/gfipreport.h"
 #include "reports/historicoreport.h"
 #include "reports/pessoasreport.h"
@@ -30,6 +32,16 @@ std::optional<QDate> ReportArguments::date(const QString &option) const
 namespace
 {
 
+// The sheet code of --folha: a positive whole number.
+int codigoDaFolha(const ReportArguments &arguments)
+{
+    bool ok = false;
+    const int codigo = arguments.value(QStringLiteral("folha")).trimmed().toInt(&ok);
+    if (!ok || codigo <= 0)
+        throw ReportInputError(QStringLiteral("Informe o código da folha com --folha N."));
+    return codigo;
+}
+
 QList<ReportDefinition> definitions()
 {
     const QCommandLineOption from(QStringLiteral("de"), QStringLiteral("Primeiro dia (dd/mm/aaaa)."),
@@ -42,6 +54,18 @@ QList<ReportDefinition> definitions()
                                    QStringLiteral("M"));
     const QCommandLineOption year(QStringLiteral("ano"), QStringLiteral("Ano da competência."),
                                   QStringLiteral("AAAA"));
+    const QCommandLineOption sheet(QStringLiteral("folha"), QStringLiteral("Código da folha de pagamento."),
+                                   QStringLiteral("N"));
+    auto listaDaFolha = [&sheet](const QString &name, const QString &description,
+                                 Report (*build)(TdmPrincipal &, int)) {
+        return ReportDefinition{name,
+                                description,
+                                {sheet},
+                                std::nullopt,
+                                [build](TdmPrincipal &dm, const ReportArguments &arguments) {
+                                    return build(dm, codigoDaFolha(arguments));
+                                }};
+    };
     return {
         {QStringLiteral("historico"),
          QStringLiteral("Histórico de operações, por dia (--de, --ate)"),
@@ -80,6 +104,25 @@ QList<ReportDefinition> definitions()
              if (!competencia)
                  throw ReportInputError(QStringLiteral("Período de competência inválido."));
              return buildGfipReport(dm, *competencia);
+         }},
+        listaDaFolha(QStringLiteral("folha-tipo"),
+                     QStringLiteral("Folha de pagamento por tipo de cadastro (--folha)"),
+                     buildFolhaPorTipoReport),
+        listaDaFolha(QStringLiteral("folha-funcao"),
+                     QStringLiteral("Folha de pagamento por função (--folha)"), buildFolhaPorFuncaoReport),
+        listaDaFolha(QStringLiteral("folha-banco"),
+                     QStringLiteral("Folha de pagamento por forma de pagamento (--folha)"),
+                     buildFolhaPorBancoReport),
+        listaDaFolha(QStringLiteral("folha-2011"),
+                     QStringLiteral("Folha de pagamento até 2011, por tipo de cadastro (--folha)"),
+                     buildFolhaAte2011Report),
+        {QStringLiteral("comprovante"),
+         QStringLiteral("Comprovantes de pagamento de uma folha (--folha, --cpf para um só)"),
+         {sheet, cpf},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             return buildComprovanteReport(dm, codigoDaFolha(arguments),
+                                           RetiraPontuacao(arguments.value(QStringLiteral("cpf"))));
          }},
     };
 }

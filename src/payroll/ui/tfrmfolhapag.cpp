@@ -6,12 +6,14 @@
 #include "app/ui/mdichild.h"
 #include "db/dberror.h"
 #include "payroll/ui/tfrmduplicfolha.h"
+#include "reports/folhareports.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -68,6 +70,7 @@ QWidget *TfrmFolhaPag::buildListPage()
     connect(m_lista, &QTableWidget::clicked, this, [this] {
         m_editar->setEnabled(true);
         m_excluir->setEnabled(true);
+        m_imprimir->setEnabled(true);
     });
     connect(m_lista, &QTableWidget::doubleClicked, this, &TfrmFolhaPag::editar);
     connect(m_lista, &QTableWidget::currentCellChanged, this, &TfrmFolhaPag::linhaAtualMudou);
@@ -88,10 +91,23 @@ QWidget *TfrmFolhaPag::buildListPage()
     m_adicionar = new QPushButton(QStringLiteral("Adicionar"), page);
     m_editar = new QPushButton(QStringLiteral("Editar"), page);
     m_excluir = new QPushButton(QStringLiteral("Excluir"), page);
+    m_imprimir = new QPushButton(QStringLiteral("Im&primir"), page);
     m_fecharLista = new QPushButton(QStringLiteral("&Fechar"), page);
-    // Editar and Excluir wait for a row to be clicked.
+    // Editar, Imprimir and Excluir wait for a row to be clicked.
     m_editar->setEnabled(false);
     m_excluir->setEnabled(false);
+    m_imprimir->setEnabled(false);
+
+    auto *relatorios = new QMenu(m_imprimir);
+    relatorios->addAction(QStringLiteral("Por Tipo de Cadastro"), this,
+                          [this] { imprimir(imprimirFolhaPorTipo); });
+    relatorios->addAction(QStringLiteral("Por Função"), this, [this] { imprimir(imprimirFolhaPorFuncao); });
+    relatorios->addAction(QStringLiteral("Por Forma de Pagamento"), this,
+                          [this] { imprimir(imprimirFolhaPorBanco); });
+    QMenu *ate2011 = relatorios->addMenu(QStringLiteral("FOLHA DE PAGAMENTO ATÉ 2011"));
+    ate2011->addAction(QStringLiteral("Por Tipo de Cadastro"), this,
+                       [this] { imprimir(imprimirFolhaAte2011); });
+    m_imprimir->setMenu(relatorios);
     connect(m_adicionar, &QPushButton::clicked, this, &TfrmFolhaPag::adicionar);
     connect(m_editar, &QPushButton::clicked, this, &TfrmFolhaPag::editar);
     connect(m_excluir, &QPushButton::clicked, this, &TfrmFolhaPag::excluir);
@@ -101,7 +117,7 @@ QWidget *TfrmFolhaPag::buildListPage()
     botoes->addWidget(m_rotuloBusca);
     botoes->addWidget(m_busca);
     botoes->addStretch();
-    for (QPushButton *button : {m_adicionar, m_editar, m_excluir, m_fecharLista})
+    for (QPushButton *button : {m_adicionar, m_editar, m_imprimir, m_excluir, m_fecharLista})
         botoes->addWidget(button);
 
     auto *layout = new QVBoxLayout(page);
@@ -231,6 +247,12 @@ void TfrmFolhaPag::reabrir()
     const std::optional<int> codigo = folhaDaLista();
     if (codigo && m_folhas.reabrir(*codigo))
         recarregarLista(codigo, Posicao::Primeira);
+}
+
+void TfrmFolhaPag::imprimir(void (*comando)(TdmPrincipal &, Interaction &, int))
+{
+    if (const std::optional<int> codigo = folhaDaLista())
+        comando(m_dm, m_ui, *codigo);
 }
 
 void TfrmFolhaPag::alternarBusca()

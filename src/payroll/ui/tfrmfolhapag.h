@@ -69,6 +69,8 @@ private:
     void ordenar(OrdemFolhas ordem);
     void duplicar();
     void reabrir();
+    // The "Imprimir" menu: one of the sheet lists for the sheet of the current row.
+    void imprimir(void (*comando)(TdmPrincipal &, Interaction &, int));
     void alternarBusca();
     void buscar();
 
@@ -103,6 +105,7 @@ private:
     QPushButton *m_adicionar = nullptr;
     QPushButton *m_editar = nullptr;
     QPushButton *m_excluir = nullptr;
+    QPushButton *m_imprimir = nullptr;
     QPushButton *m_fecharLista = nullptr;
     QPushButton *m_rotuloBusca = nullptr;
     QLineEdit *m_busca = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/interaction.h"
 #include "db/dberror.h"
+#include "reports/comprovantepagamento.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ namespace kelm
 TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui, int codFolha,
                                      QWidget *parent)
     : QWidget(parent)
+    , m_dm(dm)
     , m_ui(ui)
     , m_itens(dm, hr, ui)
     , m_codFolha(codFolha)
@@ -54,10 +56,14 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
     connect(individual, &QPushButton::clicked, this, [this] {
         const QString cpf = cpfSelecionado();
+        kelm::imprimirComprovanteIndividual(m_dm, m_ui, m_codFolha, cpf);
         if (!cpf.isEmpty())
             Q_EMIT imprimirComprovanteIndividual(m_codFolha, cpf);
     });
-    connect(todos, &QPushButton::clicked, this, [this] { Q_EMIT imprimirTodosComprovantes(m_codFolha); });
+    connect(todos, &QPushButton::clicked, this, [this] {
+        kelm::imprimirTodosComprovantes(m_dm, m_ui, m_codFolha);
+        Q_EMIT imprimirTodosComprovantes(m_codFolha);
+    });
     connect(fechar, &QPushButton::clicked, this, &TfrmLocalizaItens::closeRequested);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);

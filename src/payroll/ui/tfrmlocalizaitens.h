@@ -15,8 +15,8 @@ class Interaction;
 class TdmPrincipal;
 
 // "Localizar Itens da Folha de Pagamento" ("Comprovante", for open and closed sheets): the
-// sheet's items read-only, a search by name or CPF, and the two statement prints, which are
-// asked for by signal. The sheet window hosts it like the item editing page.
+// sheet's items read-only, a search by name or CPF, and the two statement prints. The sheet
+// window hosts it like the item editing page.
 class TfrmLocalizaItens : public QWidget
 {
     Q_OBJECT
@@ -30,9 +30,9 @@ public:
     QString cpfSelecionado() const;
 
 Q_SIGNALS:
-    // "Imprimir Comprovante Individual" on the current item.
+    // "Imprimir Comprovante Individual" on the current item, once its preview is closed.
     void imprimirComprovanteIndividual(int codFolha, const QString &cpf);
-    // "Imprimir Todos Comprovantes".
+    // "Imprimir Todos Comprovantes", once the preview is closed.
     void imprimirTodosComprovantes(int codFolha);
     // "Fechar" or Esc.
     void closeRequested();
@@ -44,6 +44,7 @@ private:
     void carregar();
     void buscar(CaixaBuscaItens::Modo modo, const QString &texto);
 
+    TdmPrincipal &m_dm;
     Interaction &m_ui;
     TdmItemFolha m_itens;
     int m_codFolha;

@@ -170,15 +170,16 @@ void TestFolhaWindow::listShowsTheSheetsOnTheLastRow()
     QCOMPARE(list()->item(1, 2)->text(), QStringLiteral("00000000000777"));
     QCOMPARE(currentCode(), 2);
     QCOMPARE(window()->focusWidget(), button(QStringLiteral("Adicionar")));
-    // Editar and Excluir wait for a click on a row; "Abrir Folha" follows the current sheet.
+    // Editar, Imprimir and Excluir wait for a click on a row; "Abrir Folha" follows the current sheet.
     QVERIFY(!button(QStringLiteral("Editar"))->isEnabled());
+    QVERIFY(!button(QStringLiteral("Imprimir"))->isEnabled());
     QVERIFY(!button(QStringLiteral("Excluir"))->isEnabled());
     QVERIFY(menuAction(QStringLiteral("Abrir Folha"))->isEnabled());
     clickRow(0);
     QVERIFY(button(QStringLiteral("Editar"))->isEnabled());
     QVERIFY(button(QStringLiteral("Excluir"))->isEnabled());
+    QVERIFY(button(QStringLiteral("Imprimir"))->isEnabled());
     QVERIFY(!menuAction(QStringLiteral("Abrir Folha"))->isEnabled());
-    QVERIFY(!button(QStringLiteral("Imprimir")));
 }
 
 void TestFolhaWindow::createSheetWithProcess123AndLinkAProject()
