@@ -26,9 +26,6 @@ namespace
 
 const QString refusedExit = QStringLiteral("Feche todos os formulários antes de sair do sistema.");
 
-// Commands whose windows come with later releases of this build say so plainly.
-const QString notAvailable = QStringLiteral("Esta função ainda não está disponível nesta versão do KELM.");
-
 // Windows that must be closed before the application may end.
 constexpr WindowKind exitBlockers[] = {WindowKind::Pessoal, WindowKind::Folhas, WindowKind::Pagadores,
                                        WindowKind::Projetos, WindowKind::Funcoes};
@@ -118,21 +115,21 @@ void TfrmPrincipal::buildMenus()
     QMenu *relatorio = menuBar()->addMenu(QStringLiteral("Relatório"));
     addCommand(relatorio, QStringLiteral("Pagamento anual por CPF"),
                QStringLiteral("Emite relatório de pagamento anual para um CPF."),
-               &TfrmPrincipal::notYetAvailable);
+               &TfrmPrincipal::pagamentoAnualCpf);
     relatorio->addSeparator();
     QMenu *ir = relatorio->addMenu(QStringLiteral("IR - Imposto de Renda"));
     addCommand(ir, QStringLiteral("Por CPF"),
                QStringLiteral("Emite comprovante/demonstrativo de pagamento anual para um CPF."),
-               &TfrmPrincipal::notYetAvailable);
-    addCommand(ir, QStringLiteral("Todos"), QString(), &TfrmPrincipal::notYetAvailable);
+               &TfrmPrincipal::rendimentosCpf);
+    addCommand(ir, QStringLiteral("Todos"), QString(), &TfrmPrincipal::rendimentosTodos);
     relatorio->addSeparator();
     addCommand(
         relatorio, QStringLiteral("Folhas pagas por Projeto"),
         QStringLiteral("Emite um relatório totalizador de todas as folhas de um dado projeto em um ano."),
-        &TfrmPrincipal::notYetAvailable);
+        &TfrmPrincipal::folhasPorProjeto);
     addCommand(relatorio, QStringLiteral("Folhas pagas"),
                QStringLiteral("Emite um relatório totalizador de todas as folhas para um ano."),
-               &TfrmPrincipal::notYetAvailable);
+               &TfrmPrincipal::folhasPagas);
 
     QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("Ferramentas"));
     addCommand(ferramentas, QStringLiteral("BACKUP"), QString(), &TfrmPrincipal::backup);
@@ -341,11 +338,6 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
         }
     }
     event->accept();
-}
-
-void TfrmPrincipal::notYetAvailable()
-{
-    m_ui->information(notAvailable);
 }
 
 void TfrmPrincipal::sair()

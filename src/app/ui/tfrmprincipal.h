@@ -90,7 +90,6 @@ private:
                         void (TfrmPrincipal::*slot)());
     void runFirstShowingSequence();
     FirstShowingPrompts defaultPrompts();
-    void notYetAvailable();
     bool runUpdateCheckAtCreation();
 
     void sair();
@@ -109,6 +108,11 @@ private:
     void consolidador();
     void funcoes();
     void projetos();
+    void pagamentoAnualCpf();
+    void rendimentosCpf();
+    void rendimentosTodos();
+    void folhasPorProjeto();
+    void folhasPagas();
 
     QString m_dataFolder;
     std::unique_ptr<Interaction> m_ownInteraction;

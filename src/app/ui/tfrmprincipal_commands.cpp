@@ -17,6 +17,7 @@
 #include "app/updatecheck.h"
 #include "db/dberror.h"
 #include "reports/historicoreport.h"
+#include "reports/ui/relatoriosdialogs.h"
 
 namespace kelm
 {
@@ -106,6 +107,41 @@ void TfrmPrincipal::setor()
     if (raiseExisting(WindowKind::Setor))
         return;
     showWorkspaceWindow(WindowKind::Setor, new TfrmSetor(*m_dm, *m_ui), false);
+}
+
+void TfrmPrincipal::pagamentoAnualCpf()
+{
+    TfrmParametrosCpfAno dialog(*m_dm, *m_ui, TfrmParametrosCpfAno::Relatorio::PagamentosCpf, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::rendimentosCpf()
+{
+    TfrmParametrosCpfAno dialog(*m_dm, *m_ui, TfrmParametrosCpfAno::Relatorio::RendimentosCpf, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::rendimentosTodos()
+{
+    TfrmComprovanteIr dialog(*m_dm, *m_ui, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::folhasPorProjeto()
+{
+    try {
+        TfrmFolhasProjeto dialog(*m_dm, *m_ui, this);
+        dialog.exec();
+    } catch (const DbError &error) {
+        // The project list could not be read.
+        m_ui->error(error.message());
+    }
+}
+
+void TfrmPrincipal::folhasPagas()
+{
+    TfrmParametrosAno dialog(*m_dm, *m_ui, this);
+    dialog.exec();
 }
 
 void TfrmPrincipal::sobre()

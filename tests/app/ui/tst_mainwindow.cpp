@@ -63,7 +63,8 @@ private Q_SLOTS:
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
-    void laterCommandsSayTheyAreNotAvailable();
+    void reportCommandsOpenTheirDialogs_data();
+    void reportCommandsOpenTheirDialogs();
     void menusAndToolbarInOrder();
 
 private:
@@ -375,14 +376,38 @@ void TestMainWindow::backupRefusedWhileAWindowIsOpen()
     QVERIFY(!m_window->mainCommandsLocked());
 }
 
-void TestMainWindow::laterCommandsSayTheyAreNotAvailable()
+void TestMainWindow::reportCommandsOpenTheirDialogs_data()
 {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("payments of a CPF") << "Pagamento anual por CPF"
+                                       << "Forneça os parâmetros";
+    QTest::newRow("statement of a CPF") << "Por CPF"
+                                        << "Forneça os parâmetros";
+    QTest::newRow("statements of all") << "Todos"
+                                       << "Comprovante para Imposto de Renda";
+    QTest::newRow("sheets of a project") << "Folhas pagas por Projeto"
+                                         << "Folhas por Projeto";
+    QTest::newRow("sheets of a year") << "Folhas pagas"
+                                      << "Forneça os parâmetros";
+}
+
+void TestMainWindow::reportCommandsOpenTheirDialogs()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
     start();
-    m_window->commandAction(QStringLiteral("Folhas pagas"))->trigger();
-    QCOMPARE(m_ui.messages,
-             (QList<test::ScriptedInteraction::Message>{
-                 {QStringLiteral("information"),
-                  QStringLiteral("Esta função ainda não está disponível nesta versão do KELM.")}}));
+    const int previewsBefore = m_ui.previews;
+    QString shown;
+    whenNextModal([&shown](QWidget *modal) {
+        QVERIFY(modal);
+        shown = modal->windowTitle();
+        test::click(modal, QStringLiteral("Cancelar"));
+    });
+    m_window->commandAction(command)->trigger();
+    QCOMPARE(shown, title);
+    QVERIFY(m_ui.messages.isEmpty());
+    QCOMPARE(m_ui.previews, previewsBefore);
     QVERIFY(!m_window->anyWorkspaceWindowOpen());
     QVERIFY(!m_window->mainCommandsLocked());
 }
