@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "app/ui/mdichild.h"
 #include "db/dberror.h"
+#include "imports/ui/tfrmimportarcadastropessoal.h"
 #include "registers/registertypes.h"
 #include "registers/ui/tfrmcadpessoallista.h"
 
@@ -22,6 +23,8 @@ namespace kelm
 
 TfrmCadPessoal::TfrmCadPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui, QWidget *parent)
     : QWidget(parent)
+    , m_dm(dm)
+    , m_hr(hr)
     , m_ui(ui)
     , m_dados(std::make_unique<TdmCadPessoal>(dm, hr, ui))
 {
@@ -83,19 +86,21 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     imprimir->setAccessibleName(NomeBotaoImprimir);
     imprimir->setToolTip(QStringLiteral("Imprimir o cadastro da pessoa selecionada"));
+    auto *importar = new QPushButton(QStringLiteral("&Importar"), pagina);
     auto *fechar = new QPushButton(QStringLiteral("&Fechar"), pagina);
     connect(adicionar, &QPushButton::clicked, this, &TfrmCadPessoal::adicionar);
     connect(editar, &QPushButton::clicked, this, &TfrmCadPessoal::editar);
     connect(excluir, &QPushButton::clicked, this, &TfrmCadPessoal::excluir);
     connect(listar, &QPushButton::clicked, this, &TfrmCadPessoal::listarPessoasRequested);
     connect(imprimir, &QPushButton::clicked, this, &TfrmCadPessoal::imprimir);
+    connect(importar, &QPushButton::clicked, this, &TfrmCadPessoal::importar);
     connect(fechar, &QPushButton::clicked, this, [this] { closeMdiChild(this); });
 
     auto *busca = new QHBoxLayout;
     busca->addWidget(m_rotuloBusca);
     busca->addWidget(m_busca, 1);
     auto *botoes = new QHBoxLayout;
-    for (QPushButton *botao : {adicionar, editar, excluir, listar, imprimir})
+    for (QPushButton *botao : {adicionar, editar, excluir, listar, imprimir, importar})
         botoes->addWidget(botao);
     botoes->addStretch();
     botoes->addWidget(fechar);
@@ -189,6 +194,14 @@ void TfrmCadPessoal::imprimir()
 {
     if (const Pessoa *atual = pessoaAtual())
         Q_EMIT imprimirPessoaRequested(atual->cpf);
+}
+
+void TfrmCadPessoal::importar()
+{
+    TfrmImportarCadastroPessoal janela(m_dm, m_hr, m_ui, this);
+    janela.exec();
+    // The import may have added or changed anybody in the list.
+    recarregarLista();
 }
 
 void TfrmCadPessoal::trocarModoBusca()

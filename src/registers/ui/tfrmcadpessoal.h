@@ -80,6 +80,7 @@ private:
     void editar();
     void excluir();
     void imprimir();
+    void importar();
     void trocarModoBusca();
     void localizar();
 
@@ -103,6 +104,8 @@ private:
     void mostrarFormaPagamento();
     void mostrarDocumentoPrevidencia();
 
+    TdmPrincipal &m_dm;
+    HrDirectory &m_hr;
     Interaction &m_ui;
     std::unique_ptr<TdmCadPessoal> m_dados;
     ListaPessoasModel *m_modelo = nullptr;

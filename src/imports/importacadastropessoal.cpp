@@ -1,0 +1,222 @@
+#include "imports/importacadastropessoal.h"
+
+#include "app/interaction.h"
+#include "app/tdmprincipal.h"
+#include "db/dberror.h"
+#include "db/sqlquery.h"
+#include "imports/hrdirectory.h"
+#include "imports/hrrules.h"
+#include "imports/importacaoplanilha.h"
+#include "registers/estados.h"
+#include "registers/registertypes.h"
+#include "registers/tdmcadpessoal.h"
+#include "registers/tdmcadpessoalregras.h"
+#include "util/bankdigits.h"
+#include "util/conversionerror.h"
+#include "util/identifiers.h"
+#include "util/text.h"
+
+namespace kelm
+{
+
+QStringList titulosCadastroPessoal()
+{
+    return {QStringLiteral("NOME"),
+            QStringLiteral("CPF"),
+            QStringLiteral("IDENTIDADE"),
+            QStringLiteral("ORGAO EXP"),
+            QStringLiteral("DDD TEL FIXO"),
+            QStringLiteral("TELEFONE FIXO"),
+            QStringLiteral("DDD TEL CELULAR"),
+            QStringLiteral("TELEFONE CELULAR"),
+            QStringLiteral("E-MAIL"),
+            QStringLiteral("BANCO"),
+            QStringLiteral("AGENCIA SEM DV"),
+            QStringLiteral("CONTA"),
+            QStringLiteral("DV CONTA"),
+            QStringLiteral("INSS"),
+            QStringLiteral("LOGRADOURO"),
+            QStringLiteral("NUMERO"),
+            QStringLiteral("COMPLEMENTO"),
+            QStringLiteral("BAIRRO"),
+            QStringLiteral("CIDADE"),
+            QStringLiteral("UF"),
+            QStringLiteral("CEP")};
+}
+
+QString confirmacaoImportarCadastroPessoal(const QString &tipo)
+{
+    return QStringLiteral("FOI SELECIONADO:\r\r-> ") + tipo + QStringLiteral("\r\rDESEJA CONTINUAR?");
+}
+
+TdmImportarCadastroPessoal::TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
+    : m_dm(dm)
+    , m_hr(hr)
+    , m_ui(ui)
+{
+}
+
+bool TdmImportarCadastroPessoal::abrirPlanilha(const QString &caminho)
+{
+    fecharPlanilha();
+    try {
+        m_linhas = lerPlanilhaImportacao(caminho, titulosCadastroPessoal()).linhas;
+    } catch (const PlanilhaErro &erro) {
+        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
+        return false;
+    }
+    return true;
+}
+
+void TdmImportarCadastroPessoal::fecharPlanilha()
+{
+    m_linhas.reset();
+}
+
+QStringList TdmImportarCadastroPessoal::tiposCadastro() const
+{
+    return TdmCadPessoal(m_dm, m_hr, m_ui).tiposCadastro();
+}
+
+bool TdmImportarCadastroPessoal::selecionarTipo(const QString &tipo)
+{
+    if (tipo == TipoCadastro::Pensionista) {
+        m_ui.information(MensagemPensionistaNaoLiberado);
+        return false;
+    }
+    m_tipoSelecionado = tipo;
+    return true;
+}
+
+TdmImportarCadastroPessoal::Resultado
+TdmImportarCadastroPessoal::executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha)
+{
+    Resultado resultado;
+    if (!planilhaAberta()) {
+        m_ui.information(MensagemInformeArquivoExcel);
+        return resultado;
+    }
+    if (m_tipoSelecionado.isEmpty()) {
+        m_ui.information(MensagemSelecioneTipoCadastro);
+        return resultado;
+    }
+    if (!m_ui.confirm(confirmacaoImportarCadastroPessoal(m_tipoSelecionado)))
+        return resultado;
+
+    const auto interromper = [&](const QString &erro) {
+        m_ui.plain(mensagemErroGravacao(erro));
+        fecharPlanilha();
+        resultado.situacao = Situacao::Interrompida;
+        return resultado;
+    };
+    const QList<QStringList> linhas = *m_linhas;
+    try {
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QStringList &linha = linhas.at(i);
+            const QStringList erros = validarLinha(linha);
+            resultado.erros.append(erros);
+            if (aoTerminarLinha)
+                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
+            if (confirmar && erros.isEmpty()) {
+                gravarLinha(linha);
+                ++resultado.gravadas;
+            }
+        }
+    } catch (const HrUnavailable &erro) {
+        return interromper(erro.message());
+    } catch (const DbError &erro) {
+        return interromper(erro.message());
+    } catch (const ConversionError &erro) {
+        return interromper(erro.message());
+    }
+    m_ui.information(MensagemProcessoRealizado);
+    resultado.situacao = Situacao::Concluida;
+    return resultado;
+}
+
+QStringList TdmImportarCadastroPessoal::validarLinha(const QStringList &linha)
+{
+    const auto celula = [&linha](ColunaPessoal coluna) -> const QString & { return linha.at(int(coluna)); };
+    const QString &cpfLido = celula(ColunaPessoal::Cpf);
+    const QString &nomeLido = celula(ColunaPessoal::Nome);
+    QStringList erros;
+    const auto erro = [&](const QString &motivo) {
+        erros.append(linhaErroImportacao(motivo, cpfLido, nomeLido));
+    };
+
+    if (cpfLido.isEmpty()) {
+        erro(QStringLiteral("CPF EM BRANCO"));
+        return erros;
+    }
+    // Trimmed, not reduced to digits: a CPF typed with its punctuation is refused.
+    const QString cpf = cpfLido.trimmed();
+    bool cpfAceito = false;
+    if (cpf.size() != 11)
+        erro(QStringLiteral("CPF TAMANHO INVÁLIDO"));
+    else if (!ValidaCPF(cpf, m_ui))
+        erro(QStringLiteral("CPF INVÁLIDO"));
+    else
+        cpfAceito = true;
+
+    const bool impedida = m_dm.impedirValidacaoDbRh();
+    if (cpfAceito && consultaRh(ChamadorRh::ImportarLinha, impedida)) {
+        const bool encontrado = m_hr.lookup(cpf).has_value();
+        if (const auto recusa = recusaImportarLinha(encontrado, impedida, m_tipoSelecionado))
+            erro(*recusa);
+    }
+
+    if (NormalizaNome(nomeLido).isEmpty())
+        erros.append(linhaErroImportacao(QStringLiteral("NOME EM BRANCO"), cpfLido));
+    if (celula(ColunaPessoal::Identidade).trimmed().isEmpty())
+        erro(QStringLiteral("IDENTIDADE EM BRANCO"));
+    if (celula(ColunaPessoal::OrgaoExp).trimmed().isEmpty())
+        erro(QStringLiteral("ÓRGÃO EXPEDIDOR EM BRANCO"));
+
+    // An address is optional, but a state and a street come together.
+    const QString uf = NormalizaNome(celula(ColunaPessoal::Uf));
+    const bool temLogradouro = !celula(ColunaPessoal::Logradouro).trimmed().isEmpty();
+    if (!uf.isEmpty() && temLogradouro) {
+        if (!estadoExiste(m_dm.connection(), uf))
+            erro(QStringLiteral("UF INVÁLIDA"));
+    } else if (!uf.isEmpty()) {
+        erro(QStringLiteral("LOGRADOURO EM BRANCO"));
+    } else if (temLogradouro) {
+        erro(QStringLiteral("UF EM BRANCO"));
+    }
+
+    // Length, check digit and duplication are separate findings, each with its own line.
+    const QString inss = celula(ColunaPessoal::Inss).trimmed();
+    if (tipoComNumeroInssValidado(m_tipoSelecionado) && !inss.isEmpty()) {
+        if (inss.size() != 11)
+            erro(QStringLiteral("INSS TAMANHO INVÁLIDO"));
+        if (!ValidaPIS(inss, m_ui))
+            erro(QStringLiteral("INSS INVÁLIDO"));
+        SqlQuery outro(m_dm.connection(),
+                       QStringLiteral("SELECT 1 FROM tbl_cadpessoal WHERE numdocinss_cadpessoal = :pNumInss "
+                                      "AND cpf_cadpessoal <> :pCpf LIMIT 1"));
+        outro.bind(
+            {{QStringLiteral("pNumInss"), CompletaZerosEsquerda(11, SoNumerosEVirgula(inss).left(11))},
+             {QStringLiteral("pCpf"), CompletaZerosEsquerda(11, SoNumerosEVirgula(cpfLido).left(11))}});
+        if (outro.scalar().isValid())
+            erro(QStringLiteral("INSS DUPLICADO"));
+    }
+
+    const QString &agencia = celula(ColunaPessoal::AgenciaSemDv);
+    const QString &conta = celula(ColunaPessoal::Conta);
+    const QString dvConta = SoNumerosEVirgula(celula(ColunaPessoal::DvConta));
+    if (SoNumerosEVirgula(celula(ColunaPessoal::Banco)).isEmpty())
+        erro(QStringLiteral("BANCO EM BRANCO"));
+    if (SoNumerosEVirgula(agencia).isEmpty())
+        erro(QStringLiteral("AGÊNCIA EM BRANCO"));
+    if (SoNumerosEVirgula(conta).isEmpty())
+        erro(QStringLiteral("CONTA EM BRANCO"));
+    if (dvConta.isEmpty())
+        erro(QStringLiteral("DV EM BRANCO"));
+    const QString banco =
+        CompletaZerosEsquerda(3, RetiraZerosEsquerda(SoNumerosEVirgula(celula(ColunaPessoal::Banco))));
+    if (const auto esperado = DvContaEsperado(banco, agencia, conta); esperado && *esperado != dvConta)
+        erro(QStringLiteral("CONTA INVÁLIDA"));
+    return erros;
+}
+
+} // namespace kelm

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "imports/planilhaxls.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kelm
+{
+
+class HrDirectory;
+class Interaction;
+class TdmPrincipal;
+
+inline const QString TituloImportarCadastroPessoal = QStringLiteral("IMPORTAR CADASTRO PESSOAL");
+inline const QString TituloAjudaImportarCadastroPessoal = QStringLiteral("Ajuda - Importar Cadastro Pessoal");
+inline const QString MensagemSelecioneTipoCadastro = QStringLiteral("SELECIONE O TIPO DE CADASTRO!");
+inline const QString MensagemPensionistaNaoLiberado =
+    QStringLiteral("O Tipo \"PENSIONISTA\" não está liberado para importação!");
+
+// The columns of the personnel spreadsheet, in the order the window's grid shows them.
+enum class ColunaPessoal {
+    Nome,
+    Cpf,
+    Identidade,
+    OrgaoExp,
+    DddTelFixo,
+    TelefoneFixo,
+    DddTelCelular,
+    TelefoneCelular,
+    Email,
+    Banco,
+    AgenciaSemDv,
+    Conta,
+    DvConta,
+    Inss,
+    Logradouro,
+    Numero,
+    Complemento,
+    Bairro,
+    Cidade,
+    Uf,
+    Cep,
+};
+
+// The 21 titles, in ColunaPessoal order.
+QStringList titulosCadastroPessoal();
+
+// "FOI SELECIONADO:\r\r-> " + tipo + "\r\rDESEJA CONTINUAR?".
+QString confirmacaoImportarCadastroPessoal(const QString &tipo);
+
+// The data module of the personnel import: the open spreadsheet, the selected register type
+// and the runs that validate every row and, when confirmed, insert or update tbl_cadpessoal.
+// Imported rows skip the personnel window's record checks; they have their own, below.
+class TdmImportarCadastroPessoal
+{
+public:
+    TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui);
+
+    // Worksheet MERQ of the chosen workbook. A failure shows "ERRO NO ARQUIVO EXCEL!  (...)"
+    // and leaves no spreadsheet open.
+    bool abrirPlanilha(const QString &caminho);
+    void fecharPlanilha();
+    bool planilhaAberta() const { return m_linhas.has_value(); }
+    // The spreadsheet's rows, cells in ColunaPessoal order; empty while none is open.
+    QList<QStringList> linhas() const { return m_linhas.value_or(QList<QStringList>()); }
+
+    // Register types offered for an import: by name, without the two "SERVIDOR BOLSISTA".
+    QStringList tiposCadastro() const;
+    // A click on a type. "PENSIONISTA" is refused (message shown, false) and the selection
+    // stays as it was.
+    bool selecionarTipo(const QString &tipo);
+    const QString &tipoSelecionado() const { return m_tipoSelecionado; }
+    void limparTipoSelecionado() { m_tipoSelecionado.clear(); }
+
+    enum class Situacao {
+        NaoIniciada, // a message or the confirmation stopped it before the first row
+        Concluida,   // every row read; "PROCESSO REALIZADO COM SUCESSO!" shown
+        Interrompida // a failure stopped it; its message shown and the spreadsheet closed
+    };
+    struct Resultado {
+        Situacao situacao = Situacao::NaoIniciada;
+        QStringList erros;
+        int gravadas = 0;
+    };
+    // Called after each row (numbered from 0) with the error lines it added and the running total.
+    using AoTerminarLinha = std::function<void(int linha, const QStringList &novosErros, int total)>;
+
+    // "Validar / Importar". Every row is validated; with `confirmar` every row without errors
+    // is written, a row at a time, so rows written before a failure stay.
+    Resultado executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha = {});
+
+private:
+    QStringList validarLinha(const QStringList &linha);
+    void gravarLinha(const QStringList &linha);
+
+    TdmPrincipal &m_dm;
+    HrDirectory &m_hr;
+    Interaction &m_ui;
+    std::optional<QList<QStringList>> m_linhas;
+    QString m_tipoSelecionado;
+};
+
+} // namespace kelm

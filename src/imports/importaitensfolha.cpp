@@ -1,0 +1,204 @@
+#include "imports/importaitensfolha.h"
+
+#include "app/interaction.h"
+#include "app/tdmprincipal.h"
+#include "db/dberror.h"
+#include "db/sqlquery.h"
+#include "imports/importacaoplanilha.h"
+#include "util/conversionerror.h"
+#include "util/dates.h"
+#include "util/identifiers.h"
+#include "util/money.h"
+
+#include <QLocale>
+
+namespace kelm
+{
+
+namespace
+{
+
+// VALOR as Brazilian settings read a number: decimal comma. A number with more decimals than
+// money keeps is rounded to four, ties to even, as every number read from a spreadsheet is.
+Money valorDaPlanilha(const QString &texto)
+{
+    if (const auto valor = Money::parse(texto))
+        return *valor;
+    bool numero = false;
+    const double lido = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &numero);
+    if (numero) {
+        if (const auto valor = Money::fromDoubleRounded(lido, RoundingMode::HalfEven))
+            return *valor;
+    }
+    throw ConversionError(texto);
+}
+
+} // namespace
+
+QStringList titulosItensFolha()
+{
+    return {QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("VALOR")};
+}
+
+TdmImportarPessoaFolhaPagamento::TdmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
+                                                                 int codFolha)
+    : m_dm(dm)
+    , m_ui(ui)
+    , m_codFolha(codFolha)
+{
+}
+
+QString TdmImportarPessoaFolhaPagamento::nomeFolha() const
+{
+    return SqlQuery(m_dm.connection(),
+                    QStringLiteral("SELECT nome_folha FROM tbl_folha WHERE cod_folha = :pCodFolha"))
+        .bind(QStringLiteral("pCodFolha"), m_codFolha)
+        .scalar()
+        .toString();
+}
+
+bool TdmImportarPessoaFolhaPagamento::abrirPlanilha(const QString &caminho)
+{
+    fecharPlanilha();
+    try {
+        m_linhas = lerPlanilhaImportacao(caminho, titulosItensFolha()).linhas;
+    } catch (const PlanilhaErro &erro) {
+        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
+        return false;
+    }
+    return true;
+}
+
+TdmImportarPessoaFolhaPagamento::Resultado
+TdmImportarPessoaFolhaPagamento::executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha)
+{
+    Resultado resultado;
+    if (!planilhaAberta()) {
+        m_ui.information(MensagemInformeArquivoExcel);
+        return resultado;
+    }
+    const auto interromper = [&](const QString &erro) {
+        m_ui.plain(mensagemErroGravacao(erro));
+        fecharPlanilha();
+        resultado.situacao = Situacao::Interrompida;
+        return resultado;
+    };
+    const QList<QStringList> linhas = *m_linhas;
+    try {
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QStringList &linha = linhas.at(i);
+            // A row without a CPF is no row at all: no line, no count.
+            if (linha.at(int(ColunaItemFolha::Cpf)).isEmpty())
+                continue;
+            const QStringList erros = validarLinha(linha);
+            resultado.erros.append(erros);
+            if (aoTerminarLinha)
+                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
+            if (confirmar && erros.isEmpty()) {
+                gravarLinha(linha);
+                ++resultado.gravados;
+            }
+        }
+    } catch (const DbError &erro) {
+        return interromper(erro.message());
+    } catch (const ConversionError &erro) {
+        return interromper(erro.message());
+    }
+    m_ui.information(MensagemProcessoRealizado);
+    resultado.situacao = Situacao::Concluida;
+    return resultado;
+}
+
+QStringList TdmImportarPessoaFolhaPagamento::validarLinha(const QStringList &linha)
+{
+    const QString &cpfLido = linha.at(int(ColunaItemFolha::Cpf));
+    const QString &nomeLido = linha.at(int(ColunaItemFolha::Nome));
+    QStringList erros;
+    const auto erro = [&](const QString &motivo) {
+        erros.append(linhaErroImportacao(motivo, cpfLido, nomeLido));
+    };
+
+    const QString cpf = cpfLido.trimmed();
+    if (cpf.size() != 11) {
+        erro(QStringLiteral("CPF TAMANHO INVÁLIDO"));
+    } else if (!ValidaCPF(cpf, m_ui)) {
+        erro(QStringLiteral("CPF INVÁLIDO"));
+    } else {
+        const bool cadastrada =
+            SqlQuery(m_dm.connection(),
+                     QStringLiteral("SELECT 1 FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"))
+                .bind(QStringLiteral("pCpf"), cpf)
+                .scalar()
+                .isValid();
+        if (!cadastrada)
+            erros.append(linhaErroImportacao(QStringLiteral("CPF INEXISTENTE NO CADASTRO PESSOAL"), cpfLido));
+        const bool naFolha =
+            SqlQuery(m_dm.connection(),
+                     QStringLiteral("SELECT 1 FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
+                                    "AND cpf_cadpessoal = :pCpf"))
+                .bind({{QStringLiteral("pCodFolha"), m_codFolha}, {QStringLiteral("pCpf"), cpf}})
+                .scalar()
+                .isValid();
+        if (naFolha)
+            erro(QStringLiteral("CPF EXISTE NA FOLHA DE PAGAMENTO"));
+    }
+    if (nomeLido.trimmed().isEmpty())
+        erros.append(linhaErroImportacao(QStringLiteral("NOME EM BRANCO"), cpfLido));
+    // Only its presence is checked here; the amount is read when the item is written.
+    if (linha.at(int(ColunaItemFolha::Valor)).trimmed().isEmpty())
+        erro(QStringLiteral("VALOR DE PAGAMENTO EM BRANCO"));
+    return erros;
+}
+
+void TdmImportarPessoaFolhaPagamento::gravarLinha(const QStringList &linha)
+{
+    const QString cpf = linha.at(int(ColunaItemFolha::Cpf)).trimmed();
+    const Money bruto = valorDaPlanilha(linha.at(int(ColunaItemFolha::Valor)));
+    const QString agora = dates::toStorage(m_dm.AgoraBanco());
+
+    // Each item is written on its own: a failure later in the run leaves it written.
+    Transaction transacao(m_dm.connection());
+    SqlQuery pessoa(
+        m_dm.connection(),
+        QStringLiteral("SELECT cod_tipocadastro, cod_formapgto, numbanco_cadpessoal, agencia_cadpessoal, "
+                       "conta_cadpessoal, dacconta_cadpessoal FROM tbl_cadpessoal "
+                       "WHERE cpf_cadpessoal = :pCpf"));
+    pessoa.bind(QStringLiteral("pCpf"), cpf).exec();
+    if (!pessoa.next())
+        throw DbError(QStringLiteral("CPF %1 não encontrado no cadastro de pessoal.").arg(cpf));
+    const auto texto = [&pessoa](int coluna) { return pessoa.value(coluna).toString().trimmed(); };
+
+    // ArqPag is left to its column default.
+    SqlQuery query(
+        m_dm.connection(),
+        QStringLiteral(
+            "INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, cod_formapgto, "
+            "numbanco_itemfolha, agencia_itemfolha, conta_itemfolha, dacconta_itemfolha, salbruto_itemfolha, "
+            "nome_funcao, qtd_funcao, valunidade_funcao, numfalta_itemfolha, numdepend_itemfolha, "
+            "descfalta_itemfolha, descsind_itemfolha, descprev_itemfolha, outrodesc_itemfolha, "
+            "subsir_itemfolha, "
+            "descir_itemfolha, salliq_itemfolha, valorinss_itemfolha, descdepend_itemfolha, "
+            "descpensao_itemfolha, "
+            "subpensao_itemfolha, descInssDevolvido, descinss_itemfolha, recebextinss_itemfolha, "
+            "auxilioAlimentacao, dtprevpag_itemfolha, dtliquid_folha) "
+            "VALUES (:pCodFolha, :pCpf, :pTipo, :pForma, :pBanco, :pAgencia, :pConta, :pDac, :pBruto, "
+            "'NENHUMA', "
+            ":pQtd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :pPrevisto, :pLiquidacao)"));
+    query
+        .bind({{QStringLiteral("pCodFolha"), m_codFolha},
+               {QStringLiteral("pCpf"), cpf},
+               {QStringLiteral("pTipo"), texto(0).toUpper()},
+               {QStringLiteral("pForma"), pessoa.value(1)},
+               {QStringLiteral("pBanco"), texto(2)},
+               {QStringLiteral("pAgencia"), texto(3)},
+               {QStringLiteral("pConta"), texto(4)},
+               {QStringLiteral("pDac"), texto(5)},
+               {QStringLiteral("pBruto"), bruto.toSql()},
+               {QStringLiteral("pQtd"), Money::fromReais(1).toSql()},
+               {QStringLiteral("pPrevisto"), agora},
+               {QStringLiteral("pLiquidacao"), agora}})
+        .exec();
+    transacao.commit();
+}
+
+} // namespace kelm

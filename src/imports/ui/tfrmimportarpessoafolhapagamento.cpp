@@ -1,0 +1,140 @@
+#include "imports/ui/tfrmimportarpessoafolhapagamento.h"
+
+#include "app/interaction.h"
+#include "db/dberror.h"
+#include "imports/importacaoplanilha.h"
+#include "imports/ui/tfrmimportarcadastropessoal.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kelm
+{
+
+TFrmImportarPessoaFolhaPagamento::TFrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
+                                                                   int codFolha, QWidget *parent)
+    : QDialog(parent)
+    , m_ui(ui)
+    , m_dados(std::make_unique<TdmImportarPessoaFolhaPagamento>(dm, ui, codFolha))
+{
+    setObjectName(QStringLiteral("FrmImportarPessoaFolhaPagamento"));
+    setWindowTitle(TituloImportarPessoaFolhaPagamento);
+    setModal(true);
+
+    auto *codigo = new QLineEdit(QString::number(codFolha), this);
+    codigo->setReadOnly(true);
+    codigo->setAccessibleName(QStringLiteral("Código:"));
+    auto *nome = new QLineEdit(this);
+    nome->setReadOnly(true);
+    nome->setAccessibleName(QStringLiteral("Folha:"));
+    try {
+        nome->setText(m_dados->nomeFolha());
+    } catch (const DbError &erro) {
+        m_ui.error(erro.message());
+    }
+    auto *folha = new QGroupBox(QStringLiteral("FOLHA DE PAGAMENTO"), this);
+    auto *campos = new QFormLayout(folha);
+    campos->addRow(QStringLiteral("Código:"), codigo);
+    campos->addRow(QStringLiteral("Folha:"), nome);
+
+    m_caminho = new QLineEdit(this);
+    m_caminho->setReadOnly(true);
+    m_caminho->setAccessibleName(NomeCaminhoPlanilha);
+    auto *excel = new QPushButton(QStringLiteral("Excel"), this);
+    connect(excel, &QPushButton::clicked, this, &TFrmImportarPessoaFolhaPagamento::escolherExcel);
+
+    m_modelo = new QStandardItemModel(0, int(titulosItensFolha().size()), this);
+    m_modelo->setHorizontalHeaderLabels(titulosItensFolha());
+    auto *grade = new QTableView(this);
+    grade->setModel(m_modelo);
+    grade->setAccessibleName(NomeGradePlanilha);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_erros = new QListWidget(this);
+    m_erros->setAccessibleName(NomeListaErros);
+    m_total = new QLabel(NomeTotalErros, this);
+    m_total->setAccessibleName(NomeTotalErros);
+    m_confirmar = new QCheckBox(QStringLiteral("Confirmar importação"), this);
+
+    auto *validar = new QPushButton(QStringLiteral("Validar / Importar"), this);
+    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    for (QPushButton *botao : {excel, validar, fechar})
+        botao->setAutoDefault(false);
+    connect(validar, &QPushButton::clicked, this, &TFrmImportarPessoaFolhaPagamento::validarImportar);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *local = new QHBoxLayout;
+    local->addWidget(new QLabel(NomeCaminhoPlanilha, this));
+    local->addWidget(m_caminho, 1);
+    local->addWidget(excel);
+    auto *rodapeErros = new QHBoxLayout;
+    rodapeErros->addWidget(new QLabel(NotaRegistroComErro, this));
+    rodapeErros->addStretch();
+    rodapeErros->addWidget(m_total);
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(m_confirmar);
+    botoes->addStretch();
+    botoes->addWidget(validar);
+    botoes->addWidget(fechar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(folha);
+    layout->addLayout(local);
+    layout->addWidget(grade, 2);
+    layout->addWidget(m_erros, 1);
+    layout->addLayout(rodapeErros);
+    layout->addLayout(botoes);
+    resize(800, 620);
+}
+
+TFrmImportarPessoaFolhaPagamento::~TFrmImportarPessoaFolhaPagamento() = default;
+
+void TFrmImportarPessoaFolhaPagamento::fecharPlanilha()
+{
+    m_dados->fecharPlanilha();
+    m_modelo->removeRows(0, m_modelo->rowCount());
+}
+
+void TFrmImportarPessoaFolhaPagamento::escolherExcel()
+{
+    fecharPlanilha();
+    m_caminho->clear();
+    const QString caminho = m_ui.chooseOpenFile(TituloEscolherExcel, FiltroArquivoExcel);
+    if (caminho.isEmpty())
+        return;
+    m_caminho->setText(caminho);
+    if (!m_dados->abrirPlanilha(caminho))
+        return;
+    for (const QStringList &linha : m_dados->linhas()) {
+        QList<QStandardItem *> celulas;
+        for (const QString &celula : linha)
+            celulas.append(new QStandardItem(celula));
+        m_modelo->appendRow(celulas);
+    }
+}
+
+void TFrmImportarPessoaFolhaPagamento::validarImportar()
+{
+    if (m_dados->planilhaAberta()) {
+        m_erros->clear();
+        m_total->setText(textoTotalErros(0));
+    }
+    const auto resultado =
+        m_dados->executar(m_confirmar->isChecked(), [this](int, const QStringList &novosErros, int total) {
+            m_erros->addItems(novosErros);
+            m_total->setText(textoTotalErros(total));
+        });
+    if (resultado.situacao == TdmImportarPessoaFolhaPagamento::Situacao::Interrompida)
+        fecharPlanilha();
+}
+
+} // namespace kelm

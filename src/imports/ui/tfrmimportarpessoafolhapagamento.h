@@ -1,0 +1,44 @@
+#pragma once
+
+#include "imports/importaitensfolha.h"
+
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStandardItemModel;
+
+namespace kelm
+{
+
+// "IMPORTAR PARA FOLHA DE PAGAMENTO": fills one payroll sheet from a spreadsheet of names, CPFs
+// and amounts. The rules are the data module's; the window shows the target sheet, the
+// spreadsheet and the error list. Opened modally, for the sheet current in the sheet list.
+class TFrmImportarPessoaFolhaPagamento : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui, int codFolha,
+                                     QWidget *parent = nullptr);
+    ~TFrmImportarPessoaFolhaPagamento() override;
+
+private:
+    void escolherExcel();
+    void fecharPlanilha();
+    void validarImportar();
+
+    Interaction &m_ui;
+    std::unique_ptr<TdmImportarPessoaFolhaPagamento> m_dados;
+
+    QLineEdit *m_caminho = nullptr;
+    QStandardItemModel *m_modelo = nullptr;
+    QListWidget *m_erros = nullptr;
+    QLabel *m_total = nullptr;
+    QCheckBox *m_confirmar = nullptr;
+};
+
+} // namespace kelm

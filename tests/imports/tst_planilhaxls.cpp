@@ -1,0 +1,82 @@
+#include "imports/importacaoplanilha.h"
+#include "imports/planilhaxls.h"
+#include "xlsfixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelm;
+using namespace Qt::StringLiterals;
+
+class TstPlanilhaXls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textoDoNumero_data();
+    void textoDoNumero();
+    void colunasPorTitulo();
+    void caminhoLongoDemais();
+};
+
+void TstPlanilhaXls::textoDoNumero_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("CPF typed as a number") << 12345678909.0 << u"12345678909"_s;
+    QTest::newRow("whole number") << 237.0 << u"237"_s;
+    QTest::newRow("negative") << -3.0 << u"-3"_s;
+    QTest::newRow("decimal comma") << 1500.5 << u"1500,5"_s;
+    QTest::newRow("fifteen significant digits") << 0.1 + 0.2 << u"0,3"_s;
+    QTest::newRow("beyond fifteen digits") << 1e16 << u"1e+16"_s;
+}
+
+void TstPlanilhaXls::textoDoNumero()
+{
+    QFETCH(double, valor);
+    QFETCH(QString, texto);
+    QCOMPARE(PlanilhaXls::textoDoNumero(valor), texto);
+}
+
+void TstPlanilhaXls::colunasPorTitulo()
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(u"livro.xls"_s);
+    const QString longo(300, u'x');
+    QVERIFY(test::escreverXls(caminho, {{u"Outra"_s, {{u"A"_s}}},
+                                        {u"merq"_s,
+                                         {{u"Extra"_s, u" cpf "_s, u"Nome"_s},
+                                          {u"z"_s, 52998224725.0, u"José"_s},
+                                          {QVariant(), QVariant(), QVariant()},
+                                          {u"z"_s, 7, longo},
+                                          {u"ignorada"_s, QVariant(), QVariant()},
+                                          {QVariant(), QVariant(), QVariant()}}}}));
+
+    const PlanilhaXls planilha(caminho);
+    QCOMPARE(planilha.planilhas(), (QStringList{u"Outra"_s, u"merq"_s}));
+    const TabelaPlanilha tabela = planilha.ler(u"MERQ"_s, {u"NOME"_s, u"CPF"_s});
+    // Rows in the order of the sheet, the blank one between them kept, the blank ones at the
+    // end (and a row holding only other columns) left out.
+    const QList<QStringList> esperadas{
+        {u"José"_s, u"52998224725"_s}, {QString(), QString()}, {longo.left(255), u"7"_s}};
+    QCOMPARE(tabela.linhas, esperadas);
+}
+
+void TstPlanilhaXls::caminhoLongoDemais()
+{
+    QCOMPARE(tamanhoMaximoCaminhoPlanilha(), 125);
+    QTemporaryDir dir;
+    QString pasta = dir.path();
+    while (pasta.size() < 120)
+        pasta += u"/pasta"_s;
+    QVERIFY(QDir().mkpath(pasta));
+    const QString caminho = pasta + u"/livro.xls"_s;
+    QVERIFY(caminho.size() > 125);
+    QVERIFY(test::escreverXls(caminho, {{u"MERQ"_s, {{u"CPF"_s}}}}));
+    QVERIFY_THROWS_EXCEPTION(PlanilhaErro, lerPlanilhaImportacao(caminho, {u"CPF"_s}));
+}
+
+QTEST_GUILESS_MAIN(TstPlanilhaXls)
+#include "tst_planilhaxls.moc"

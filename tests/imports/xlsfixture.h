@@ -1,0 +1,80 @@
+#pragma once
+
+// Real Excel 97-2003 workbooks for the import tests, written by python3's xlwt module.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtDebug>
+
+namespace kelm::test
+{
+
+// One worksheet: its name and its rows from the first (the titles, usually). A QString cell is
+// written as text, a number as a numeric cell, an invalid QVariant is left blank.
+struct FolhaXls {
+    QString nome;
+    QList<QVariantList> linhas;
+};
+
+// Writes `folhas` as the workbook `caminho`. False (with the reason in the test log) when
+// python3 or xlwt is missing or the script fails.
+inline bool escreverXls(const QString &caminho, const QList<FolhaXls> &folhas)
+{
+    static const char script[] = R"(import json, sys, xlwt
+dados = json.load(open(sys.argv[1], encoding='utf-8'))
+book = xlwt.Workbook(encoding='utf-8')
+for folha in dados['folhas']:
+    sheet = book.add_sheet(folha['nome'])
+    for r, linha in enumerate(folha['linhas']):
+        for c, valor in enumerate(linha):
+            if valor is not None:
+                sheet.write(r, c, valor)
+book.save(dados['saida'])
+)";
+    QTemporaryDir trabalho;
+    QJsonArray jsonFolhas;
+    for (const FolhaXls &folha : folhas) {
+        QJsonArray linhas;
+        for (const QVariantList &linha : folha.linhas) {
+            QJsonArray celulas;
+            for (const QVariant &celula : linha)
+                celulas.append(celula.isValid() ? QJsonValue::fromVariant(celula) : QJsonValue());
+            linhas.append(celulas);
+        }
+        jsonFolhas.append(
+            QJsonObject{{QStringLiteral("nome"), folha.nome}, {QStringLiteral("linhas"), linhas}});
+    }
+    const QJsonObject dados{{QStringLiteral("folhas"), jsonFolhas}, {QStringLiteral("saida"), caminho}};
+    const QString arquivoScript = trabalho.filePath(QStringLiteral("xls.py"));
+    const QString arquivoDados = trabalho.filePath(QStringLiteral("xls.json"));
+    QFile s(arquivoScript);
+    QFile j(arquivoDados);
+    if (!s.open(QIODevice::WriteOnly) || s.write(script) < 0 || !j.open(QIODevice::WriteOnly) ||
+        j.write(QJsonDocument(dados).toJson()) < 0)
+        return false;
+    s.close();
+    j.close();
+
+    // The system interpreter carries the distribution's xlwt; a per-user one may not.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess processo;
+    processo.start(python, {arquivoScript, arquivoDados});
+    if (!processo.waitForFinished(60000) || processo.exitStatus() != QProcess::NormalExit ||
+        processo.exitCode() != 0) {
+        qWarning().noquote() << "xlwt:" << processo.errorString() << processo.readAllStandardError();
+        return false;
+    }
+    return QFileInfo::exists(caminho);
+}
+
+} // namespace kelm::test
