@@ -5,6 +5,7 @@
 #include "app/ui/fieldsupport.h"
 #include "app/ui/mdichild.h"
 #include "db/dberror.h"
+#include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 #include "payroll/ui/tfrmduplicfolha.h"
 #include "reports/folhareports.h"
 
@@ -141,6 +142,17 @@ void TfrmFolhaPag::buildContextMenu()
     add(QStringLiteral("Duplicar Folha"), [this] { duplicar(); });
     m_abrirFolha = add(QStringLiteral("Abrir Folha"), [this] { reabrir(); });
     m_abrirFolha->setEnabled(false);
+    add(QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"), [this] { importarItens(); });
+}
+
+void TfrmFolhaPag::importarItens()
+{
+    const std::optional<int> codigo = folhaDaLista();
+    if (!codigo)
+        return;
+    // Modal, so only one import runs at a time.
+    TFrmImportarPessoaFolhaPagamento janela(m_dm, m_ui, *codigo, this);
+    janela.exec();
 }
 
 void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver)

@@ -69,6 +69,8 @@ private:
     void ordenar(OrdemFolhas ordem);
     void duplicar();
     void reabrir();
+    // "IMPORTAR PARA FOLHA DE PAGAMENTO" for the sheet of the current row.
+    void importarItens();
     // The "Imprimir" menu: one of the sheet lists for the sheet of the current row.
     void imprimir(void (*comando)(TdmPrincipal &, Interaction &, int));
     void alternarBusca();

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void searchLabelCyclesAndLocates();
     void chosenOrderOutlivesTheWindow();
     void itemButtonsAskForTheItemPages();
+    void importOpensForTheCurrentSheet();
 
 private:
     TfrmFolhaPag *window() const { return m_window.get(); }
@@ -573,6 +574,29 @@ void TestFolhaWindow::itemButtonsAskForTheItemPages()
     window()->returnFromItemPage();
     QVERIFY(onEditPage());
     QCOMPARE(window()->currentSheet(), std::optional<int>(codigo));
+}
+
+void TestFolhaWindow::importOpensForTheCurrentSheet()
+{
+    insertSheet(QStringLiteral("PRIMEIRA"));
+    const int segunda = insertSheet(QStringLiteral("SEGUNDA"));
+    openWindow();
+    QCOMPARE(currentCode(), segunda);
+
+    QString titulo;
+    QStringList campos;
+    test::whenModalShown([&](QWidget *dialog) {
+        const auto closer = qScopeGuard([dialog] { dialog->close(); });
+        titulo = dialog->windowTitle();
+        const auto edits = dialog->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : edits)
+            campos.append(edit->text());
+    });
+    menuAction(QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"))->trigger();
+
+    QCOMPARE(titulo, QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"));
+    QVERIFY2(campos.contains(QString::number(segunda)), qPrintable(campos.join(u'|')));
+    QVERIFY(m_ui.messages.isEmpty());
 }
 
 QTEST_MAIN(TestFolhaWindow)
