@@ -1,11 +1,14 @@
 #include "reports/reportregistry.h"
 
+#include "app/interaction.h"
 #include "reports/cadastropessoalreport.h"
 #include "reports/comprovantepagamento.h"
 #include "reports/folhareports.h"
 #include "reports/gfipreport.h"
 #include "reports/historicoreport.h"
+#include "reports/pagamentos.h"
 #include "reports/pessoasreport.h"
+#include "reports/rendimentos.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -42,6 +45,24 @@ int codigoDaFolha(const ReportArguments &arguments)
     return codigo;
 }
 
+// The CPF and base year as the desktop dialog checks them; the CPF as digits.
+QString cpfDoAno(const ReportArguments &arguments)
+{
+    const QString cpf = RetiraPontuacao(arguments.value(QStringLiteral("cpf")).trimmed());
+    SilentInteraction silencio;
+    if (const auto erro = verificaCpfAno(cpf, arguments.value(QStringLiteral("ano")), silencio))
+        throw ReportInputError(erro->message);
+    return cpf;
+}
+
+QString anoDigitado(const ReportArguments &arguments)
+{
+    const QString ano = arguments.value(QStringLiteral("ano")).trimmed();
+    if (!anoValido(ano))
+        throw ReportInputError(MsgAnoDigitadoInvalido);
+    return ano;
+}
+
 QList<ReportDefinition> definitions()
 {
     const QCommandLineOption from(QStringLiteral("de"), QStringLiteral("Primeiro dia (dd/mm/aaaa)."),
@@ -54,6 +75,8 @@ QList<ReportDefinition> definitions()
                                    QStringLiteral("M"));
     const QCommandLineOption year(QStringLiteral("ano"), QStringLiteral("Ano da competência."),
                                   QStringLiteral("AAAA"));
+    const QCommandLineOption baseYear(QStringLiteral("ano"), QStringLiteral("Ano base."),
+                                      QStringLiteral("AAAA"));
     const QCommandLineOption sheet(QStringLiteral("folha"), QStringLiteral("Código da folha de pagamento."),
                                    QStringLiteral("N"));
     auto listaDaFolha = [&sheet](const QString &name, const QString &description,
@@ -123,6 +146,50 @@ QList<ReportDefinition> definitions()
          [](TdmPrincipal &dm, const ReportArguments &arguments) {
              return buildComprovanteReport(dm, codigoDaFolha(arguments),
                                            RetiraPontuacao(arguments.value(QStringLiteral("cpf"))));
+         }},
+        {QStringLiteral("rendimentos"),
+         QStringLiteral("Comprovante de rendimentos de um CPF no ano base (--cpf, --ano)"),
+         {cpf, baseYear},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             const QString digitos = cpfDoAno(arguments);
+             return buildRendimentosCpfReport(dm, digitos, anoDigitado(arguments));
+         }},
+        {QStringLiteral("rendimentos-todos"),
+         QStringLiteral("Comprovantes de rendimentos de todos os pagos no ano base (--ano)"),
+         {baseYear},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             // As in its dialog, the year goes to the queries as typed.
+             return buildRendimentosTodosReport(dm, arguments.value(QStringLiteral("ano")).trimmed());
+         }},
+        {QStringLiteral("pagamentos-cpf"),
+         QStringLiteral("Pagamentos realizados a um CPF no ano, por mês (--cpf, --ano)"),
+         {cpf, baseYear},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             const QString digitos = cpfDoAno(arguments);
+             return buildPagamentosCpfReport(dm, digitos, anoDigitado(arguments));
+         }},
+        {QStringLiteral("folhas-projeto"),
+         QStringLiteral("Folhas pagas de um projeto no ano (--projeto, --ano)"),
+         {QCommandLineOption(QStringLiteral("projeto"), QStringLiteral("Código do projeto."),
+                             QStringLiteral("N")),
+          baseYear},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             const QString ano = anoDigitado(arguments);
+             const QString projeto = arguments.value(QStringLiteral("projeto")).trimmed();
+             if (!projetoExiste(dm, projeto))
+                 throw ReportInputError(MsgProjetoInexistente);
+             return buildFolhasProjetoReport(dm, projeto, ano);
+         }},
+        {QStringLiteral("folhas-ano"),
+         QStringLiteral("Folhas pagas no ano, por mês (--ano)"),
+         {baseYear},
+         std::nullopt,
+         [](TdmPrincipal &dm, const ReportArguments &arguments) {
+             return buildFolhasAnoReport(dm, anoDigitado(arguments));
          }},
     };
 }

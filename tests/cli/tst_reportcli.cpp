@@ -72,6 +72,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void helpListsReports();
+    void yearReports_data();
+    void yearReports();
 };
 
 void TestReportCli::writesPdfOfAuthenticatedAdministrator()
@@ -173,6 +175,87 @@ void TestReportCli::helpListsReports()
     QCOMPARE(unknown.exitCode, 2);
     QVERIFY(unknown.err.contains(QStringLiteral("Relatório desconhecido: folha")));
     QVERIFY(unknown.err.contains(QStringLiteral("historico")));
+}
+
+void TestReportCli::yearReports_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "report"; user and --pdf are added
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected"); // in stderr when refused, in the PDF otherwise
+
+    const auto args = [](std::initializer_list<const char *> list) {
+        QStringList result;
+        for (const char *item : list)
+            result.append(QString::fromUtf8(item));
+        return result;
+    };
+    QTest::newRow("statement: CPF that fails its check")
+        << args({"rendimentos", "--cpf", "123.456.789-00", "--ano", "2010"}) << 2
+        << QStringLiteral("O CPf digitado é inválido!");
+    QTest::newRow("statement: year that is no year")
+        << args({"rendimentos", "--cpf", "529.982.247-25", "--ano", "20x0"}) << 2
+        << QStringLiteral("O Ano digitado é inválido.");
+    QTest::newRow("statement: nothing paid")
+        << args({"rendimentos", "--cpf", "52998224725", "--ano", "2009"}) << 1
+        << QStringLiteral("Não existem registros para este CPF no Ano informado.");
+    QTest::newRow("statement of the year")
+        << args({"rendimentos", "--cpf", "529.982.247-25", "--ano", "2010"}) << 0
+        << QStringLiteral("Retenção de Imposto de Renda na Fonte");
+    QTest::newRow("everybody's statements: nobody paid")
+        << args({"rendimentos-todos", "--ano", "2011"}) << 1
+        << QStringLiteral("Não existem registros para este Ano Base.");
+    QTest::newRow("payments of a CPF") << args({"pagamentos-cpf", "--cpf", "52998224725", "--ano", "2010"})
+                                       << 0 << QStringLiteral("PAGAMENTOS REALIZADOS - POR MÊS");
+    QTest::newRow("project that does not exist")
+        << args({"folhas-projeto", "--projeto", "99", "--ano", "2010"}) << 2
+        << QStringLiteral("Projeto inexistente.");
+    QTest::newRow("project without sheets in the year")
+        << args({"folhas-projeto", "--projeto", "7", "--ano", "2010"}) << 1
+        << QStringLiteral("Não existem registros correspondentes aos parâmetros.");
+    QTest::newRow("sheets of the year")
+        << args({"folhas-ano", "--ano", "2010"}) << 0 << QStringLiteral("FOLHAS DE PAGAMENTO POR MÊS");
+}
+
+void TestReportCli::yearReports()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+
+    test::TempDataFolder folder;
+    prepare(folder);
+    {
+        // One closed sheet paid in March 2010 with one item, and a project with no sheet.
+        TdmPrincipal dm(Database::open(folder.databaseFile()));
+        const QSqlDatabase db = dm.connection();
+        execSql(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
+                                   "cod_tipocadastro) VALUES ('52998224725', 'ANA LIMA', 'AUTÔNOMO')"));
+        execSql(db,
+                QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, periodo_folha, "
+                               "dtPagDef, dtprevpag_folha) VALUES (42, 'MARÇO', 1, 'MARÇO/2010', "
+                               "'2010-03-10 00:00:00', '2010-03-10 00:00:00')"));
+        execSql(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                                   "salbruto_itemfolha, salliq_itemfolha) VALUES (42, '52998224725', "
+                                   "'AUTÔNOMO', 15000000, 15000000)"));
+        execSql(db, QStringLiteral(
+                        "INSERT INTO tbl_projeto (cod_projeto, nome_projeto) VALUES (7, 'SEM FOLHAS')"));
+    }
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("relatório.pdf"));
+    const Run run = runCli(folder.path(),
+                           QStringList{QStringLiteral("report")} + arguments +
+                               QStringList{QStringLiteral("--user"), QStringLiteral("administrador"),
+                                           QStringLiteral("--pdf"), pdf},
+                           QStringLiteral("segredo1"));
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    const QString text = test::squeezed(test::pdfPages(pdf).join(QString()));
+    QVERIFY2(text.contains(expected), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("1.500,00")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestReportCli)
