@@ -326,15 +326,16 @@ void adicionarSubListas(Report &relatorio, TdmPrincipal &dm, const DadosFolha &f
                              : QStringLiteral("Imposto de Renda retido de outros pagamentos em :");
     const QDate mesExternos = ate2011 ? meses.liquidacao : meses.inicio;
 
+    // The rows are always those of the sheet's own months, whatever month the heading names.
     const Report inss = outrosPagamentos(relatorio, emInss + u' ' + mesTexto(meses.liquidacao),
-                                         outrosPagamentosInss(dm, folha.codigo, meses.liquidacao), true);
+                                         outrosPagamentosInss(dm, folha.codigo, folha.dtLiquid), true);
     const Report ir = outrosPagamentos(relatorio, emIr + u' ' + mesTexto(meses.pagamento),
-                                       outrosPagamentosIr(dm, folha.codigo, meses.pagamento), false);
+                                       outrosPagamentosIr(dm, folha.codigo, folha.dtPrevPag), false);
     const Report pensao = descontosDePensao(relatorio, descontosPensao(dm, folha.codigo));
     const Report externos = listaExternos(
         relatorio,
         QStringLiteral("Contribuições ao INSS de fontes externas em :") + u' ' + mesTexto(mesExternos),
-        recebimentosExternos(dm, folha.codigo, meses.inicio),
+        recebimentosExternos(dm, folha.codigo, folha.dtIni),
         ate2011 ? faixaInssAntesDe(dm, folha.dtLiquid) : std::nullopt, ate2011);
 
     for (const Report *sub : {&inss, &ir, &pensao, &externos})

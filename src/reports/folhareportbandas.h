@@ -50,7 +50,7 @@ void montarLista(Report &relatorio, const QString &colunaGrupo, ReportComputatio
 // the list up to 2011 computes the INSS of the external receipts.
 enum class SubListas { PorTipo, PorFuncao, Ate2011 };
 
-// The months the sub-lists are about.
+// The months the sub-lists' headings name; their rows follow the sheet's own dates.
 struct MesesSubListas {
     QDate liquidacao;
     QDate pagamento;

@@ -128,19 +128,21 @@ ReportRecords itensPorTipo(TdmPrincipal &dm, int codFolha, bool ate2011)
 
 ReportRecords itensPorFuncao(TdmPrincipal &dm, int codFolha)
 {
-    // A function name registered twice still lists its items once.
-    return consultar(dm,
-                     QStringLiteral("SELECT i.*, f.dtini_folha, f.processo_folha, "
-                                    "(SELECT MIN(fn.cod_funcao) FROM tbl_funcao fn "
-                                    "WHERE fn.nome_funcao = i.nome_funcao) AS cod_funcao, "
-                                    "p.nome_cadpessoal, p.numdepend_cadpessoal, p.numdocinss_cadpessoal "
-                                    "FROM tbl_itemfolha i "
-                                    "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                                    "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                                    "WHERE i.cod_folha = :pCodFolha AND EXISTS (SELECT 1 FROM tbl_funcao fn "
-                                    "WHERE fn.nome_funcao = i.nome_funcao) "
-                                    "ORDER BY i.nome_funcao, p.nome_cadpessoal COLLATE KELM_CI"),
-                     codFolha);
+    // A function name registered twice still lists its items once. The name matches and
+    // sorts ignoring case, as every text comparison in the database does.
+    return consultar(
+        dm,
+        QStringLiteral("SELECT i.*, f.dtini_folha, f.processo_folha, "
+                       "(SELECT MIN(fn.cod_funcao) FROM tbl_funcao fn "
+                       "WHERE fn.nome_funcao = i.nome_funcao COLLATE KELM_CI) AS cod_funcao, "
+                       "p.nome_cadpessoal, p.numdepend_cadpessoal, p.numdocinss_cadpessoal "
+                       "FROM tbl_itemfolha i "
+                       "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                       "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
+                       "WHERE i.cod_folha = :pCodFolha AND EXISTS (SELECT 1 FROM tbl_funcao fn "
+                       "WHERE fn.nome_funcao = i.nome_funcao COLLATE KELM_CI) "
+                       "ORDER BY i.nome_funcao COLLATE KELM_CI, p.nome_cadpessoal COLLATE KELM_CI"),
+        codFolha);
 }
 
 ReportRecords itensPorBanco(TdmPrincipal &dm, int codFolha)

@@ -52,7 +52,7 @@ Report buildFolhaPorFuncaoReport(TdmPrincipal &dm, int codFolha)
             {244, 30, QStringLiteral("Nº de dependentes"), QStringLiteral("numdepend_cadpessoal"), {}, true},
         },
         117);
-    // The months come from the listed items, which carry the sheet's dates when created in it.
+    // The headings name the listed items' months, which are the sheet's for items created in it.
     const ReportRecords &itens = relatorio.records;
     adicionarSubListas(relatorio, dm, folha,
                        {primeiraData(itens, QStringLiteral("dtliquid_folha"), folha.dtLiquid),

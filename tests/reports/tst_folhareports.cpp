@@ -271,6 +271,16 @@ void verifyInOrder(const QString &text, const QStringList &expected)
 
 using Builder = Report (*)(TdmPrincipal &, int);
 
+// The four lists of the sheet list's print menu.
+const QList<std::pair<const char *, Builder>> &sheetLists()
+{
+    static const QList<std::pair<const char *, Builder>> builders{{"by type", buildFolhaPorTipoReport},
+                                                                  {"by function", buildFolhaPorFuncaoReport},
+                                                                  {"by bank", buildFolhaPorBancoReport},
+                                                                  {"up to 2011", buildFolhaAte2011Report}};
+    return builders;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Builder)
@@ -281,12 +291,18 @@ class TestFolhaReports : public QObject
 
 private Q_SLOTS:
     void listByRegisterType();
+    void listByFunction_data();
     void listByFunction();
+    void functionListHeadingsNameTheItemsMonths();
     void listByBank();
     void listUpTo2011();
     void previewOnlyWhileOpen_data();
     void previewOnlyWhileOpen();
     void emptySubListsKeepTheirHeadings();
+    void sheetWithoutItems_data();
+    void sheetWithoutItems();
+    void printingTwiceGivesTheSameReport_data();
+    void printingTwiceGivesTheSameReport();
     void externalInss_data();
     void externalInss();
     void externalInssWithoutRateInForce();
@@ -345,16 +361,29 @@ void TestFolhaReports::listByRegisterType()
         });
 }
 
+void TestFolhaReports::listByFunction_data()
+{
+    QTest::addColumn<QString>("funcao");
+    QTest::newRow("as registered") << "MONITORIA";
+    // The item's function matches the register ignoring case, and sorts so.
+    QTest::newRow("other case") << "monitoria";
+}
+
 void TestFolhaReports::listByFunction()
 {
+    QFETCH(QString, funcao);
     Fixture f;
+    SqlQuery(f.dm->connection(),
+             QStringLiteral("UPDATE tbl_itemfolha SET nome_funcao = :pFuncao WHERE cpf_cadpessoal = :pCpf"))
+        .bind({{QStringLiteral("pFuncao"), funcao}, {QStringLiteral("pCpf"), CpfBruno}})
+        .exec();
     const Report report = buildFolhaPorFuncaoReport(*f.dm, f.folha);
     verifyInOrder(
         print(report).text,
         {
             QStringLiteral("FOLHA DE PAGAMENTO - POR FUNÇÃO"),
             QStringLiteral("Folha: 00001"),
-            QStringLiteral("Função: MONITORIA Unidade da Função: R$ 125,00"),
+            QStringLiteral("Função: ") + funcao + QStringLiteral(" Unidade da Função: R$ 125,00"),
             QStringLiteral("CPF Nome Doc INSS Qtd. Função Bruto Auxílio Alimentação Nº de dependentes"),
             QStringLiteral("529.982.247-25 BRUNO COSTA 12500000025 3,00 375,00 0,00 0"),
             QStringLiteral("Totais do Grupo: Qtd.: 1 3,00 375,00 0,00"),
@@ -370,6 +399,26 @@ void TestFolhaReports::listByFunction()
         });
     // The function's own name never heads the items paid by value.
     QVERIFY(!print(report).text.contains(QStringLiteral("Função: NENHUMA")));
+}
+
+void TestFolhaReports::functionListHeadingsNameTheItemsMonths()
+{
+    Fixture f;
+    // Items liquidated and paid in February on a March sheet: the headings follow the items,
+    // the rows still the sheet's own months.
+    execSql(f.dm->connection(),
+            QStringLiteral("UPDATE tbl_itemfolha SET dtliquid_folha = '2010-02-18 09:00:00', "
+                           "dtprevpag_itemfolha = '2010-02-20 10:00:00' WHERE cod_folha = 1"));
+    verifyInOrder(
+        print(buildFolhaPorFuncaoReport(*f.dm, f.folha)).text,
+        {
+            QStringLiteral("Contribuições ao INSS de outros pagamentos realizados em : fevereiro de 2010"),
+            QStringLiteral("111.444.777-35 ANA LIMA 00002 10/03/2010 500,00 55,00"),
+            QStringLiteral("Imposto de Renda retido de outros pagamentos realizados em : fevereiro de 2010"),
+            QStringLiteral("111.444.777-35 ANA LIMA 00002 11/03/2010 500,00 10,00"),
+            QStringLiteral("Contribuições ao INSS de fontes externas em : março de 2010"),
+            QStringLiteral("111.444.777-35 ANA LIMA 5.000,00 220,00"),
+        });
 }
 
 void TestFolhaReports::listByBank()
@@ -424,11 +473,7 @@ void TestFolhaReports::previewOnlyWhileOpen_data()
 {
     QTest::addColumn<Builder>("builder");
     QTest::addColumn<bool>("fechada");
-    const QList<std::pair<const char *, Builder>> builders{{"by type", buildFolhaPorTipoReport},
-                                                           {"by function", buildFolhaPorFuncaoReport},
-                                                           {"by bank", buildFolhaPorBancoReport},
-                                                           {"up to 2011", buildFolhaAte2011Report}};
-    for (const auto &[name, builder] : builders) {
+    for (const auto &[name, builder] : sheetLists()) {
         QTest::addRow("%s, open", name) << builder << false;
         QTest::addRow("%s, closed", name) << builder << true;
     }
@@ -466,6 +511,67 @@ void TestFolhaReports::emptySubListsKeepTheirHeadings()
                         });
     QVERIFY(!text.contains(QStringLiteral("ANA LIMA")));
     QVERIFY(!text.contains(QStringLiteral("MARIA PENSIONISTA")));
+}
+
+void TestFolhaReports::sheetWithoutItems_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<QStringList>("expected");
+    const QString inss = QStringLiteral("Contribuições ao INSS de outros pagamentos em : março de 2010");
+    const QString ir = QStringLiteral("Imposto de Renda retido de outros pagamentos em : março de 2010");
+    const QString pensao = QStringLiteral("Totais de descontos de pensão: 0,00 0,00 0,00");
+    const QString externos = QStringLiteral("Contribuições ao INSS de fontes externas em : março de 2010");
+    QTest::newRow("by type") << Builder(buildFolhaPorTipoReport)
+                             << QStringList{QStringLiteral("Totais Gerais: Qtd.: 0 0,00 0,00"), inss, ir,
+                                            pensao, externos};
+    QTest::newRow("by function")
+        << Builder(buildFolhaPorFuncaoReport)
+        << QStringList{
+               QStringLiteral("Totais Gerais: Qtd.: 0 0,00 0,00 0,00"),
+               QStringLiteral("Contribuições ao INSS de outros pagamentos realizados em : março de 2010"),
+               QStringLiteral("Imposto de Renda retido de outros pagamentos realizados em : março de 2010"),
+               pensao, externos};
+    QTest::newRow("by bank") << Builder(buildFolhaPorBancoReport)
+                             << QStringList{QStringLiteral("Totais Gerais: Qtd.: 0")};
+    QTest::newRow("up to 2011") << Builder(buildFolhaAte2011Report)
+                                << QStringList{
+                                       QStringLiteral("Totais Gerais: Qtd.: 0 0,00 0,00 0,00 0,00 0,00 0,00"),
+                                       inss, ir, pensao, externos};
+}
+
+void TestFolhaReports::sheetWithoutItems()
+{
+    QFETCH(Builder, builder);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    const int vazia = insertSheet(*f.dm, {});
+    const Printed printed = print(builder(*f.dm, vazia));
+    QCOMPARE(printed.pages, 1);
+    verifyInOrder(printed.text,
+                  QStringList{QStringLiteral("ORGAO PAGADOR CENTRAL DE VELMORA ARANTES"),
+                              QStringLiteral("CNPJ: 76.281.935/0002-68"), QStringLiteral("Folha: 00003")} +
+                      expected +
+                      QStringList{QStringLiteral("KELM - Sistema de Pagamento"),
+                                  QStringLiteral("Impresso em: 02/04/2010 09:15"),
+                                  QStringLiteral("Página 1 de 1")});
+    QVERIFY(!printed.text.contains(QStringLiteral("ANA LIMA")));
+}
+
+void TestFolhaReports::printingTwiceGivesTheSameReport_data()
+{
+    QTest::addColumn<Builder>("builder");
+    for (const auto &[name, builder] : sheetLists())
+        QTest::newRow(name) << builder;
+}
+
+void TestFolhaReports::printingTwiceGivesTheSameReport()
+{
+    QFETCH(Builder, builder);
+    Fixture f;
+    const Printed first = print(builder(*f.dm, f.folha));
+    const Printed second = print(builder(*f.dm, f.folha));
+    QCOMPARE(second.pages, first.pages);
+    QCOMPARE(second.text, first.text);
 }
 
 void TestFolhaReports::externalInss_data()

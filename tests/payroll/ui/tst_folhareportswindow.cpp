@@ -25,9 +25,12 @@ public:
         ScriptedInteraction::preview(report);
         titles.append(report.title);
         records.append(int(report.records.size()));
+        for (const ReportRecord &record : report.records)
+            cpfs.append(record.value(QStringLiteral("cpf_cadpessoal")).toString());
     }
     QStringList titles;
     QList<int> records;
+    QStringList cpfs; // of every printed record, in order
 };
 
 // The entry of `menu` with `caption`, inside the submenu `submenu` when one is named.
@@ -120,26 +123,34 @@ void TestFolhaReportsWindow::printMenuOfTheSheetList()
 void TestFolhaReportsWindow::statementButtons_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("records");
-    QTest::newRow("individual") << "Imprimir Comprovante Individual" << 1;
-    QTest::newRow("all") << "Imprimir Todos Comprovantes" << 2;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cpfs");
+    QTest::newRow("individual, first row") << "Imprimir Comprovante Individual" << 0 << QStringList{cpfAna};
+    QTest::newRow("individual, row clicked")
+        << "Imprimir Comprovante Individual" << 1 << QStringList{cpfCaio};
+    // Every item whatever the row, by name.
+    QTest::newRow("all") << "Imprimir Todos Comprovantes" << 1 << QStringList{cpfAna, cpfCaio};
 }
 
 void TestFolhaReportsWindow::statementButtons()
 {
     QFETCH(QString, button);
-    QFETCH(int, records);
+    QFETCH(int, row);
+    QFETCH(QStringList, cpfs);
     TfrmLocalizaItens page(*m_dm, *m_hr, m_previews, m_folha);
     page.show();
+    clickRow(grid(&page, QStringLiteral("Itens da Folha")), row);
     click(&page, button);
     QCOMPARE(m_previews.titles, QStringList{TituloComprovante});
-    QCOMPARE(m_previews.records, QList<int>{records});
+    QCOMPARE(m_previews.cpfs, cpfs);
     QVERIFY(m_previews.messages.isEmpty());
 }
 
 void TestFolhaReportsWindow::statementButtonsOnAnEmptySheet_data()
 {
-    statementButtons_data();
+    QTest::addColumn<QString>("button");
+    QTest::newRow("individual") << "Imprimir Comprovante Individual";
+    QTest::newRow("all") << "Imprimir Todos Comprovantes";
 }
 
 void TestFolhaReportsWindow::statementButtonsOnAnEmptySheet()
