@@ -22,6 +22,8 @@ namespace kelm
 namespace
 {
 
+// The base years the list offers run from the first year paid through this system to the
+// current one (a fixed last year would age); any other year can still be typed.
 constexpr int PrimeiroAnoBase = 2002;
 
 // Up to four digits.
@@ -115,8 +117,9 @@ TfrmComprovanteIr::TfrmComprovanteIr(TdmPrincipal &dm, Interaction &ui, QWidget 
                                             "comprovante de rendimento de todos os contratados."),
                              this);
     m_ano = new QComboBox(this);
-    // Typing is allowed; the field starts empty.
+    // Typing is allowed; the field starts empty. A typed year is not added to the list.
     m_ano->setEditable(true);
+    m_ano->setInsertPolicy(QComboBox::NoInsert);
     for (int ano = PrimeiroAnoBase; ano <= std::max(QDate::currentDate().year(), PrimeiroAnoBase); ++ano)
         m_ano->addItem(QString::number(ano));
     m_ano->setCurrentIndex(-1);

@@ -143,13 +143,20 @@ void TestRelatoriosDialogs::statementsForAllStayOpen()
     auto *year = test::fieldNamed<QComboBox>(&dialog, QStringLiteral("Ano Base :"));
     QVERIFY(year && year->isEditable());
     QCOMPARE(year->currentText(), QString());
+    const int anos = QDate::currentDate().year() - 2002 + 1;
+    QCOMPARE(year->count(), anos);
     QCOMPARE(year->itemText(0), QStringLiteral("2002"));
     QCOMPARE(year->itemText(year->count() - 1), QString::number(QDate::currentDate().year()));
 
     year->setEditText(QStringLiteral("2010"));
     test::click(&dialog, QStringLiteral("OK"));
-    year->setEditText(QStringLiteral("2011"));
-    test::click(&dialog, QStringLiteral("OK"));
+    // A typed year, confirmed with Enter (OK is the default button), prints without
+    // joining the list.
+    year->setFocus();
+    year->setEditText(QString());
+    QTest::keyClicks(year, QStringLiteral("2011"));
+    QTest::keyClick(year, Qt::Key_Return);
+    QCOMPARE(year->count(), anos);
     QCOMPARE(ui.previews, 1);
     QCOMPARE(ui.messages, (Messages{{QStringLiteral("error"),
                                      QStringLiteral("Não existem registros para este Ano Base.")}}));
