@@ -162,6 +162,7 @@ Report buildPagamentosCpfReport(TdmPrincipal &dm, const QString &cpf, const QStr
     query.bind({{QStringLiteral("pCpf"), digitos}, {QStringLiteral("pAno"), ano.trimmed()}}).exec();
 
     Report report = standardReport(dm, TituloPagamentosPorMes, QPageLayout::Landscape);
+    report.cnpjUnderName = true;
     QString nome;
     QString nit;
     int anoBase = 0;
@@ -263,6 +264,7 @@ Report buildFolhasProjetoReport(TdmPrincipal &dm, const QString &codigoProjeto, 
         .exec();
 
     Report report = standardReport(dm, TituloFolhasPorProjeto, QPageLayout::Landscape);
+    report.cnpjUnderName = true;
     while (query.next())
         report.records.append({{Projeto, query.value(0)},
                                {NomeProjeto, query.value(1)},
@@ -343,6 +345,7 @@ Report buildFolhasAnoReport(TdmPrincipal &dm, const QString &ano)
     query.bind(QStringLiteral("pAno"), anoDigitado).exec();
 
     Report report = standardReport(dm, TituloFolhasPorMes, QPageLayout::Landscape);
+    report.cnpjUnderName = true;
     while (query.next())
         report.records.append({{DataPgto, dataDe(query.value(0))},
                                {Folha, query.value(1)},

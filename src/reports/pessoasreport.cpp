@@ -37,6 +37,7 @@ void sortByPersonName(ReportRecords &records, const QString &nameColumn, const Q
 Report buildPessoasReport(TdmPrincipal &dm)
 {
     Report report = standardReport(dm, TituloPessoas);
+    report.cnpjUnderName = true;
     SqlQuery query(
         dm.connection(),
         QStringLiteral("SELECT nome_cadpessoal, cpf_cadpessoal, cod_tipocadastro FROM tbl_cadpessoal"));

@@ -173,6 +173,8 @@ public:
     bool standardTitleBlock = true;
     bool standardPageFooter = true;
     bool printPageCount = true; // "Página N de M" in the standard footer
+    // The listings print the CNPJ right under the organisation's name, above the sector.
+    bool cnpjUnderName = false;
     SectorHeading heading;
     QDateTime printedAt; // from the database clock, so tests can pin it
 

@@ -75,12 +75,16 @@ Band standardTitleBand(const Report &report)
     band.add(ReportItem::picture(QRectF(0, 0, LogoSize, LogoSize), organisationLogo()));
     band.add(
         ReportItem::caption(QRectF(HeadingLeft, 0, textWidth, 5), OrganisationName, small.size(11).strong()));
-    band.add(ReportItem::caption(QRectF(HeadingLeft, 5.5, textWidth, 4), report.heading.name,
+    // The sector's three lines, with the CNPJ below them or between them and the name.
+    const qreal sectorTop = report.cnpjUnderName ? 9.0 : 5.5;
+    const qreal cnpjTop = report.cnpjUnderName ? 5.5 : 16.5;
+    band.add(ReportItem::caption(QRectF(HeadingLeft, sectorTop, textWidth, 4), report.heading.name,
                                  small.size(9).strong()));
-    band.add(ReportItem::caption(QRectF(HeadingLeft, 9.5, textWidth, 3.5), report.heading.address, small));
-    band.add(ReportItem::caption(QRectF(HeadingLeft, 13, textWidth, 3.5),
+    band.add(ReportItem::caption(QRectF(HeadingLeft, sectorTop + 4, textWidth, 3.5), report.heading.address,
+                                 small));
+    band.add(ReportItem::caption(QRectF(HeadingLeft, sectorTop + 7.5, textWidth, 3.5),
                                  formats::sectorPhone(report.heading.telephone), small));
-    band.add(ReportItem::caption(QRectF(HeadingLeft, 16.5, textWidth, 3.5), OrganisationCnpjLine, small));
+    band.add(ReportItem::caption(QRectF(HeadingLeft, cnpjTop, textWidth, 3.5), OrganisationCnpjLine, small));
     band.add(ReportItem::caption(QRectF(0, 23, width, 6), report.title.toUpper(), small.size(12).strong()));
     band.add(ReportItem::rule(QRectF(0, 29.5, width, 0.3)));
     return band;

@@ -72,6 +72,8 @@ void TestPagamentos::init()
     m_dm = m_folder->createDatabase();
     m_dm->database().pinClock(QDateTime(QDate(2011, 2, 10), QTime(9, 5)));
     TdmPrincipal &dm = *m_dm;
+    setSector(dm, QStringLiteral("DIVISÃO DE FINANÇAS"), QStringLiteral("RUA DAS PALMEIRAS, 100"),
+              QStringLiteral("4133334444"));
     addPerson(dm, Ana, QStringLiteral("ANA LIMA"), QStringLiteral("12345678901"));
     addPerson(dm, Bruno, QStringLiteral("BRUNO COSTA"), QStringLiteral("00000000000"));
     m_beta = addProject(dm, QStringLiteral("PROJETO BETA"));
@@ -128,8 +130,12 @@ void TestPagamentos::paymentsToOneCpf()
     const QString text = print(report);
     verifyInOrder(
         text, {
+                  // The listings print the CNPJ under the organisation's name.
                   QStringLiteral("ORGAO PAGADOR CENTRAL DE VELMORA ARANTES"),
                   QStringLiteral("CNPJ: 76.281.935/0002-68"),
+                  QStringLiteral("DIVISÃO DE FINANÇAS"),
+                  QStringLiteral("RUA DAS PALMEIRAS, 100"),
+                  QStringLiteral("(41) 3333-4444"),
                   QStringLiteral("PAGAMENTOS REALIZADOS - POR MÊS"),
                   QStringLiteral("Favorecido: ANA LIMA CPF: 111.444.777-35"),
                   QStringLiteral("NIT/PIS/PASEP: 12345678901 ANO BASE: 2010"),

@@ -137,9 +137,10 @@ void TestPessoasReports::listingByNameWithTotal()
     QCOMPARE(report.orientation, QPageLayout::Portrait);
     const QString text = print(report).text;
     verifyInOrder(text, {
+                            // The listings print the CNPJ under the organisation's name.
                             QStringLiteral("ORGAO PAGADOR CENTRAL DE VELMORA ARANTES"),
-                            QStringLiteral("SETOR DE PAGAMENTO"),
                             QStringLiteral("CNPJ: 76.281.935/0002-68"),
+                            QStringLiteral("SETOR DE PAGAMENTO"),
                             QStringLiteral("RELATÓRIO GERAL DE CADASTROS DE PESSOAL"),
                             QStringLiteral("Nome do Integrante CPF Tipo de Cadastro"),
                             // Accented initials file with their plain letter; a CPF that
