@@ -122,6 +122,8 @@ private Q_SLOTS:
     void tiposComInss_data();
     void tiposComInss();
     void cpfExistenteAtualizado();
+    void contatoNaAtualizacao_data();
+    void contatoNaAtualizacao();
     void bancoSemContaNaAtualizacao();
     void mesmoCpfDuasVezes();
     void inssRepetidoNaPlanilha();
@@ -495,6 +497,47 @@ void TstImportaCadastroPessoal::cpfExistenteAtualizado()
     // Equal once trimmed: the identity stays as stored.
     QCOMPARE(p.value(u"rg_cadpessoal"_s).toString(), u" mg-12.345 "_s);
     QCOMPARE(p.value(u"orgaorg_cadpessoal"_s).toString(), u"SSP"_s);
+}
+
+void TstImportaCadastroPessoal::contatoNaAtualizacao_data()
+{
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("celula");
+    QTest::addColumn<QString>("esperado");
+
+    QTest::newRow("phone with as many digits is kept")
+        << u"TELEFONE FIXO"_s << u"tel1_cadpessoal"_s << u"23456789"_s << u"2345-6780"_s << u"23456789"_s;
+    QTest::newRow("phone with one digit more: its first eight")
+        << u"TELEFONE FIXO"_s << u"tel1_cadpessoal"_s << u"23456789"_s << u"92345-6789"_s << u"92345678"_s;
+    QTest::newRow("phone left empty in the sheet is cleared")
+        << u"TELEFONE FIXO"_s << u"tel1_cadpessoal"_s << u"23456789"_s << QString() << QString();
+    QTest::newRow("area code of two digits is kept")
+        << u"DDD TEL FIXO"_s << u"ddd_cadpessoal"_s << u"31"_s << u"(21)"_s << u"31"_s;
+    QTest::newRow("mobile: its first nine digits") << u"TELEFONE CELULAR"_s << u"numeroCelular"_s
+                                                   << u"98888777"_s << u"(31) 99999-8888"_s << u"319999988"_s;
+    QTest::newRow("e-mail as long once trimmed is kept")
+        << u"E-MAIL"_s << u"email"_s << u"x@y.z"_s << u" a@b.c "_s << u"x@y.z"_s;
+    QTest::newRow("e-mail of another length")
+        << u"E-MAIL"_s << u"email"_s << u"x@y.z"_s << u" maria@exemplo.com"_s << u"maria@exemplo.com"_s;
+}
+
+void TstImportaCadastroPessoal::contatoNaAtualizacao()
+{
+    QFETCH(QString, titulo);
+    QFETCH(QString, coluna);
+    QFETCH(QString, guardado);
+    QFETCH(QString, celula);
+    QFETCH(QString, esperado);
+
+    test::inserirPessoaDireto(*m_dm, cpfMaria, u"MARIA"_s, TipoCadastro::Estagiario);
+    SqlQuery(m_dm->connection(), u"UPDATE tbl_cadpessoal SET %1 = :v WHERE cpf_cadpessoal = :c"_s.arg(coluna))
+        .bind({{u"v"_s, guardado}, {u"c"_s, cpfMaria}})
+        .exec();
+    abrir({com(linhaValida(), {{titulo, celula}})});
+    QVERIFY(executar(true, TipoCadastro::Estagiario).erros.isEmpty());
+    QCOMPARE(registro(*m_dm, cpfMaria).value(coluna).toString(), esperado);
 }
 
 void TstImportaCadastroPessoal::bancoSemContaNaAtualizacao()

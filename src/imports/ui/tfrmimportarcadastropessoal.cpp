@@ -173,10 +173,13 @@ void TfrmImportarCadastroPessoal::escolherExcel()
             celulas.append(new QStandardItem(celula));
         m_modelo->appendRow(celulas);
     }
+    // The type list opens with the workbook: when it cannot be read the choice of file fails
+    // as a whole and the spreadsheet stays closed.
     try {
         m_tipos->addItems(m_dados->tiposCadastro());
     } catch (const DbError &erro) {
-        m_ui.error(erro.message());
+        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
+        fecharPlanilha();
     }
 }
 

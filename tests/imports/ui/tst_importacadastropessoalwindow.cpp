@@ -2,6 +2,7 @@
 #include "../../registers/tst_cadpessoal_dados.h"
 #include "../xlsfixture.h"
 #include "app/tdmprincipal.h"
+#include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "imports/hrdirectory.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void cleanup();
     void importaEMostraOsErros();
     void planilhaSemMerq();
+    void listaDeTiposIlegivel();
     void abertaPeloCadastroDePessoal();
 
 private:
@@ -173,6 +175,33 @@ void TstImportaCadastroPessoalWindow::planilhaSemMerq()
         {u"plain"_s, u"ERRO NO ARQUIVO EXCEL!  (A planilha \"MERQ\" não foi encontrada no arquivo \""_s +
                          caminho + u"\".)"_s},
         {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
+    QCOMPARE(m_ui.messages, esperadas);
+}
+
+void TstImportaCadastroPessoalWindow::listaDeTiposIlegivel()
+{
+    const QString caminho = m_dir.filePath(u"pessoas.xls"_s);
+    QVERIFY(escreverPlanilha(caminho));
+    TfrmImportarCadastroPessoal janela(*m_dm, *m_rh, m_ui);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    execSql(m_dm->connection(), u"DROP TABLE tbl_tipocadastro"_s);
+    QString erroBanco;
+    try {
+        TdmImportarCadastroPessoal(*m_dm, *m_rh, m_ui).tiposCadastro();
+    } catch (const DbError &erro) {
+        erroBanco = erro.message();
+    }
+    QVERIFY(!erroBanco.isEmpty());
+
+    m_ui.fileAnswers.enqueue(caminho);
+    test::click(&janela, u"Excel"_s);
+    QCOMPARE(janela.findChild<QTableView *>()->model()->rowCount(), 0);
+    QCOMPARE(lista(&janela, NomeListaTipos)->count(), 0);
+    test::click(&janela, u"Validar / Importar"_s);
+
+    const QList<Message> esperadas{{u"plain"_s, u"ERRO NO ARQUIVO EXCEL!  ("_s + erroBanco + u')'},
+                                   {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
     QCOMPARE(m_ui.messages, esperadas);
 }
 
