@@ -1,6 +1,6 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "pdftext.h"
+#include "printedreport.h"
 #include "reports/comprovantepagamento.h"
 #include "reports/folhareportdados.h"
 #include "reports/folhareports.h"
@@ -241,33 +241,14 @@ struct Fixture {
     }
 };
 
-struct Printed {
-    int pages = 0;
-    QStringList pageTexts;
-    QString text;
-};
+using Printed = test::PrintedReport;
 
 Printed print(const Report &report)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("folha.pdf"));
-    Printed printed;
-    printed.pages = renderToPdf(report, file);
-    for (const QString &page : test::pdfPages(file))
-        printed.pageTexts.append(test::squeezed(page));
-    printed.text = printed.pageTexts.join(QString());
-    return printed;
+    return test::printReport(report);
 }
 
-void verifyInOrder(const QString &text, const QStringList &expected)
-{
-    qsizetype from = 0;
-    for (const QString &part : expected) {
-        const qsizetype at = text.indexOf(part, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + part + u'\n' + text));
-        from = at + part.size();
-    }
-}
+using test::verifyInOrder;
 
 using Builder = Report (*)(TdmPrincipal &, int);
 

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "pagamentosfixture.h"
-#include "pdftext.h"
+#include "printedreport.h"
 #include "reports/pagamentos.h"
 #include "reports/reportrenderer.h"
 #include "scriptedinteraction.h"
@@ -19,21 +19,10 @@ const QString Bruno = QStringLiteral("98765432100");
 
 QString print(const Report &report)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("listagem.pdf"));
-    renderToPdf(report, file);
-    return test::squeezed(test::pdfPages(file).join(QString()));
+    return test::printReport(report).text;
 }
 
-void verifyInOrder(const QString &text, const QStringList &expected)
-{
-    qsizetype from = 0;
-    for (const QString &part : expected) {
-        const qsizetype at = text.indexOf(part, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + part + u'\n' + text));
-        from = at + part.size();
-    }
-}
+using test::verifyInOrder;
 
 void verifyAbsent(const QString &text, const QStringList &absent)
 {

@@ -1,6 +1,6 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "pdftext.h"
+#include "printedreport.h"
 #include "reports/cadastropessoalreport.h"
 #include "reports/duplicadosinssreport.h"
 #include "reports/pessoasreport.h"
@@ -80,28 +80,14 @@ std::unique_ptr<TdmPrincipal> database(const test::TempDataFolder &folder)
     return dm;
 }
 
-struct Printed {
-    int pages = 0;
-    QString text;
-};
+using Printed = test::PrintedReport;
 
 Printed print(const Report &report)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
-    const int pages = renderToPdf(report, file);
-    return {pages, test::squeezed(test::pdfPages(file).join(QString()))};
+    return test::printReport(report);
 }
 
-void verifyInOrder(const QString &text, const QStringList &expected)
-{
-    qsizetype from = 0;
-    for (const QString &part : expected) {
-        const qsizetype at = text.indexOf(part, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + part + u'\n' + text));
-        from = at + part.size();
-    }
-}
+using test::verifyInOrder;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "pagamentosfixture.h"
-#include "pdftext.h"
+#include "printedreport.h"
 #include "reports/rendimentos.h"
 #include "reports/reportrenderer.h"
 #include "scriptedinteraction.h"
@@ -18,33 +18,14 @@ const QString Ana = QStringLiteral("11144477735");
 const QString Bruno = QStringLiteral("98765432100");
 const QString Carla = QStringLiteral("12345678909");
 
-struct Printed {
-    int pages = 0;
-    QStringList pageTexts;
-    QString text;
-};
+using Printed = test::PrintedReport;
 
 Printed print(const Report &report)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("comprovante.pdf"));
-    Printed printed;
-    printed.pages = renderToPdf(report, file);
-    for (const QString &page : test::pdfPages(file))
-        printed.pageTexts.append(test::squeezed(page));
-    printed.text = printed.pageTexts.join(QString());
-    return printed;
+    return test::printReport(report);
 }
 
-void verifyInOrder(const QString &text, const QStringList &expected)
-{
-    qsizetype from = 0;
-    for (const QString &part : expected) {
-        const qsizetype at = text.indexOf(part, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + part + u'\n' + text));
-        from = at + part.size();
-    }
-}
+using test::verifyInOrder;
 
 } // namespace
 
