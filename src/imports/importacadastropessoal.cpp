@@ -50,27 +50,10 @@ QString confirmacaoImportarCadastroPessoal(const QString &tipo)
 }
 
 TdmImportarCadastroPessoal::TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
-    : m_dm(dm)
+    : ImportacaoPlanilha(ui, titulosCadastroPessoal())
+    , m_dm(dm)
     , m_hr(hr)
-    , m_ui(ui)
 {
-}
-
-bool TdmImportarCadastroPessoal::abrirPlanilha(const QString &caminho)
-{
-    fecharPlanilha();
-    try {
-        m_linhas = lerPlanilhaImportacao(caminho, titulosCadastroPessoal()).linhas;
-    } catch (const PlanilhaErro &erro) {
-        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
-        return false;
-    }
-    return true;
-}
-
-void TdmImportarCadastroPessoal::fecharPlanilha()
-{
-    m_linhas.reset();
 }
 
 QStringList TdmImportarCadastroPessoal::tiposCadastro() const
@@ -91,47 +74,17 @@ bool TdmImportarCadastroPessoal::selecionarTipo(const QString &tipo)
 TdmImportarCadastroPessoal::Resultado
 TdmImportarCadastroPessoal::executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha)
 {
-    Resultado resultado;
     if (!planilhaAberta()) {
         m_ui.information(MensagemInformeArquivoExcel);
-        return resultado;
+        return {};
     }
     if (m_tipoSelecionado.isEmpty()) {
         m_ui.information(MensagemSelecioneTipoCadastro);
-        return resultado;
+        return {};
     }
     if (!m_ui.confirm(confirmacaoImportarCadastroPessoal(m_tipoSelecionado)))
-        return resultado;
-
-    const auto interromper = [&](const QString &erro) {
-        m_ui.plain(mensagemErroGravacao(erro));
-        fecharPlanilha();
-        resultado.situacao = Situacao::Interrompida;
-        return resultado;
-    };
-    const QList<QStringList> linhas = *m_linhas;
-    try {
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            const QStringList &linha = linhas.at(i);
-            const QStringList erros = validarLinha(linha);
-            resultado.erros.append(erros);
-            if (aoTerminarLinha)
-                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
-            if (confirmar && erros.isEmpty()) {
-                gravarLinha(linha);
-                ++resultado.gravadas;
-            }
-        }
-    } catch (const HrUnavailable &erro) {
-        return interromper(erro.message());
-    } catch (const DbError &erro) {
-        return interromper(erro.message());
-    } catch (const ConversionError &erro) {
-        return interromper(erro.message());
-    }
-    m_ui.information(MensagemProcessoRealizado);
-    resultado.situacao = Situacao::Concluida;
-    return resultado;
+        return {};
+    return percorrer(confirmar, aoTerminarLinha);
 }
 
 QStringList TdmImportarCadastroPessoal::validarLinha(const QStringList &linha)

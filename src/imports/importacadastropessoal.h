@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imports/planilhaxls.h"
+#include "imports/importacaoplanilha.h"
 
 #include <QList>
 #include <QString>
@@ -55,18 +55,10 @@ QString confirmacaoImportarCadastroPessoal(const QString &tipo);
 // The data module of the personnel import: the open spreadsheet, the selected register type
 // and the runs that validate every row and, when confirmed, insert or update tbl_cadpessoal.
 // Imported rows skip the personnel window's record checks; they have their own, below.
-class TdmImportarCadastroPessoal
+class TdmImportarCadastroPessoal : public ImportacaoPlanilha
 {
 public:
     TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui);
-
-    // Worksheet MERQ of the chosen workbook. A failure shows "ERRO NO ARQUIVO EXCEL!  (...)"
-    // and leaves no spreadsheet open.
-    bool abrirPlanilha(const QString &caminho);
-    void fecharPlanilha();
-    bool planilhaAberta() const { return m_linhas.has_value(); }
-    // The spreadsheet's rows, cells in ColunaPessoal order; empty while none is open.
-    QList<QStringList> linhas() const { return m_linhas.value_or(QList<QStringList>()); }
 
     // Register types offered for an import: by name, without the two "SERVIDOR BOLSISTA".
     QStringList tiposCadastro() const;
@@ -76,31 +68,16 @@ public:
     const QString &tipoSelecionado() const { return m_tipoSelecionado; }
     void limparTipoSelecionado() { m_tipoSelecionado.clear(); }
 
-    enum class Situacao {
-        NaoIniciada, // a message or the confirmation stopped it before the first row
-        Concluida,   // every row read; "PROCESSO REALIZADO COM SUCESSO!" shown
-        Interrompida // a failure stopped it; its message shown and the spreadsheet closed
-    };
-    struct Resultado {
-        Situacao situacao = Situacao::NaoIniciada;
-        QStringList erros;
-        int gravadas = 0;
-    };
-    // Called after each row (numbered from 0) with the error lines it added and the running total.
-    using AoTerminarLinha = std::function<void(int linha, const QStringList &novosErros, int total)>;
-
     // "Validar / Importar". Every row is validated; with `confirmar` every row without errors
     // is written, a row at a time, so rows written before a failure stay.
     Resultado executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha = {});
 
 private:
-    QStringList validarLinha(const QStringList &linha);
-    void gravarLinha(const QStringList &linha);
+    QStringList validarLinha(const QStringList &linha) override;
+    void gravarLinha(const QStringList &linha) override;
 
     TdmPrincipal &m_dm;
     HrDirectory &m_hr;
-    Interaction &m_ui;
-    std::optional<QList<QStringList>> m_linhas;
     QString m_tipoSelecionado;
 };
 

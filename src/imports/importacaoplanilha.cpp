@@ -1,5 +1,10 @@
 #include "imports/importacaoplanilha.h"
 
+#include "app/interaction.h"
+#include "db/dberror.h"
+#include "imports/hrdirectory.h"
+#include "util/conversionerror.h"
+
 namespace kelm
 {
 
@@ -46,6 +51,62 @@ TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &
                                .arg(tamanhoMaximoCaminhoPlanilha()));
     const PlanilhaXls planilha(caminho);
     return planilha.ler(PlanilhaImportacao, colunas);
+}
+
+ImportacaoPlanilha::ImportacaoPlanilha(Interaction &ui, QStringList titulos)
+    : m_ui(ui)
+    , m_titulos(std::move(titulos))
+{
+}
+
+bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
+{
+    fecharPlanilha();
+    try {
+        m_linhas = lerPlanilhaImportacao(caminho, m_titulos).linhas;
+    } catch (const PlanilhaErro &erro) {
+        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
+        return false;
+    }
+    return true;
+}
+
+ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
+                                                            const AoTerminarLinha &aoTerminarLinha)
+{
+    Resultado resultado;
+    const auto interromper = [&](const QString &erro) {
+        m_ui.plain(mensagemErroGravacao(erro));
+        fecharPlanilha();
+        resultado.situacao = Situacao::Interrompida;
+        return resultado;
+    };
+    // A copy: a failure closes the spreadsheet while its rows are being read.
+    const QList<QStringList> linhas = m_linhas.value_or(QList<QStringList>());
+    try {
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QStringList &linha = linhas.at(i);
+            if (ignorarLinha(linha))
+                continue;
+            const QStringList erros = validarLinha(linha);
+            resultado.erros.append(erros);
+            if (aoTerminarLinha)
+                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
+            if (confirmar && erros.isEmpty()) {
+                gravarLinha(linha);
+                ++resultado.gravadas;
+            }
+        }
+    } catch (const HrUnavailable &erro) {
+        return interromper(erro.message());
+    } catch (const DbError &erro) {
+        return interromper(erro.message());
+    } catch (const ConversionError &erro) {
+        return interromper(erro.message());
+    }
+    m_ui.information(MensagemProcessoRealizado);
+    resultado.situacao = Situacao::Concluida;
+    return resultado;
 }
 
 } // namespace kelm

@@ -42,8 +42,8 @@ QStringList titulosItensFolha()
 
 TdmImportarPessoaFolhaPagamento::TdmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
                                                                  int codFolha)
-    : m_dm(dm)
-    , m_ui(ui)
+    : ImportacaoPlanilha(ui, titulosItensFolha())
+    , m_dm(dm)
     , m_codFolha(codFolha)
 {
 }
@@ -57,56 +57,19 @@ QString TdmImportarPessoaFolhaPagamento::nomeFolha() const
         .toString();
 }
 
-bool TdmImportarPessoaFolhaPagamento::abrirPlanilha(const QString &caminho)
-{
-    fecharPlanilha();
-    try {
-        m_linhas = lerPlanilhaImportacao(caminho, titulosItensFolha()).linhas;
-    } catch (const PlanilhaErro &erro) {
-        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
-        return false;
-    }
-    return true;
-}
-
 TdmImportarPessoaFolhaPagamento::Resultado
 TdmImportarPessoaFolhaPagamento::executar(bool confirmar, const AoTerminarLinha &aoTerminarLinha)
 {
-    Resultado resultado;
     if (!planilhaAberta()) {
         m_ui.information(MensagemInformeArquivoExcel);
-        return resultado;
+        return {};
     }
-    const auto interromper = [&](const QString &erro) {
-        m_ui.plain(mensagemErroGravacao(erro));
-        fecharPlanilha();
-        resultado.situacao = Situacao::Interrompida;
-        return resultado;
-    };
-    const QList<QStringList> linhas = *m_linhas;
-    try {
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            const QStringList &linha = linhas.at(i);
-            // A row without a CPF is no row at all: no line, no count.
-            if (linha.at(int(ColunaItemFolha::Cpf)).isEmpty())
-                continue;
-            const QStringList erros = validarLinha(linha);
-            resultado.erros.append(erros);
-            if (aoTerminarLinha)
-                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
-            if (confirmar && erros.isEmpty()) {
-                gravarLinha(linha);
-                ++resultado.gravados;
-            }
-        }
-    } catch (const DbError &erro) {
-        return interromper(erro.message());
-    } catch (const ConversionError &erro) {
-        return interromper(erro.message());
-    }
-    m_ui.information(MensagemProcessoRealizado);
-    resultado.situacao = Situacao::Concluida;
-    return resultado;
+    return percorrer(confirmar, aoTerminarLinha);
+}
+
+bool TdmImportarPessoaFolhaPagamento::ignorarLinha(const QStringList &linha) const
+{
+    return linha.at(int(ColunaItemFolha::Cpf)).isEmpty();
 }
 
 QStringList TdmImportarPessoaFolhaPagamento::validarLinha(const QStringList &linha)

@@ -151,7 +151,7 @@ void TstImportaItensFolha::semPlanilha()
 void TstImportaItensFolha::itemGravado()
 {
     abrir({{u"Maria"_s, cpfMaria.toDouble(), 1500.5}});
-    QCOMPARE(executar(true).gravados, 1);
+    QCOMPARE(executar(true).gravadas, 1);
 
     SqlQuery query(m_dm->connection(),
                    u"SELECT * FROM tbl_itemfolha WHERE cod_folha = :f AND cpf_cadpessoal = :c"_s);
