@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
+#include "imports/ui/gradeplanilha.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -167,12 +168,7 @@ void TfrmImportarCadastroPessoal::escolherExcel()
     m_caminho->setText(caminho);
     if (!m_dados->abrirPlanilha(caminho))
         return;
-    for (const QStringList &linha : m_dados->linhas()) {
-        QList<QStandardItem *> celulas;
-        for (const QString &celula : linha)
-            celulas.append(new QStandardItem(celula));
-        m_modelo->appendRow(celulas);
-    }
+    mostrarLinhasPlanilha(*m_modelo, m_dados->linhas());
     // The type list opens with the workbook: when it cannot be read the choice of file fails
     // as a whole and the spreadsheet stays closed.
     try {

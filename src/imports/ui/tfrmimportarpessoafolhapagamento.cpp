@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
+#include "imports/ui/gradeplanilha.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 
 #include <QCheckBox>
@@ -114,12 +115,7 @@ void TFrmImportarPessoaFolhaPagamento::escolherExcel()
     m_caminho->setText(caminho);
     if (!m_dados->abrirPlanilha(caminho))
         return;
-    for (const QStringList &linha : m_dados->linhas()) {
-        QList<QStandardItem *> celulas;
-        for (const QString &celula : linha)
-            celulas.append(new QStandardItem(celula));
-        m_modelo->appendRow(celulas);
-    }
+    mostrarLinhasPlanilha(*m_modelo, m_dados->linhas());
 }
 
 void TFrmImportarPessoaFolhaPagamento::validarImportar()
