@@ -1,19 +1,32 @@
 #include "imports/ui/gradeplanilha.h"
 
+#include "app/interaction.h"
+#include "imports/importacaoplanilha.h"
+
+#include <QLineEdit>
 #include <QStandardItemModel>
 
 namespace kelm
 {
 
-void mostrarLinhasPlanilha(QStandardItemModel &modelo, const QList<QStringList> &linhas)
+bool escolherPlanilha(ImportacaoPlanilha &dados, Interaction &ui, QLineEdit &caminho,
+                      QStandardItemModel &grade)
 {
-    for (const QStringList &linha : linhas) {
+    caminho.clear();
+    const QString escolhido = ui.chooseOpenFile(TituloEscolherExcel, FiltroArquivoExcel);
+    if (escolhido.isEmpty())
+        return false;
+    caminho.setText(escolhido);
+    if (!dados.abrirPlanilha(escolhido))
+        return false;
+    for (const QStringList &linha : dados.linhas()) {
         QList<QStandardItem *> celulas;
         celulas.reserve(linha.size());
         for (const QString &celula : linha)
             celulas.append(new QStandardItem(celula));
-        modelo.appendRow(celulas);
+        grade.appendRow(celulas);
     }
+    return true;
 }
 
 } // namespace kelm

@@ -1,14 +1,18 @@
 #pragma once
 
-#include <QList>
-#include <QStringList>
-
+class QLineEdit;
 class QStandardItemModel;
 
 namespace kelm
 {
 
-// Shows the spreadsheet's rows in an import window's grid, one cell per column, as read.
-void mostrarLinhasPlanilha(QStandardItemModel &modelo, const QList<QStringList> &linhas);
+class ImportacaoPlanilha;
+class Interaction;
+
+// The "Excel" button of an import window: the workbook chosen, its path shown and its rows
+// in the grid, one cell per column as read. False when no workbook was opened (nothing
+// chosen, or its error already shown). The caller has closed any earlier one.
+bool escolherPlanilha(ImportacaoPlanilha &dados, Interaction &ui, QLineEdit &caminho,
+                      QStandardItemModel &grade);
 
 } // namespace kelm

@@ -161,14 +161,8 @@ void TfrmImportarCadastroPessoal::fecharPlanilha()
 void TfrmImportarCadastroPessoal::escolherExcel()
 {
     fecharPlanilha();
-    m_caminho->clear();
-    const QString caminho = m_ui.chooseOpenFile(TituloEscolherExcel, FiltroArquivoExcel);
-    if (caminho.isEmpty())
+    if (!escolherPlanilha(*m_dados, m_ui, *m_caminho, *m_modelo))
         return;
-    m_caminho->setText(caminho);
-    if (!m_dados->abrirPlanilha(caminho))
-        return;
-    mostrarLinhasPlanilha(*m_modelo, m_dados->linhas());
     // The type list opens with the workbook: when it cannot be read the choice of file fails
     // as a whole and the spreadsheet stays closed.
     try {

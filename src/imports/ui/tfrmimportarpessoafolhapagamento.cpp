@@ -108,14 +108,7 @@ void TFrmImportarPessoaFolhaPagamento::fecharPlanilha()
 void TFrmImportarPessoaFolhaPagamento::escolherExcel()
 {
     fecharPlanilha();
-    m_caminho->clear();
-    const QString caminho = m_ui.chooseOpenFile(TituloEscolherExcel, FiltroArquivoExcel);
-    if (caminho.isEmpty())
-        return;
-    m_caminho->setText(caminho);
-    if (!m_dados->abrirPlanilha(caminho))
-        return;
-    mostrarLinhasPlanilha(*m_modelo, m_dados->linhas());
+    escolherPlanilha(*m_dados, m_ui, *m_caminho, *m_modelo);
 }
 
 void TFrmImportarPessoaFolhaPagamento::validarImportar()
