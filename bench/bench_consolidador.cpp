@@ -1,6 +1,6 @@
 // Time of the consolidator export of one sheet of 100 000 items, from the query to the
 // files on disk, divided into ten files.
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "files/consolidador.h"
 #include "files/consolidadordados.h"

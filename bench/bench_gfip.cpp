@@ -1,10 +1,10 @@
 // Generation of the GFIP file over 100 000 sheet items: 25 000 people paid in four closed
 // sheets liquidated in March 2010, every item with an INSS discount.
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "files/gfip.h"
-#include "files/gfipgeracao.h"
 #include "fixtures.h"
+#include "reports/gfipgeracao.h"
 
 #include <QCoreApplication>
 #include <QDir>

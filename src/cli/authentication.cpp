@@ -1,11 +1,11 @@
 #include "cli/authentication.h"
 
-#include "app/login.h"
-#include "app/passwordcipher.h"
-#include "app/tdmprincipal.h"
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
 #include "db/sqlquery.h"
+#include "session/login.h"
+#include "session/tdmprincipal.h"
+#include "util/passwordcipher.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

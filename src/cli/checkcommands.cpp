@@ -1,4 +1,3 @@
-#include "app/interaction.h"
 #include "cli/command.h"
 #include "util/bankdigits.h"
 #include "util/conversionerror.h"
@@ -46,7 +45,6 @@ int runCheck(const Context &context)
     }
     const QString kind = positional.at(0).toLower();
     const QString value = withoutPunctuation(positional.at(1));
-    SilentInteraction silent;
     struct Kind {
         QString label;
         int length;
@@ -70,11 +68,11 @@ int runCheck(const Context &context)
     }
     bool valid = false;
     if (kind == QStringLiteral("cpf"))
-        valid = ValidaCPF(value, silent);
+        valid = verificaCPF(value) == Veredito::Valido;
     else if (kind == QStringLiteral("cnpj"))
         valid = ValidaCNPJ(value);
     else
-        valid = ValidaPIS(value, silent);
+        valid = verificaPIS(value) == Veredito::Valido;
     printOut(valid ? QStringLiteral("%1 válido.").arg(expected.label)
                    : QStringLiteral("%1 inválido.").arg(expected.label));
     return valid ? Ok : Refused;

@@ -1,4 +1,3 @@
-#include "app/tdmprincipal.h"
 #include "cli/authentication.h"
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
@@ -7,6 +6,7 @@
 #include "db/sqlquery.h"
 #include "files/consolidador.h"
 #include "files/consolidadordados.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 

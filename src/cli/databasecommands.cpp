@@ -1,8 +1,8 @@
-#include "app/tdmprincipal.h"
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/upgrade.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 

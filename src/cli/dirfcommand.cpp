@@ -1,10 +1,10 @@
-#include "app/tdmprincipal.h"
 #include "cli/authentication.h"
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "files/dirfgeracao.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 #include <QFileInfo>

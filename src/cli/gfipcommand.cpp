@@ -1,12 +1,12 @@
-#include "app/tdmprincipal.h"
 #include "cli/authentication.h"
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
-#include "files/gfipgeracao.h"
+#include "reports/gfipgeracao.h"
 #include "reports/report.h"
 #include "reports/reportrenderer.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "app/datafolder.h"
 #include "cli/command.h"
+#include "session/datafolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,5 +1,3 @@
-#include "app/accesspolicy.h"
-#include "app/tdmprincipal.h"
 #include "cli/authentication.h"
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
@@ -7,6 +5,8 @@
 #include "db/dberror.h"
 #include "reports/reportregistry.h"
 #include "reports/reportrenderer.h"
+#include "session/accesspolicy.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 #include <QSet>

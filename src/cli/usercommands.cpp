@@ -1,7 +1,7 @@
-#include "app/tdmprincipal.h"
-#include "app/users.h"
 #include "cli/command.h"
 #include "db/dberror.h"
+#include "session/tdmprincipal.h"
+#include "session/users.h"
 
 namespace kelm::cli
 {

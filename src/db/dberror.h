@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kelmerror.h"
+
 #include <QSqlError>
 #include <QString>
 #include <stdexcept>
@@ -9,18 +11,10 @@ namespace kelm
 
 // A failure of the database layer. Callers that speak to a person show `message()`;
 // the operation that raised it has written nothing it could not roll back.
-class DbError : public std::runtime_error
+class DbError : public KelmError
 {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using KelmError::KelmError;
 };
 
 // Thrown when a file exists but cannot be used as this system's database. The file is

@@ -1,8 +1,8 @@
 #include "db/schema.h"
 
-#include "app/passwordcipher.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
+#include "util/passwordcipher.h"
 
 namespace kelm
 {

@@ -1,7 +1,7 @@
 #include "db/upgrade.h"
 
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
 
 #include <QSqlQuery>
 #include <initializer_list>

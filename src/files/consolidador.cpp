@@ -1,12 +1,12 @@
 #include "files/consolidador.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
+#include "common/registertypes.h"
 #include "db/dberror.h"
 #include "files/consolidadordados.h"
 #include "files/consolidadorlinhas.h"
 #include "files/fixedwidth.h"
-#include "registers/registertypes.h"
+#include "session/tdmprincipal.h"
 #include "util/text.h"
 
 #include <QHash>

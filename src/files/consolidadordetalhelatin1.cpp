@@ -2,9 +2,9 @@
 // almost all plain Latin-1 text; building 44 QStrings per item was most of the export's
 // time. Every rule here is the one of DetalhesDaFolha::detalhe(), applied to bytes; any row
 // this cannot build exactly (other characters, a stop, a value too long) goes there.
+#include "common/registertypes.h"
 #include "files/consolidadorcampos.h"
 #include "files/consolidadorlinhas.h"
-#include "registers/registertypes.h"
 #include "util/text.h"
 
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
 #include "files/consolidadorregistros.h"
 
+#include "common/registertypes.h"
 #include "files/consolidadorcampos.h"
 #include "files/fixedwidth.h"
-#include "registers/registertypes.h"
 #include "util/bankdigits.h"
 #include "util/conversionerror.h"
 #include "util/text.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/kelmerror.h"
 #include "util/money.h"
 
 #include <QByteArray>
@@ -95,18 +96,10 @@ QString mensagemTipoIncorreto(const QString &nome);
 inline const QString BancoPagadorErrado = QStringLiteral("BANCO PAGADOR ERRADO!");
 
 // A detail record cannot be built: the text is the message for the person.
-class ParadaConsolidador : public std::runtime_error
+class ParadaConsolidador : public KelmError
 {
 public:
-    explicit ParadaConsolidador(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using KelmError::KelmError;
 };
 
 // Amounts in cents, digits only, zero-filled to 10.

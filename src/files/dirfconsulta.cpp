@@ -1,8 +1,8 @@
 #include "files/dirfconsulta.h"
 
+#include "common/registertypes.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
 #include "util/dates.h"
 
 #include <QDate>

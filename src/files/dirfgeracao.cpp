@@ -1,12 +1,12 @@
 #include "files/dirfgeracao.h"
 
-#include "app/interaction.h"
-#include "app/sectorsettings.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "files/dirfconsulta.h"
 #include "files/dirfregistros.h"
 #include "files/fixedwidth.h"
+#include "session/sectorsettings.h"
+#include "session/tdmprincipal.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kelmerror.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,18 +14,10 @@ namespace kelm
 
 // A record that does not have its layout's exact width, or a value that would not fit its
 // field. Nothing is written when this is raised: a malformed file must never look good.
-class RecordWidthError : public std::runtime_error
+class RecordWidthError : public KelmError
 {
 public:
-    explicit RecordWidthError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using KelmError::KelmError;
 };
 
 // How a field is filled up to its width. Fields never cut: a longer value is an error,

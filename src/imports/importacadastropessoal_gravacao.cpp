@@ -1,11 +1,11 @@
 // The write of one imported row: a new person is inserted, a registered CPF is updated. The
 // update keeps the name and changes only what the spreadsheet says differently.
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
-#include "imports/hrrules.h"
+#include "hr/hrrules.h"
 #include "imports/importacadastropessoal.h"
 #include "registers/formapagamento.h"
 #include "registers/tdmcadpessoalregras.h"
+#include "session/tdmprincipal.h"
 #include "util/money.h"
 #include "util/text.h"
 

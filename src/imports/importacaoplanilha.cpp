@@ -1,8 +1,8 @@
 #include "imports/importacaoplanilha.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
-#include "imports/hrdirectory.h"
+#include "hr/hrdirectory.h"
 #include "util/conversionerror.h"
 
 namespace kelm

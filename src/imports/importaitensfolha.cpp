@@ -1,10 +1,11 @@
 #include "imports/importaitensfolha.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "imports/importacaoplanilha.h"
+#include "registers/identificadores.h"
+#include "session/tdmprincipal.h"
 #include "util/conversionerror.h"
 #include "util/dates.h"
 #include "util/identifiers.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kelmerror.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,18 +13,10 @@ namespace kelm
 
 // A workbook that cannot be read as asked; message() is the Portuguese text the imports show
 // inside their "ERRO NO ARQUIVO EXCEL!" message.
-class PlanilhaErro : public std::runtime_error
+class PlanilhaErro : public KelmError
 {
 public:
-    explicit PlanilhaErro(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using KelmError::KelmError;
 };
 
 // The titled columns of one worksheet: the rows below the title row, each cell as text, in the

@@ -1,9 +1,9 @@
 #include "payroll/tdmfolha.h"
 
-#include "app/accesspolicy.h"
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
+#include "session/accesspolicy.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
 

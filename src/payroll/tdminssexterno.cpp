@@ -1,9 +1,9 @@
 #include "payroll/tdminssexterno.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 namespace kelm

@@ -1,12 +1,12 @@
 #include "payroll/tdmitemfolha.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
-#include "imports/hrdirectory.h"
-#include "imports/hrrules.h"
+#include "hr/hrdirectory.h"
+#include "hr/hrrules.h"
 #include "registers/formapagamento.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
 #include "payroll/tdmitemfolharegras.h"
 
+#include "common/registertypes.h"
 #include "registers/formapagamento.h"
-#include "registers/registertypes.h"
 
 #include <QRegularExpression>
 #include <algorithm>

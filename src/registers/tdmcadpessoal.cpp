@@ -1,11 +1,12 @@
 #include "registers/tdmcadpessoal.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
-#include "imports/hrdirectory.h"
-#include "imports/hrrules.h"
-#include "registers/registertypes.h"
+#include "hr/hrdirectory.h"
+#include "hr/hrrules.h"
+#include "registers/identificadores.h"
+#include "session/tdmprincipal.h"
 #include "util/identifiers.h"
 #include "util/text.h"
 

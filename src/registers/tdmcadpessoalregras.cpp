@@ -1,6 +1,6 @@
 #include "registers/tdmcadpessoalregras.h"
 
-#include "registers/registertypes.h"
+#include "common/registertypes.h"
 #include "util/conversionerror.h"
 
 namespace kelm

@@ -1,6 +1,6 @@
 #include "registers/tdmfuncao.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fielderror.h"
+#include "common/fielderror.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "registers/tdmprojeto.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
 

@@ -1,9 +1,9 @@
 #include "reports/cadastropessoalreport.h"
 
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 #include <QStringList>

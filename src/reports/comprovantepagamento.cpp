@@ -1,6 +1,6 @@
 #include "reports/comprovantepagamento.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "reports/folhareportdados.h"
 #include "reports/reportformats.h"

@@ -1,10 +1,10 @@
 #include "reports/duplicadosinssreport.h"
 
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "reports/pessoasreport.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 
 namespace kelm
 {

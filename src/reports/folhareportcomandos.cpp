@@ -1,4 +1,4 @@
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "reports/folhareports.h"
 

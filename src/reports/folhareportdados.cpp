@@ -1,7 +1,7 @@
 #include "reports/folhareportdados.h"
 
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 #include <QSqlRecord>

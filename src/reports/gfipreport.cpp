@@ -1,10 +1,10 @@
 #include "reports/gfipreport.h"
 
-#include "app/tdmprincipal.h"
-#include "files/gfipgeracao.h"
 #include "files/orgaopagador.h"
+#include "reports/gfipgeracao.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 
 namespace kelm
 {

@@ -1,8 +1,8 @@
 #include "reports/historicoreport.h"
 
-#include "app/audittrail.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/audittrail.h"
 #include "util/dates.h"
 
 namespace kelm

@@ -1,11 +1,11 @@
 #include "reports/pagamentos.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "reports/rendimentos.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 namespace kelm

@@ -1,9 +1,9 @@
 #include "reports/pessoasreport.h"
 
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,13 +1,14 @@
 #include "reports/rendimentos.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
+#include "common/interaction.h"
+#include "common/registertypes.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
+#include "registers/identificadores.h"
 #include "reports/pessoasreport.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/identifiers.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kelmerror.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QImage>
@@ -41,18 +43,10 @@ using LinkedRecords = std::function<ReportRecords(const ReportRecord &parent)>;
 
 // A failure that keeps a report from being produced (no data, a file that cannot be
 // written). Callers show message() to the person.
-class ReportError : public std::runtime_error
+class ReportError : public KelmError
 {
 public:
-    explicit ReportError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using KelmError::KelmError;
 };
 
 // Text is top-aligned in its rectangle. A wrapped text makes its band grow to fit; any

@@ -1,6 +1,6 @@
 #include "reports/reportregistry.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "reports/cadastropessoalreport.h"
 #include "reports/comprovantepagamento.h"
 #include "reports/folhareports.h"

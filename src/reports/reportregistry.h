@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/accesspolicy.h"
 #include "reports/report.h"
+#include "session/accesspolicy.h"
 
 #include <QCommandLineOption>
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "reports/standardbands.h"
 
-#include "app/sectorsettings.h"
-#include "app/tdmprincipal.h"
 #include "reports/reportformats.h"
+#include "session/sectorsettings.h"
+#include "session/tdmprincipal.h"
 
 #include <QPainter>
 #include <QPainterPath>

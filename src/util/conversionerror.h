@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kelmerror.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -9,18 +11,17 @@ namespace kelm
 // A text that had to be read as digits held something else (typically a comma
 // typed into a numeric field). Rules that read identifiers and bank fields let
 // it travel to the caller, which shows message() to the person.
-class ConversionError : public std::runtime_error
+class ConversionError : public KelmError
 {
 public:
     explicit ConversionError(const QString &text)
-        : std::runtime_error(messageFor(text).toStdString())
+        : KelmError(messageFor(text))
         , m_text(text)
     {
     }
 
     // The text that could not be converted.
     const QString &text() const { return m_text; }
-    QString message() const { return QString::fromUtf8(what()); }
 
     static QString messageFor(const QString &text)
     {

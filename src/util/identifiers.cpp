@@ -1,6 +1,5 @@
 #include "util/identifiers.h"
 
-#include "app/interaction.h"
 #include "util/conversionerror.h"
 #include "util/text.h"
 
@@ -75,17 +74,21 @@ QString DigitoPIS(const QString &text)
     return QString::number(mod11Digit(digits, weights));
 }
 
-bool ValidaCPF(const QString &cpf, Interaction &ui)
+Veredito verificaCPF(const QString &cpf)
 {
     QString expected;
     try {
         expected = DigitosCPF(cpf);
     } catch (const ConversionError &) {
-        ui.information(QStringLiteral("ERRO NA VALIDAÇÃO DO CPF:  ") + cpf + QStringLiteral("\r\r") +
-                       QStringLiteral("VERIFIQUE SE O CPF ESTÁ CORRETO!"));
-        return false;
+        return Veredito::Malformado;
     }
-    return cpf.size() >= 11 && cpf.mid(9, 2) == expected;
+    return cpf.size() >= 11 && cpf.mid(9, 2) == expected ? Veredito::Valido : Veredito::Invalido;
+}
+
+QString mensagemCPFMalformado(const QString &cpf)
+{
+    return QStringLiteral("ERRO NA VALIDAÇÃO DO CPF:  ") + cpf + QStringLiteral("\r\r") +
+           QStringLiteral("VERIFIQUE SE O CPF ESTÁ CORRETO!");
 }
 
 bool ValidaCNPJ(const QString &cnpj)
@@ -98,18 +101,22 @@ bool ValidaCNPJ(const QString &cnpj)
     return DigitosCNPJ(cleaned) == twoDigits(given[12], given[13]);
 }
 
-bool ValidaPIS(const QString &pis, Interaction &ui)
+Veredito verificaPIS(const QString &pis)
 {
     if (pis.size() != 11)
-        return false;
+        return Veredito::Invalido;
     try {
         const std::vector<int> given = leadingDigits(pis, 11);
-        return DigitoPIS(pis) == QString::number(given[10]);
+        return DigitoPIS(pis) == QString::number(given[10]) ? Veredito::Valido : Veredito::Invalido;
     } catch (const ConversionError &) {
-        ui.information(QStringLiteral("ERRO NA VALIDAÇÃO DO INSS:  ") + pis + QStringLiteral("\r\r") +
-                       QStringLiteral("VERIFIQUE SE ESTÁ CORRETO!"));
-        return false;
+        return Veredito::Malformado;
     }
+}
+
+QString mensagemPISMalformado(const QString &pis)
+{
+    return QStringLiteral("ERRO NA VALIDAÇÃO DO INSS:  ") + pis + QStringLiteral("\r\r") +
+           QStringLiteral("VERIFIQUE SE ESTÁ CORRETO!");
 }
 
 } // namespace kelm

@@ -5,13 +5,16 @@
 namespace kelm
 {
 
-class Interaction;
+// What a check of an identifier found. Malformed is what the person is told about
+// (the callers say it: `ValidaCPF`/`ValidaPIS` in registers/identificadores.h); the
+// command line exits 0, 1 and 2 for the three.
+enum class Veredito { Valido, Invalido, Malformado };
 
-// CPF given as 11 digits without punctuation (not cleaned here). True when
+// CPF given as 11 digits without punctuation (not cleaned here). Valid when
 // characters 10 and 11 are the check digits of characters 1 to 9. A missing or
-// non-digit character among 1 to 9 is told to the person and gives false; a
-// text of 9 or 10 digits is simply not valid. All-equal digits are not refused.
-bool ValidaCPF(const QString &cpf, Interaction &ui);
+// non-digit character among 1 to 9 is malformed; a text of 9 or 10 digits is
+// simply invalid. All-equal digits are not refused.
+Veredito verificaCPF(const QString &cpf);
 
 // CNPJ in any punctuation. True when digits 13 and 14 of the cleaned text are
 // the check digits of digits 1 to 12; fewer than 14 characters after cleaning
@@ -19,9 +22,12 @@ bool ValidaCPF(const QString &cpf, Interaction &ui);
 bool ValidaCNPJ(const QString &cnpj);
 
 // PIS/PASEP/NIT as exactly 11 characters (not cleaned). Any other length is
-// false without a message; a non-digit character is told to the person and
-// gives false.
-bool ValidaPIS(const QString &pis, Interaction &ui);
+// invalid; a non-digit character is malformed.
+Veredito verificaPIS(const QString &pis);
+
+// What the person is told about a malformed CPF or PIS/PASEP/NIT.
+QString mensagemCPFMalformado(const QString &cpf);
+QString mensagemPISMalformado(const QString &pis);
 
 // Check digits from the leading digits of `text` (9 for the CPF, 12 for the
 // CNPJ, 10 for the PIS); characters beyond those are ignored. Throw

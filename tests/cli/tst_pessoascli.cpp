@@ -1,8 +1,8 @@
-#include "../reports/pdftext.h"
-#include "app/passwordcipher.h"
 #include "clirun.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pdftext.h"
+#include "util/passwordcipher.h"
 
 #include <QFile>
 #include <QProcess>

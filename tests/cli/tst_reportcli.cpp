@@ -1,10 +1,10 @@
-#include "../reports/pdftext.h"
-#include "app/login.h"
-#include "app/passwordcipher.h"
 #include "clirun.h"
 #include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pdftext.h"
+#include "session/login.h"
+#include "util/passwordcipher.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
+#include "common/registertypes.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "registers/registertypes.h"
 
 #include <QCryptographicHash>
 #include <QFile>

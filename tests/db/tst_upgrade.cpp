@@ -1,9 +1,9 @@
+#include "common/registertypes.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "db/upgrade.h"
 #include "fixtures.h"
-#include "registers/registertypes.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

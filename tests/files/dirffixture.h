@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
+#include "session/tdmprincipal.h"
 #include "util/money.h"
 
 #include <QString>

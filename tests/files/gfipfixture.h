@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
+#include "session/tdmprincipal.h"
 #include "util/money.h"
 
 #include <QString>

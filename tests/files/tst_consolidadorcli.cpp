@@ -1,6 +1,6 @@
-#include "app/login.h"
 #include "clirun.h"
 #include "files/consolidador.h"
+#include "session/login.h"
 #include "tst_consolidadorfixture.h"
 
 #include <QProcess>

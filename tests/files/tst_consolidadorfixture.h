@@ -2,11 +2,11 @@
 
 // The database the consolidator tests share: payers at banks 001, 341 and 237, projects 11 and 12, and
 // helpers to add sheets, people with their items and external receipts.
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "registers/registertypes.h"
-#include "util/money.h"
 #include "scriptedinteraction.h"
+#include "util/money.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/login.h"
 #include "clirun.h"
 #include "dirffixture.h"
 #include "files/dirfgeracao.h"
 #include "fixtures.h"
+#include "session/login.h"
 
 #include <QDir>
 #include <QFile>

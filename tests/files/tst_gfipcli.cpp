@@ -1,8 +1,8 @@
-#include "../reports/pdftext.h"
-#include "app/login.h"
 #include "clirun.h"
 #include "fixtures.h"
 #include "gfipfixture.h"
+#include "pdftext.h"
+#include "session/login.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
 // The database and the sheet module shared by the core sheet tests.
-#include "app/accesspolicy.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "payroll/tdmfolha.h"
 #include "scriptedinteraction.h"
+#include "session/accesspolicy.h"
 
 #include <QTest>
 

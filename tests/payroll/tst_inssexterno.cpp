@@ -1,8 +1,8 @@
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "payroll/tdminssexterno.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
 
 #include <QTest>
 

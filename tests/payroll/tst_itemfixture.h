@@ -2,11 +2,11 @@
 
 // The database the sheet item tests share: one open sheet, two priced functions, people
 // inserted per test and the HR staff table of the main database as the HR directory.
-#include "app/accesspolicy.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "imports/hrdirectory.h"
+#include "hr/hrdirectory.h"
 #include "scriptedinteraction.h"
+#include "session/accesspolicy.h"
 
 #include <QTest>
 #include <memory>

@@ -1,5 +1,5 @@
+#include "common/registertypes.h"
 #include "payroll/tdmitemfolha.h"
-#include "registers/registertypes.h"
 #include "tst_itemfixture.h"
 
 using namespace kelm;

@@ -1,5 +1,5 @@
+#include "common/registertypes.h"
 #include "payroll/tdmitemfolharegras.h"
-#include "registers/registertypes.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "imports/hrdirectory.h"
-#include "registers/registertypes.h"
+#include "hr/hrdirectory.h"
 #include "registers/tdmcadpessoal.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
 #include "tst_cadpessoal_dados.h"
 #include "util/bankdigits.h"
 

@@ -2,10 +2,10 @@
 
 // Rows the personnel tests put in a fresh database: people, HR servants, sheet items.
 
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
-#include "registers/registertypes.h"
 #include "registers/tdmcadpessoal.h"
+#include "session/tdmprincipal.h"
 #include "util/identifiers.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "fixtures.h"
 
-#include "app/passwordcipher.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/sqlquery.h"
+#include "util/passwordcipher.h"
 
 #include <QDir>
 #include <QFileInfo>

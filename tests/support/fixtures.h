@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tdmprincipal.h"
+#include "session/tdmprincipal.h"
 
 #include <QSqlDatabase>
 #include <QString>

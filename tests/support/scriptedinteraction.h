@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 
 #include <QList>
 #include <QQueue>

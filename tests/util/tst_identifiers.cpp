@@ -1,3 +1,4 @@
+#include "registers/identificadores.h"
 #include "scriptedinteraction.h"
 #include "util/conversionerror.h"
 #include "util/identifiers.h"
@@ -81,6 +82,10 @@ void TstIdentifiers::validaCPF()
     test::ScriptedInteraction ui;
     QCOMPARE(ValidaCPF(cpf, ui), valid);
     QCOMPARE(ui.messages, messages);
+    // The verdict underneath: what is told to the person is what is malformed.
+    QCOMPARE(verificaCPF(cpf), !messages.isEmpty() ? Veredito::Malformado
+                               : valid             ? Veredito::Valido
+                                                   : Veredito::Invalido);
 }
 
 void TstIdentifiers::validaCNPJ_data()
@@ -153,6 +158,9 @@ void TstIdentifiers::validaPIS()
     test::ScriptedInteraction ui;
     QCOMPARE(ValidaPIS(pis, ui), valid);
     QCOMPARE(ui.messages, messages);
+    QCOMPARE(verificaPIS(pis), !messages.isEmpty() ? Veredito::Malformado
+                               : valid             ? Veredito::Valido
+                                                   : Veredito::Invalido);
 }
 
 void TstIdentifiers::checkDigits_data()

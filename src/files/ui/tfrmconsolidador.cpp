@@ -1,11 +1,11 @@
 #include "files/ui/tfrmconsolidador.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
-#include "app/ui/mdichild.h"
+#include "common/interaction.h"
 #include "files/consolidador.h"
 #include "files/ui/tfrmdividirconsolidador.h"
+#include "session/tdmprincipal.h"
+#include "widgets/fieldsupport.h"
+#include "widgets/mdichild.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "files/ui/tfrmdirf.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "files/dirfgeracao.h"
+#include "session/tdmprincipal.h"
+#include "widgets/fieldsupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

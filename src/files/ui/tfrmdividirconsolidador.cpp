@@ -1,7 +1,7 @@
 #include "files/ui/tfrmdividirconsolidador.h"
 
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
+#include "widgets/fieldsupport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

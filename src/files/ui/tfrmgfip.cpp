@@ -1,8 +1,8 @@
 #include "files/ui/tfrmgfip.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
-#include "files/gfipgeracao.h"
+#include "reports/gfipgeracao.h"
 #include "reports/report.h"
 #include "reports/reportformats.h"
 

@@ -1,6 +1,6 @@
 #include "imports/ui/gradeplanilha.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "imports/importacaoplanilha.h"
 
 #include <QLineEdit>

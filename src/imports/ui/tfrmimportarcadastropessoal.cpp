@@ -1,6 +1,6 @@
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"

@@ -1,6 +1,6 @@
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"
@@ -21,7 +21,7 @@
 namespace kelm
 {
 
-TFrmImportarPessoaFolhaPagamento::TFrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
+TfrmImportarPessoaFolhaPagamento::TfrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
                                                                    int codFolha, QWidget *parent)
     : QDialog(parent)
     , m_ui(ui)
@@ -51,7 +51,7 @@ TFrmImportarPessoaFolhaPagamento::TFrmImportarPessoaFolhaPagamento(TdmPrincipal 
     m_caminho->setReadOnly(true);
     m_caminho->setAccessibleName(NomeCaminhoPlanilha);
     auto *excel = new QPushButton(QStringLiteral("Excel"), this);
-    connect(excel, &QPushButton::clicked, this, &TFrmImportarPessoaFolhaPagamento::escolherExcel);
+    connect(excel, &QPushButton::clicked, this, &TfrmImportarPessoaFolhaPagamento::escolherExcel);
 
     m_modelo = new QStandardItemModel(0, int(titulosItensFolha().size()), this);
     m_modelo->setHorizontalHeaderLabels(titulosItensFolha());
@@ -70,7 +70,7 @@ TFrmImportarPessoaFolhaPagamento::TFrmImportarPessoaFolhaPagamento(TdmPrincipal 
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
     for (QPushButton *botao : {excel, validar, fechar})
         botao->setAutoDefault(false);
-    connect(validar, &QPushButton::clicked, this, &TFrmImportarPessoaFolhaPagamento::validarImportar);
+    connect(validar, &QPushButton::clicked, this, &TfrmImportarPessoaFolhaPagamento::validarImportar);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *local = new QHBoxLayout;
@@ -97,21 +97,21 @@ TFrmImportarPessoaFolhaPagamento::TFrmImportarPessoaFolhaPagamento(TdmPrincipal 
     resize(800, 620);
 }
 
-TFrmImportarPessoaFolhaPagamento::~TFrmImportarPessoaFolhaPagamento() = default;
+TfrmImportarPessoaFolhaPagamento::~TfrmImportarPessoaFolhaPagamento() = default;
 
-void TFrmImportarPessoaFolhaPagamento::fecharPlanilha()
+void TfrmImportarPessoaFolhaPagamento::fecharPlanilha()
 {
     m_dados->fecharPlanilha();
     m_modelo->removeRows(0, m_modelo->rowCount());
 }
 
-void TFrmImportarPessoaFolhaPagamento::escolherExcel()
+void TfrmImportarPessoaFolhaPagamento::escolherExcel()
 {
     fecharPlanilha();
     escolherPlanilha(*m_dados, m_ui, *m_caminho, *m_modelo);
 }
 
-void TFrmImportarPessoaFolhaPagamento::validarImportar()
+void TfrmImportarPessoaFolhaPagamento::validarImportar()
 {
     if (m_dados->planilhaAberta()) {
         m_erros->clear();

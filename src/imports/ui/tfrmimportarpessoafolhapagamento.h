@@ -17,14 +17,14 @@ namespace kelm
 // "IMPORTAR PARA FOLHA DE PAGAMENTO": fills one payroll sheet from a spreadsheet of names, CPFs
 // and amounts. The rules are the data module's; the window shows the target sheet, the
 // spreadsheet and the error list. Opened modally, for the sheet current in the sheet list.
-class TFrmImportarPessoaFolhaPagamento : public QDialog
+class TfrmImportarPessoaFolhaPagamento : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui, int codFolha,
+    TfrmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui, int codFolha,
                                      QWidget *parent = nullptr);
-    ~TFrmImportarPessoaFolhaPagamento() override;
+    ~TfrmImportarPessoaFolhaPagamento() override;
 
 private:
     void escolherExcel();

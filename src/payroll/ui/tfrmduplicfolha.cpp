@@ -1,6 +1,6 @@
 #include "payroll/ui/tfrmduplicfolha.h"
 
-#include "app/ui/fieldsupport.h"
+#include "widgets/fieldsupport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

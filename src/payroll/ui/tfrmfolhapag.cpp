@@ -1,13 +1,13 @@
 #include "payroll/ui/tfrmfolhapag.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
-#include "app/ui/mdichild.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 #include "payroll/ui/tfrmduplicfolha.h"
 #include "reports/folhareports.h"
+#include "session/tdmprincipal.h"
+#include "widgets/fieldsupport.h"
+#include "widgets/mdichild.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -151,7 +151,7 @@ void TfrmFolhaPag::importarItens()
     if (!codigo)
         return;
     // Modal, so only one import runs at a time.
-    TFrmImportarPessoaFolhaPagamento janela(m_dm, m_ui, *codigo, this);
+    TfrmImportarPessoaFolhaPagamento janela(m_dm, m_ui, *codigo, this);
     janela.exec();
 }
 

@@ -1,12 +1,12 @@
 // The sheet editing page of the sheet window and the hosting of the item pages.
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "payroll/ui/tfrmfolhapag.h"
 #include "payroll/ui/tfrmfolhapag_campodata.h"
 #include "payroll/ui/tfrmfolhaprojeto.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "widgets/fieldsupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

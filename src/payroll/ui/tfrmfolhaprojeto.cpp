@@ -1,9 +1,9 @@
 #include "payroll/ui/tfrmfolhaprojeto.h"
 
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "payroll/tdmfolha.h"
+#include "widgets/fieldsupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

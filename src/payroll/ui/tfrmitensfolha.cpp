@@ -1,9 +1,9 @@
 #include "payroll/ui/tfrmitensfolha.h"
 
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
-#include "payroll/ui/frmaddfuncao.h"
+#include "payroll/ui/tfrmaddfuncao.h"
+#include "widgets/fieldsupport.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

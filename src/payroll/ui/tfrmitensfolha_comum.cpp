@@ -1,8 +1,8 @@
 #include "payroll/ui/tfrmitensfolha_comum.h"
 
-#include "app/ui/fieldsupport.h"
 #include "payroll/tdmitemfolha.h"
 #include "util/dates.h"
+#include "widgets/fieldsupport.h"
 
 #include <QEvent>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "payroll/ui/tfrmlocalizaitens.h"
 
-#include "app/interaction.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "reports/comprovantepagamento.h"
 

@@ -1,9 +1,9 @@
 #include "registers/ui/registerwindow.h"
 
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
-#include "app/ui/mdichild.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
+#include "widgets/fieldsupport.h"
+#include "widgets/mdichild.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "registers/ui/tfrmajudatipocadastro.h"
 
-#include "registers/registertypes.h"
+#include "common/registertypes.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "registers/ui/tfrmcadpessoal.h"
 
-#include "app/interaction.h"
-#include "app/ui/mdichild.h"
+#include "common/interaction.h"
+#include "common/registertypes.h"
 #include "db/dberror.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
-#include "registers/registertypes.h"
 #include "registers/ui/tfrmcadpessoallista.h"
+#include "widgets/mdichild.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

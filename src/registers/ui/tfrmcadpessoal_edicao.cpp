@@ -1,11 +1,11 @@
 // The editing page of the personnel window: its fields, what it shows and reads back, and the
 // commands that run on it.
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
+#include "common/registertypes.h"
 #include "db/dberror.h"
-#include "registers/registertypes.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "util/conversionerror.h"
+#include "widgets/fieldsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

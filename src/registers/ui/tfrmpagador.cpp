@@ -1,11 +1,11 @@
 #include "registers/ui/tfrmpagador.h"
 
-#include "app/interaction.h"
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "registers/estados.h"
+#include "session/tdmprincipal.h"
 #include "util/text.h"
+#include "widgets/fieldsupport.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #include "registers/ui/tfrmprojeto.h"
 
-#include "app/tdmprincipal.h"
-#include "app/ui/fieldsupport.h"
+#include "session/tdmprincipal.h"
+#include "widgets/fieldsupport.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "reports/ui/relatoriosdialogs.h"
 
-#include "app/interaction.h"
-#include "app/ui/fieldsupport.h"
+#include "common/interaction.h"
 #include "db/dberror.h"
 #include "reports/pagamentos.h"
 #include "reports/rendimentos.h"
+#include "widgets/fieldsupport.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -1,7 +1,7 @@
-#include "../../app/ui/windowlookup.h"
 #include "../tst_consolidadorfixture.h"
 #include "files/consolidador.h"
 #include "files/ui/tfrmconsolidador.h"
+#include "windowlookup.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
-#include "../../app/ui/windowlookup.h"
 #include "../dirffixture.h"
 #include "files/dirfgeracao.h"
 #include "files/ui/tfrmdirf.h"
 #include "fixtures.h"
 #include "scriptedinteraction.h"
+#include "windowlookup.h"
 
 #include <QComboBox>
 #include <QDir>

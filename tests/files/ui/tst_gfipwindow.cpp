@@ -1,8 +1,8 @@
-#include "../../app/ui/windowlookup.h"
 #include "../gfipfixture.h"
 #include "files/ui/tfrmgfip.h"
 #include "fixtures.h"
 #include "scriptedinteraction.h"
+#include "windowlookup.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,17 +1,17 @@
-#include "../../app/ui/windowlookup.h"
 #include "../../registers/tst_cadpessoal_dados.h"
 #include "../xlsfixture.h"
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "imports/hrdirectory.h"
+#include "hr/hrdirectory.h"
 #include "imports/importacadastropessoal.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
-#include "registers/registertypes.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
+#include "windowlookup.h"
 
 #include <QCheckBox>
 #include <QLabel>

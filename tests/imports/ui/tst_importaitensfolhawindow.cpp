@@ -1,16 +1,16 @@
-#include "../../app/ui/windowlookup.h"
 #include "../../registers/tst_cadpessoal_dados.h"
 #include "../xlsfixture.h"
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/importaitensfolha.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
-#include "registers/registertypes.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
 #include "util/money.h"
+#include "windowlookup.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -98,7 +98,7 @@ void TstImportaItensFolhaWindow::importaEMostraOsErros()
                                       {u"Ninguem"_s, cpfNinguem, u"10"_s},
                                       {QVariant(), cpfJoao, QVariant()}});
     QVERIFY(!caminho.isEmpty());
-    TFrmImportarPessoaFolhaPagamento janela(*m_dm, m_ui, m_codFolha);
+    TfrmImportarPessoaFolhaPagamento janela(*m_dm, m_ui, m_codFolha);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     QCOMPARE(janela.windowTitle(), u"IMPORTAR PARA FOLHA DE PAGAMENTO"_s);
@@ -154,7 +154,7 @@ void TstImportaItensFolhaWindow::valorQueNaoENumeroFechaAPlanilha()
     const QString caminho =
         planilha({{u"Maria"_s, cpfMaria, u"10,00"_s}, {u"Joao"_s, cpfJoao, u"dez reais"_s}});
     QVERIFY(!caminho.isEmpty());
-    TFrmImportarPessoaFolhaPagamento janela(*m_dm, m_ui, m_codFolha);
+    TfrmImportarPessoaFolhaPagamento janela(*m_dm, m_ui, m_codFolha);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     m_ui.fileAnswers.enqueue(caminho);

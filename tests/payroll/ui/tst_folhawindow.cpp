@@ -1,10 +1,10 @@
-#include "../../app/ui/windowlookup.h"
-#include "app/accesspolicy.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "payroll/tdmfolha.h"
 #include "payroll/ui/tfrmfolhapag.h"
 #include "scriptedinteraction.h"
+#include "session/accesspolicy.h"
+#include "windowlookup.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "payroll/ui/frminssexterno.h"
+#include "payroll/ui/tfrminssexterno.h"
 #include "tst_itemwindowhelpers.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the item window tests share: the fixture, three people and grid helpers.
-#include "../../app/ui/windowlookup.h"
 #include "../tst_itemfixture.h"
+#include "windowlookup.h"
 
 #include <QTableWidget>
 

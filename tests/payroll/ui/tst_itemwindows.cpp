@@ -1,7 +1,7 @@
+#include "common/registertypes.h"
 #include "payroll/tdmitemfolha.h"
-#include "payroll/ui/frmaddfuncao.h"
+#include "payroll/ui/tfrmaddfuncao.h"
 #include "payroll/ui/tfrmitensfolha.h"
-#include "registers/registertypes.h"
 #include "registers/ui/tfrmajudatipocadastro.h"
 #include "tst_itemwindowhelpers.h"
 

@@ -1,4 +1,4 @@
-#include "registers/registertypes.h"
+#include "common/registertypes.h"
 #include "registers/ui/tfrmajudatipocadastro.h"
 
 #include <QLabel>

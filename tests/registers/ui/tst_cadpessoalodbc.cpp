@@ -1,15 +1,15 @@
 // The personnel window filled from the HR database the way production reaches it: ODBC to a
 // real server (PostgreSQL here, through psqlODBC), with blank-padded CHAR columns.
-#include "../../app/ui/windowlookup.h"
-#include "../../imports/pghrdatabase.h"
 #include "../tst_cadpessoal_dados.h"
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "fixtures.h"
-#include "imports/tdmrh.h"
-#include "registers/registertypes.h"
+#include "hr/tdmrh.h"
+#include "pghrdatabase.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
 #include "util/bankdigits.h"
+#include "windowlookup.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "../../app/ui/windowlookup.h"
 #include "../tst_cadpessoal_dados.h"
-#include "app/tdmprincipal.h"
+#include "common/registertypes.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
-#include "imports/hrdirectory.h"
-#include "registers/registertypes.h"
+#include "hr/hrdirectory.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
 #include "util/bankdigits.h"
+#include "windowlookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

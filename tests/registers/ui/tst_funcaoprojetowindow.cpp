@@ -1,5 +1,3 @@
-#include "../../app/ui/windowlookup.h"
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "registers/tdmfuncao.h"
@@ -7,6 +5,8 @@
 #include "registers/ui/tfrmfuncao.h"
 #include "registers/ui/tfrmprojeto.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
+#include "windowlookup.h"
 
 #include <QPlainTextEdit>
 #include <QTableWidget>

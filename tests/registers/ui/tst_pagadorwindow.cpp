@@ -1,10 +1,10 @@
-#include "../../app/ui/windowlookup.h"
-#include "app/tdmprincipal.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "registers/tdmpagador.h"
 #include "registers/ui/tfrmpagador.h"
 #include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
+#include "windowlookup.h"
 
 #include <QComboBox>
 #include <QTableWidget>

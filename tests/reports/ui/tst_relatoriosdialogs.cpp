@@ -1,8 +1,8 @@
-#include "../../app/ui/windowlookup.h"
 #include "../pagamentosfixture.h"
 #include "fixtures.h"
 #include "reports/ui/relatoriosdialogs.h"
 #include "scriptedinteraction.h"
+#include "windowlookup.h"
 
 #include <QComboBox>
 #include <QLineEdit>

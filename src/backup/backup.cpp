@@ -1,0 +1,165 @@
+#include "backup/backup.h"
+
+#include "common/interaction.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/sqlquery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <zip.h>
+
+namespace kelm
+{
+
+namespace
+{
+
+// Closes the progress display on every way out.
+class ProgressScope
+{
+public:
+    ProgressScope(Interaction &ui, const QString &text)
+        : m_ui(ui)
+    {
+        m_ui.progressBegin(text, 100);
+    }
+    ~ProgressScope() { m_ui.progressEnd(); }
+    ProgressScope(const ProgressScope &) = delete;
+    ProgressScope &operator=(const ProgressScope &) = delete;
+
+private:
+    Interaction &m_ui;
+};
+
+struct ZipDiscard {
+    // Discarding leaves the archive on disk exactly as it was opened.
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString zipOpenError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString zipError(zip_t *archive)
+{
+    return QString::fromLocal8Bit(zip_strerror(archive));
+}
+
+void reportProgress(zip_t *, double done, void *state)
+{
+    static_cast<Interaction *>(state)->progressStep(qRound(done * 100));
+}
+
+// A consistent copy through the open connection: it sees every committed transaction,
+// including those still in the WAL, and never writes the live file.
+void takeSnapshot(Database &db, const QString &target)
+{
+    try {
+        SqlQuery(db.connection(), QStringLiteral("VACUUM INTO :pArquivo"))
+            .bind(QStringLiteral("pArquivo"), target)
+            .exec();
+    } catch (const DbError &error) {
+        throw BackupError(QStringLiteral("Não foi possível copiar o banco de dados \"%1\" (%2)")
+                              .arg(native(db.fileName()), error.message()));
+    }
+}
+
+void packSnapshot(const QString &snapshot, const QString &archivePath, const QString &entryName,
+                  Interaction &progress)
+{
+    int openError = 0;
+    ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError));
+    if (!archive)
+        throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (%2)")
+                              .arg(native(archivePath), zipOpenError(openError)));
+
+    const QByteArray name = entryName.toUtf8();
+    const zip_int64_t existing = zip_name_locate(archive.get(), name.constData(), 0);
+    if (existing >= 0 && zip_delete(archive.get(), static_cast<zip_uint64_t>(existing)) != 0)
+        throw BackupError(QStringLiteral("Não foi possível substituir \"%1\" no arquivo \"%2\" (%3)")
+                              .arg(entryName, native(archivePath), zipError(archive.get())));
+
+    zip_source_t *source = zip_source_file(archive.get(), QFile::encodeName(snapshot).constData(), 0, 0);
+    if (!source || zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (source)
+            zip_source_free(source);
+        throw BackupError(QStringLiteral("Não foi possível incluir \"%1\" no arquivo \"%2\" (%3)")
+                              .arg(entryName, native(archivePath), zipError(archive.get())));
+    }
+
+    zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr, &progress);
+    // libzip writes a temporary file next to the archive and renames it only when complete.
+    if (zip_close(archive.get()) != 0)
+        throw BackupError(QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2)")
+                              .arg(native(archivePath), zipError(archive.get())));
+    archive.release();
+}
+
+} // namespace
+
+QString backupFailedMessage(const QString &detail)
+{
+    return QStringLiteral("Ocorreu o seguinte erro: ") + detail;
+}
+
+QString backupArchivePath(const QString &databaseFile, QDate day)
+{
+    return QFileInfo(databaseFile)
+        .absoluteDir()
+        .filePath(QStringLiteral("KELM_BACKUP_%1.zip").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+QString writeBackupArchive(Database &db, Interaction &progress)
+{
+    QDate today;
+    try {
+        today = db.now().date();
+    } catch (const DbError &error) {
+        throw BackupError(error.message());
+    }
+    const QFileInfo databaseFile(db.fileName());
+    const QString archivePath = backupArchivePath(databaseFile.filePath(), today);
+    ProgressScope scope(progress, kBackupProgressText);
+
+    // The snapshot stays beside the database, owner-only, and is removed with the folder.
+    QTemporaryDir work(databaseFile.absoluteDir().filePath(QStringLiteral(".KELM_BACKUP-XXXXXX")));
+    if (!work.isValid())
+        throw BackupError(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\" (%2)")
+                              .arg(native(databaseFile.absolutePath()), work.errorString()));
+    const QString snapshot = work.filePath(databaseFile.fileName());
+    takeSnapshot(db, snapshot);
+    packSnapshot(snapshot, archivePath, databaseFile.fileName(), progress);
+
+    // The copy holds the users' passwords in a reversible form, like the database itself.
+    QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return archivePath;
+}
+
+bool backupDatabase(Database &db, Interaction &ui)
+{
+    try {
+        writeBackupArchive(db, ui);
+    } catch (const BackupError &error) {
+        ui.error(backupFailedMessage(error.message()));
+        return false;
+    }
+    ui.information(kBackupSucceededMessage);
+    return true;
+}
+
+} // namespace kelm

@@ -1,0 +1,51 @@
+#include "hr/hrdirectory.h"
+
+#include "db/dberror.h"
+#include "db/sqlquery.h"
+
+#include <QSqlRecord>
+
+namespace kelm
+{
+
+HrServidor hrServidorFromRecord(const QSqlRecord &record)
+{
+    const auto text = [&record](const char *column) {
+        return record.value(QLatin1String(column)).toString().trimmed();
+    };
+    const auto number = [&text](const char *column) { return text(column).toInt(); };
+    return HrServidor{text("num_cpf_pessoa"),
+                      text("nom_compl_pessoa"),
+                      text("num_matr_servidor"),
+                      number("cod_bco"),
+                      number("cod_ag"),
+                      text("num_conta_pagto_servidor"),
+                      number("cod_regime_vincul_servidor"),
+                      text("num_pis_pasep")};
+}
+
+LocalHrDirectory::LocalHrDirectory(QSqlDatabase db)
+    : m_connection([db = std::move(db)] { return db; })
+{
+}
+
+LocalHrDirectory::LocalHrDirectory(std::function<QSqlDatabase()> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+std::optional<HrServidor> LocalHrDirectory::lookup(const QString &cpf)
+{
+    try {
+        SqlQuery query(m_connection(),
+                       QStringLiteral("select * \nfrom vw_servidor_jxn\nwhere num_cpf_pessoa = :cpf"));
+        query.bind(QStringLiteral("cpf"), cpf).exec();
+        if (!query.next())
+            return std::nullopt;
+        return hrServidorFromRecord(query.raw().record());
+    } catch (const DbError &error) {
+        throw HrUnavailable(error.message());
+    }
+}
+
+} // namespace kelm

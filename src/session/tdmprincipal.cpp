@@ -1,0 +1,39 @@
+#include "session/tdmprincipal.h"
+
+#include "db/sqlquery.h"
+
+namespace kelm
+{
+
+TdmPrincipal::TdmPrincipal(std::unique_ptr<Database> database)
+    : m_database(std::move(database))
+{
+}
+
+void TdmPrincipal::RegistraEvento(const QString &evento, const QString &usuario)
+{
+    const QDateTime now = AgoraBanco();
+    SqlQuery(connection(),
+             QStringLiteral("INSERT INTO tbl_audit (data_evento, id_evento, usuario_evento) VALUES\n"
+                            "(:prDt, :prEvento, :prUsuario)"))
+        .bind({{QStringLiteral("prDt"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+               {QStringLiteral("prEvento"), evento},
+               {QStringLiteral("prUsuario"), usuario}})
+        .exec();
+}
+
+void TdmPrincipal::iniciarSessao(const QString &usuario, const QString &nivelAcesso)
+{
+    m_usuarioAtual = usuario.trimmed();
+    m_nivelAcessoAtual = nivelAcesso;
+}
+
+void TdmPrincipal::carregarChaveDbRh()
+{
+    const QVariant value =
+        SqlQuery(connection(), QStringLiteral("SELECT impedir_validacao_db_rh FROM tbl_ini LIMIT 1"))
+            .scalar();
+    m_impedirValidacaoDbRh = !value.isNull() && value.toInt() != 0;
+}
+
+} // namespace kelm

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "session/users.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace kelm
+{
+
+class Interaction;
+class TdmPrincipal;
+
+inline const QString CampoNivelAcesso = QStringLiteral("Nível de Acesso");
+inline const QString CampoAcessoBloqueado = QStringLiteral("Acesso Bloqueado");
+
+// "CADASTRO DE USUÁRIOS": a grid page and an edit page over tbl_usuario. The caller checks
+// the access level before creating it. The checks and the ADMINISTRADOR protections are the
+// core's (UserRegister); this window only follows the register-window pattern.
+class TfrmUsuarios : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TfrmUsuarios(TdmPrincipal &dm, Interaction &ui, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Whether the row on the edit page has changes that are not written yet.
+    enum class State { Browse, Edit, Insert };
+    enum Page { GridPage = 0, EditPage = 1 };
+
+    QWidget *buildGridPage();
+    QWidget *buildEditPage();
+
+    void adicionar();
+    void editar();
+    void excluir();
+    void salvar();
+    void cancelar();
+    void novo();
+
+    void reload(const QString &currentId, int fallbackRow = 0);
+    const UserRecord *currentUser() const;
+    void openRow(const UserRecord &record, State state);
+    void showEditPage();
+    void leaveEditPage();
+    void pageChanged(int index);
+    void markChanged();
+    UserRecord fromFields() const;
+    // Writes the pending row; false after a refusal, which leaves the row in editing with
+    // the focus on the field concerned.
+    bool savePending();
+    void updateButtons();
+
+    Interaction &m_ui;
+    UserRegister m_register;
+    QList<UserRecord> m_users;
+    UserRecord m_record; // the row on the edit page as it was read
+    State m_state = State::Browse;
+    bool m_rowOpen = false;
+
+    QTabWidget *m_pages = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QLineEdit *m_id = nullptr;
+    QLineEdit *m_nome = nullptr;
+    QComboBox *m_nivel = nullptr;
+    QCheckBox *m_bloqueado = nullptr;
+    QPushButton *m_adicionar = nullptr;
+    QPushButton *m_editar = nullptr;
+    QPushButton *m_excluir = nullptr;
+    QPushButton *m_fecharGrade = nullptr;
+    QPushButton *m_salvar = nullptr;
+    QPushButton *m_cancelar = nullptr;
+    QPushButton *m_novo = nullptr;
+    QPushButton *m_fecharEdicao = nullptr;
+};
+
+} // namespace kelm

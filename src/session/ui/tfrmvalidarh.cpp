@@ -1,0 +1,68 @@
+#include "session/ui/tfrmvalidarh.h"
+
+#include "common/interaction.h"
+#include "db/dberror.h"
+#include "session/dbrhswitch.h"
+#include "widgets/fieldsupport.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelm
+{
+
+TfrmValidaRh::TfrmValidaRh(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_ui(ui)
+{
+    setWindowTitle(QStringLiteral("Validação da Pessoa no RH"));
+    setModal(true);
+
+    auto *texto = new QLabel(
+        QStringLiteral("Ativar/Desativar validação para servidor ativo MERQ no banco de dados do RH."), this);
+    texto->setWordWrap(true);
+
+    m_impedir = new QCheckBox(QStringLiteral("Impedir validação no banco de dados RH"), this);
+    setHint(m_impedir, QStringLiteral("Marque a opção para NÃO realizar a validação"));
+    try {
+        // The stored value, not the in-memory flag: another copy may have changed it.
+        m_impedir->setChecked(DbRhSwitch(m_dm).read());
+    } catch (const DbError &error) {
+        m_ui.error(error.message());
+    }
+
+    auto *salvar = new QPushButton(QStringLiteral("Salvar"), this);
+    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    salvar->setAutoDefault(false);
+    fechar->setAutoDefault(false);
+    connect(salvar, &QPushButton::clicked, this, &TfrmValidaRh::salvar);
+    // Nothing is written until "Salvar", so closing discards an unsaved change.
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(salvar);
+    buttons->addWidget(fechar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(texto);
+    layout->addWidget(m_impedir);
+    layout->addLayout(buttons);
+}
+
+void TfrmValidaRh::salvar()
+{
+    try {
+        DbRhSwitch(m_dm).save(m_impedir->isChecked());
+    } catch (const DbError &error) {
+        m_ui.error(error.message());
+        return;
+    }
+    m_ui.plain(QStringLiteral("REGISTRO FOI SALVO COM SUCESSO!"));
+}
+
+} // namespace kelm

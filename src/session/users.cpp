@@ -1,0 +1,140 @@
+#include "session/users.h"
+
+#include "common/interaction.h"
+#include "db/sqlquery.h"
+#include "session/accesspolicy.h"
+#include "util/passwordcipher.h"
+
+namespace kelm
+{
+
+UserRegister::UserRegister(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
+
+QList<UserRecord> UserRegister::list() const
+{
+    SqlQuery query(m_db,
+                   QStringLiteral("SELECT id_usuario, nome_usuario, nivel_nivelacesso, bloqueado_usuario, "
+                                  "senha_usuario FROM tbl_usuario ORDER BY id_usuario COLLATE KELM_CI"));
+    query.exec();
+    QList<UserRecord> users;
+    while (query.next()) {
+        UserRecord user{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                        std::nullopt, query.value(4).toString()};
+        if (!query.value(3).isNull())
+            user.bloqueado = query.value(3).toInt() != 0;
+        users.append(user);
+    }
+    return users;
+}
+
+QStringList UserRegister::accessLevels() const
+{
+    SqlQuery query(m_db, QStringLiteral("SELECT nivel_nivelacesso FROM tbl_nivelacesso "
+                                        "ORDER BY nivel_nivelacesso COLLATE KELM_CI"));
+    query.exec();
+    QStringList levels;
+    while (query.next())
+        levels.append(query.value(0).toString());
+    return levels;
+}
+
+bool UserRegister::mayEdit(const QString &id, Interaction &ui)
+{
+    if (id != UsuarioAdministrador)
+        return true;
+    ui.error(QStringLiteral("Você não pode editar o usuário ADMINISTRADOR."));
+    return false;
+}
+
+bool UserRegister::mayDelete(const QString &id, Interaction &ui)
+{
+    if (id != UsuarioAdministrador)
+        return true;
+    ui.error(QStringLiteral("Você não pode excluir o usuário ADMINISTRADOR."));
+    return false;
+}
+
+std::optional<FieldError> UserRegister::prepareForSave(UserRecord &record, bool isNew) const
+{
+    if (record.id.size() < 5 || record.id.size() > 25)
+        return FieldError{CampoUsuario, QStringLiteral("O ID de Usuário deve ter entre 5 e 25 caracteres.")};
+    if (record.nome.isEmpty())
+        return FieldError{CampoNomeCompleto, QStringLiteral("Forneça o Nome do Usuario.")};
+    if (record.nivel.isEmpty())
+        record.nivel = NivelUsuario;
+    if (isNew)
+        record.senha = encipherPassword(QString());
+    if (!record.bloqueado)
+        record.bloqueado = false;
+    return std::nullopt;
+}
+
+std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, const QString &originalId)
+{
+    if (auto error = prepareForSave(record, isNew))
+        return error;
+
+    // Log-in finds users without regard to case, so two ids that differ only in case
+    // would make one of them unreachable.
+    SqlQuery duplicate(
+        m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_usuario WHERE id_usuario = :paraID COLLATE KELM_CI "
+                             "AND (:paraNovo = 1 OR id_usuario <> :paraOriginal)"));
+    duplicate.bind({{QStringLiteral("paraID"), record.id},
+                    {QStringLiteral("paraNovo"), isNew ? 1 : 0},
+                    {QStringLiteral("paraOriginal"), originalId}});
+    if (duplicate.scalar().toInt() > 0)
+        return FieldError{CampoUsuario, QStringLiteral("Já existe um usuário com este ID.")};
+
+    const QVariant blocked = *record.bloqueado ? 1 : 0;
+    if (isNew) {
+        SqlQuery(m_db,
+                 QStringLiteral("INSERT INTO tbl_usuario (id_usuario, nome_usuario, nivel_nivelacesso, "
+                                "bloqueado_usuario, senha_usuario) VALUES (:paraID, :paraNome, :paraNivel, "
+                                ":paraBloqueado, :paraSenha)"))
+            .bind({{QStringLiteral("paraID"), record.id},
+                   {QStringLiteral("paraNome"), record.nome},
+                   {QStringLiteral("paraNivel"), record.nivel},
+                   {QStringLiteral("paraBloqueado"), blocked},
+                   {QStringLiteral("paraSenha"), record.senha}})
+            .exec();
+    } else {
+        // The password is never changed from here.
+        SqlQuery(m_db,
+                 QStringLiteral("UPDATE tbl_usuario SET id_usuario = :paraID, nome_usuario = :paraNome, "
+                                "nivel_nivelacesso = :paraNivel, bloqueado_usuario = :paraBloqueado "
+                                "WHERE id_usuario = :paraOriginal"))
+            .bind({{QStringLiteral("paraID"), record.id},
+                   {QStringLiteral("paraNome"), record.nome},
+                   {QStringLiteral("paraNivel"), record.nivel},
+                   {QStringLiteral("paraBloqueado"), blocked},
+                   {QStringLiteral("paraOriginal"), originalId}})
+            .exec();
+    }
+    return std::nullopt;
+}
+
+void UserRegister::remove(const QString &id)
+{
+    if (id == UsuarioAdministrador)
+        throw DbError(QStringLiteral("Você não pode excluir o usuário ADMINISTRADOR."));
+    SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_usuario WHERE id_usuario = :paraID"))
+        .bind(QStringLiteral("paraID"), id)
+        .exec();
+}
+
+void UserRegister::resetPassword(const QString &id)
+{
+    SqlQuery update(m_db, QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha "
+                                         "WHERE id_usuario = :paraID COLLATE KELM_CI"));
+    update
+        .bind({{QStringLiteral("paraSenha"), encipherPassword(QString())},
+               {QStringLiteral("paraID"), id.trimmed()}})
+        .exec();
+    if (update.numRowsAffected() < 1)
+        throw DbError(QStringLiteral("Usuário \"%1\" não encontrado.").arg(id.trimmed()));
+}
+
+} // namespace kelm

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/fielderror.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelm
+{
+
+class Interaction;
+
+inline const QString UsuarioAdministrador = QStringLiteral("ADMINISTRADOR");
+
+struct UserRecord {
+    QString id;
+    QString nome;
+    QString nivel;
+    std::optional<bool> bloqueado;
+    QString senha; // stored form; never shown or edited by the users window
+};
+
+inline const QString CampoUsuario = QStringLiteral("Usuário");
+inline const QString CampoNomeCompleto = QStringLiteral("Nome Completo");
+
+// The user-management rules: record checks before a save, and the protections of the
+// "ADMINISTRADOR" row. Reads and writes go through the given connection.
+class UserRegister
+{
+public:
+    explicit UserRegister(QSqlDatabase db);
+
+    QList<UserRecord> list() const;
+    // The choices for a user's level (`tbl_nivelacesso`), in alphabetical order.
+    QStringList accessLevels() const;
+
+    // "ADMINISTRADOR" (exactly) may be neither edited nor deleted; shows the refusal.
+    static bool mayEdit(const QString &id, Interaction &ui);
+    static bool mayDelete(const QString &id, Interaction &ui);
+
+    // Checks in order and fills the defaults (level "USUÁRIO", not blocked, and for a new
+    // row the stored form of the empty password). The record is left for editing on error.
+    std::optional<FieldError> prepareForSave(UserRecord &record, bool isNew) const;
+
+    // Saves after prepareForSave; `originalId` is the key of an edited row.
+    std::optional<FieldError> save(UserRecord &record, bool isNew, const QString &originalId = {});
+    void remove(const QString &id);
+
+    // Administrator recovery for a lost password: the next log-in forces a new one.
+    void resetPassword(const QString &id);
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace kelm

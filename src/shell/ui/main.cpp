@@ -1,0 +1,42 @@
+#include "db/database.h"
+#include "db/dberror.h"
+#include "session/datafolder.h"
+#include "session/tdmprincipal.h"
+#include "shell/ui/tfrmprincipal.h"
+#include "widgets/widgetinteraction.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sistema de Pagamento"));
+    QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    // Qt's own texts ("Sim", "Não", "Cancelar") in Portuguese.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+
+    const QString dataFolder = kelm::resolveDataFolder(QApplication::arguments());
+
+    // The update check runs while the main window is created, before the database opens.
+    kelm::TfrmPrincipal window(dataFolder);
+    if (window.updaterStarted())
+        return 0;
+
+    try {
+        window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(
+            kelm::Database::openOrCreate(kelm::Database::pathInDataFolder(dataFolder))));
+    } catch (const kelm::DbError &error) {
+        kelm::WidgetInteraction(&window).error(error.message());
+        return 1;
+    }
+    window.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,348 @@
+#include "shell/ui/tfrmprincipal.h"
+
+#include "db/dberror.h"
+#include "hr/tdmrh.h"
+#include "payroll/ui/tfrmitensfolha.h"
+#include "session/installsettings.h"
+#include "session/tdmprincipal.h"
+#include "widgets/widgetinteraction.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace kelm
+{
+
+namespace
+{
+
+const QString refusedExit = QStringLiteral("Feche todos os formulários antes de sair do sistema.");
+
+// Windows that must be closed before the application may end.
+constexpr WindowKind exitBlockers[] = {WindowKind::Pessoal, WindowKind::Folhas, WindowKind::Pagadores,
+                                       WindowKind::Projetos, WindowKind::Funcoes};
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dataFolder(dataFolder)
+    , m_ui(ui)
+{
+    if (!m_ui) {
+        m_ownInteraction = std::make_unique<WidgetInteraction>(this);
+        m_ui = m_ownInteraction.get();
+    }
+    setWindowTitle(QStringLiteral("KELM - Sistema de Pagamento"));
+    m_mdi = new QMdiArea(this);
+    setCentralWidget(m_mdi);
+    buildMenus();
+    buildToolBar();
+    statusBar()->setSizeGripEnabled(false);
+    // Created disabled: a log-in enables it.
+    setEnabled(false);
+    m_updaterStarted = runUpdateCheckAtCreation();
+}
+
+TfrmPrincipal::~TfrmPrincipal()
+{
+    // Workspace windows hold queries on the connection: they go before the data modules,
+    // and without unlocking a window that is being destroyed.
+    for (QMdiSubWindow *frame : m_mdi->subWindowList()) {
+        disconnect(frame, nullptr, this, nullptr);
+        delete frame;
+    }
+}
+
+void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
+{
+    m_dm = std::move(dm);
+    m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
+}
+
+void TfrmPrincipal::replaceHrLink(std::unique_ptr<TdmRH> rh)
+{
+    m_rh = std::move(rh);
+}
+
+QAction *TfrmPrincipal::addCommand(QMenu *menu, const QString &caption, const QString &hint,
+                                   void (TfrmPrincipal::*slot)())
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(caption);
+    if (!hint.isEmpty()) {
+        action->setStatusTip(hint);
+        action->setToolTip(hint);
+    }
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void TfrmPrincipal::buildMenus()
+{
+    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    addCommand(arquivo, QStringLiteral("Cadastros de Pessoal"),
+               QStringLiteral("Abre o formulário Cadastro de Pessoal."), &TfrmPrincipal::pessoal);
+    addCommand(arquivo, QStringLiteral("Folhas de Pagamento"),
+               QStringLiteral("Abre o formulário Folha de Pagamento."), &TfrmPrincipal::folhas);
+    addCommand(arquivo, QStringLiteral("Funções"), QStringLiteral("Abre o formulário de Funções."),
+               &TfrmPrincipal::funcoes);
+    addCommand(arquivo, QStringLiteral("Projetos"), QStringLiteral("Abre o formulário de Projetos."),
+               &TfrmPrincipal::projetos);
+    arquivo->addSeparator();
+    addCommand(arquivo, QStringLiteral("PAGADORES"),
+               QStringLiteral("Abre o formulário Cadastro de Pagadores"), &TfrmPrincipal::pagadores);
+    arquivo->addSeparator();
+    addCommand(arquivo, QStringLiteral("DIRF"),
+               QStringLiteral("Permite a geração da Declaração de Imposto Retido na Fonte - DIRF."),
+               &TfrmPrincipal::dirf);
+    addCommand(arquivo, QStringLiteral("GFIP"),
+               QStringLiteral("Permite a geração da Guia de Informações à Previdência Social."),
+               &TfrmPrincipal::gfip);
+    addCommand(arquivo, QStringLiteral("DB-RH"),
+               QStringLiteral("Ativar/Desativar validação no banco de dados do RH"), &TfrmPrincipal::dbRh);
+    arquivo->addSeparator();
+    addCommand(arquivo, QStringLiteral("Sair"), QStringLiteral("Fecha o sistema."), &TfrmPrincipal::sair);
+
+    QMenu *relatorio = menuBar()->addMenu(QStringLiteral("Relatório"));
+    addCommand(relatorio, QStringLiteral("Pagamento anual por CPF"),
+               QStringLiteral("Emite relatório de pagamento anual para um CPF."),
+               &TfrmPrincipal::pagamentoAnualCpf);
+    relatorio->addSeparator();
+    QMenu *ir = relatorio->addMenu(QStringLiteral("IR - Imposto de Renda"));
+    addCommand(ir, QStringLiteral("Por CPF"),
+               QStringLiteral("Emite comprovante/demonstrativo de pagamento anual para um CPF."),
+               &TfrmPrincipal::rendimentosCpf);
+    addCommand(ir, QStringLiteral("Todos"), QString(), &TfrmPrincipal::rendimentosTodos);
+    relatorio->addSeparator();
+    addCommand(
+        relatorio, QStringLiteral("Folhas pagas por Projeto"),
+        QStringLiteral("Emite um relatório totalizador de todas as folhas de um dado projeto em um ano."),
+        &TfrmPrincipal::folhasPorProjeto);
+    addCommand(relatorio, QStringLiteral("Folhas pagas"),
+               QStringLiteral("Emite um relatório totalizador de todas as folhas para um ano."),
+               &TfrmPrincipal::folhasPagas);
+
+    QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("Ferramentas"));
+    addCommand(ferramentas, QStringLiteral("BACKUP"), QString(), &TfrmPrincipal::backup);
+    QMenu *usuario = ferramentas->addMenu(QStringLiteral("Usuário"));
+    addCommand(
+        usuario, QStringLiteral("Gerenciar Usuários"),
+        QStringLiteral("Permite o gerenciamento de usuários para este sistema. Acesso Administrativo."),
+        &TfrmPrincipal::gerenciarUsuarios);
+    addCommand(usuario, QStringLiteral("Trocar Senha"),
+               QStringLiteral("Permite a troca da senha do usuário atual."), &TfrmPrincipal::trocarSenha);
+    addCommand(ferramentas, QStringLiteral("Histórico de Operações"),
+               QStringLiteral("Permite a consulta ao Histórico de Operações do sistema."),
+               &TfrmPrincipal::historico);
+    addCommand(ferramentas, QStringLiteral("Setor"),
+               QStringLiteral("Informações sobre o Setor Utilizador deste Sistema."), &TfrmPrincipal::setor);
+    ferramentas->addSeparator();
+    addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
+               &TfrmPrincipal::consolidador);
+
+    // "Ajuda" is a top-level item that acts on click.
+    QAction *ajuda = menuBar()->addAction(QStringLiteral("Ajuda"));
+    ajuda->setObjectName(QStringLiteral("Ajuda"));
+    connect(ajuda, &QAction::triggered, this, &TfrmPrincipal::sobre);
+
+    m_lockableMenus = {arquivo, relatorio, ferramentas};
+}
+
+void TfrmPrincipal::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Principal"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont bold(QStringLiteral("Verdana"));
+    bold.setBold(true);
+    const struct {
+        QString caption;
+        QString hint;
+        QString menuCommand;
+    } buttons[] = {
+        {QStringLiteral("Pessoal"), QStringLiteral("Cadastro de Pessoal"),
+         QStringLiteral("Cadastros de Pessoal")},
+        {QStringLiteral("Folhas"), QStringLiteral("Folhas de Pagamento"),
+         QStringLiteral("Folhas de Pagamento")},
+        {QStringLiteral("Funções"), QStringLiteral("Funções de Prestação de Serviço"),
+         QStringLiteral("Funções")},
+        {QStringLiteral("Projetos"), QStringLiteral("Projetos"), QStringLiteral("Projetos")},
+        {QStringLiteral("Sair"), QString(), QStringLiteral("Sair")},
+    };
+    for (const auto &button : buttons) {
+        QAction *action = m_toolBar->addAction(button.caption);
+        action->setObjectName(QStringLiteral("toolbar:") + button.caption);
+        action->setFont(bold);
+        if (!button.hint.isEmpty()) {
+            action->setToolTip(button.hint);
+            action->setStatusTip(button.hint);
+        }
+        QAction *menuCommand = commandAction(button.menuCommand);
+        connect(action, &QAction::triggered, menuCommand, &QAction::trigger);
+        m_lockableToolbar.append(action);
+    }
+}
+
+QAction *TfrmPrincipal::commandAction(const QString &caption) const
+{
+    return findChild<QAction *>(caption);
+}
+
+void TfrmPrincipal::lockMainCommands(bool toolbarOnly)
+{
+    for (QAction *action : m_lockableToolbar)
+        action->setEnabled(false);
+    if (toolbarOnly)
+        return;
+    for (QMenu *menu : m_lockableMenus)
+        menu->menuAction()->setEnabled(false);
+    commandAction(QStringLiteral("Ajuda"))->setEnabled(false);
+}
+
+void TfrmPrincipal::unlockMainCommands()
+{
+    for (QAction *action : m_lockableToolbar)
+        action->setEnabled(true);
+    for (QMenu *menu : m_lockableMenus)
+        menu->menuAction()->setEnabled(true);
+    commandAction(QStringLiteral("Ajuda"))->setEnabled(true);
+}
+
+void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enabled)
+{
+    if (auto *action = findChild<QAction *>(QStringLiteral("toolbar:") + caption))
+        action->setEnabled(enabled);
+}
+
+void TfrmPrincipal::lockingWindowClosed(WindowKind kind)
+{
+    // The personnel window opened from a sheet's item page gives back only its own button,
+    // and the page re-reads its people so the new ones can be added.
+    if (kind == WindowKind::Pessoal && workspaceWindow(WindowKind::Folhas)) {
+        setToolbarCommandEnabled(QStringLiteral("Pessoal"), true);
+        if (auto *page = qobject_cast<TfrmItensFolha *>(m_itemPage.data()))
+            page->recarregar();
+        return;
+    }
+    unlockMainCommands();
+}
+
+bool TfrmPrincipal::mainCommandsLocked() const
+{
+    return !m_lockableToolbar.first()->isEnabled();
+}
+
+QMdiSubWindow *TfrmPrincipal::workspaceWindow(WindowKind kind) const
+{
+    return m_windows.value(int(kind)).data();
+}
+
+bool TfrmPrincipal::anyWorkspaceWindowOpen() const
+{
+    for (const auto &window : m_windows) {
+        if (window)
+            return true;
+    }
+    return false;
+}
+
+bool TfrmPrincipal::raiseExisting(WindowKind kind)
+{
+    QMdiSubWindow *existing = workspaceWindow(kind);
+    if (!existing)
+        return false;
+    existing->showMaximized();
+    m_mdi->setActiveSubWindow(existing);
+    existing->raise();
+    return true;
+}
+
+QMdiSubWindow *TfrmPrincipal::showWorkspaceWindow(WindowKind kind, QWidget *content, bool locks)
+{
+    if (locks)
+        lockMainCommands();
+    QMdiSubWindow *frame = m_mdi->addSubWindow(content);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    content->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(content->windowTitle());
+    if (locks) {
+        // A locking window closes only through its own "Fechar", which unlocks.
+        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        connect(frame, &QObject::destroyed, this, [this, kind] { lockingWindowClosed(kind); });
+    }
+    m_windows.insert(int(kind), frame);
+    frame->showMaximized();
+    return frame;
+}
+
+void TfrmPrincipal::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the window is on screen, as the log-in is a dialog over it.
+    QTimer::singleShot(0, this, &TfrmPrincipal::runFirstShowingSequence);
+}
+
+void TfrmPrincipal::runFirstShowingSequence()
+{
+    // Dates and times without an explicit pattern: "dd/mm/yyyy" and "hh:mm".
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    FirstShowingPrompts prompts = m_prompts.login ? m_prompts : defaultPrompts();
+    const FirstShowingResult result = runFirstShowing(*m_dm, *m_ui,
+                                                      {
+                                                          [&]() {
+                                                              auto accepted = prompts.login();
+                                                              if (accepted)
+                                                                  setEnabled(true);
+                                                              return accepted;
+                                                          },
+                                                          prompts.newPassword,
+                                                      });
+    if (result == FirstShowingResult::EndApplication) {
+        m_ending = true;
+        close();
+        Q_EMIT firstShowingFinished(false);
+        return;
+    }
+    Q_EMIT firstShowingFinished(true);
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (!m_ending) {
+        for (WindowKind kind : exitBlockers) {
+            if (workspaceWindow(kind)) {
+                m_ui->error(refusedExit);
+                event->ignore();
+                return;
+            }
+        }
+    }
+    if (m_dm && m_dm->database().isOpen()) {
+        try {
+            recordEndOfSession(*m_dm);
+        } catch (const DbError &error) {
+            m_ui->error(error.message());
+        }
+    }
+    event->accept();
+}
+
+void TfrmPrincipal::sair()
+{
+    close();
+}
+
+} // namespace kelm

@@ -1,0 +1,153 @@
+// The commands of the main window that open the windows of the application core.
+#include "backup/backup.h"
+#include "backup/ui/tfrmbackup.h"
+#include "common/interaction.h"
+#include "db/dberror.h"
+#include "reports/historicoreport.h"
+#include "reports/ui/relatoriosdialogs.h"
+#include "session/accesspolicy.h"
+#include "session/audittrail.h"
+#include "session/installsettings.h"
+#include "session/tdmprincipal.h"
+#include "session/ui/tfrmhistorico.h"
+#include "session/ui/tfrmlogin.h"
+#include "session/ui/tfrmsetor.h"
+#include "session/ui/tfrmtrocasenha.h"
+#include "session/ui/tfrmusuarios.h"
+#include "session/ui/tfrmvalidarh.h"
+#include "shell/ui/tfrmprincipal.h"
+#include "shell/ui/tfrmsobre.h"
+#include "shell/updatecheck.h"
+
+namespace kelm
+{
+
+bool TfrmPrincipal::runUpdateCheckAtCreation()
+{
+    const InstallSettings settings = InstallSettings::read(m_dataFolder);
+    return runUpdateCheck(m_dataFolder, settings.atualizacao.servidor, QStringLiteral(KELM_VERSION), *m_ui) ==
+           UpdateOutcome::UpdaterStarted;
+}
+
+FirstShowingPrompts TfrmPrincipal::defaultPrompts()
+{
+    return {
+        [this]() -> std::optional<AcceptedLogin> {
+            TfrmLogin login(*m_dm, *m_ui, this);
+            if (login.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return AcceptedLogin{login.user(), login.accessLevel(), login.emptyPassword()};
+        },
+        [this]() { return askNewPassword(*m_dm, *m_ui, this); },
+    };
+}
+
+void TfrmPrincipal::dbRh()
+{
+    TfrmValidaRh window(*m_dm, *m_ui, this);
+    window.exec();
+}
+
+void TfrmPrincipal::backup()
+{
+    if (anyWorkspaceWindowOpen()) {
+        m_ui->error(kBackupNeedsClosedWindowsMessage);
+        return;
+    }
+    lockMainCommands();
+    {
+        TfrmBackup window(*m_dm, *m_ui, this);
+        window.exec();
+    }
+    unlockMainCommands();
+}
+
+void TfrmPrincipal::gerenciarUsuarios()
+{
+    if (!checkAccess(m_dm->nivelAcessoAtual(), GuardedOperation::GerenciarUsuarios, *m_ui))
+        return;
+    if (raiseExisting(WindowKind::Usuarios))
+        return;
+    showWorkspaceWindow(WindowKind::Usuarios, new TfrmUsuarios(*m_dm, *m_ui), false);
+}
+
+void TfrmPrincipal::trocarSenha()
+{
+    runPasswordChange(*m_dm, *m_ui, this);
+}
+
+void TfrmPrincipal::historico()
+{
+    if (!checkAccess(m_dm->nivelAcessoAtual(), GuardedOperation::HistoricoOperacoes, *m_ui))
+        return;
+    if (raiseExisting(WindowKind::Historico))
+        return;
+    try {
+        AuditTrail(*m_dm).offerPurge(*m_ui);
+    } catch (const DbError &error) {
+        m_ui->error(error.message());
+        return;
+    }
+    auto *window = new TfrmHistorico(*m_dm, *m_ui);
+    connect(window, &TfrmHistorico::printRequested, this,
+            [this](std::optional<QDate> from, std::optional<QDate> to) {
+                try {
+                    m_ui->preview(buildHistoricoReport(*m_dm, from, to));
+                } catch (const DbError &error) {
+                    m_ui->error(error.message());
+                }
+            });
+    showWorkspaceWindow(WindowKind::Historico, window, false);
+}
+
+void TfrmPrincipal::setor()
+{
+    if (!checkAccess(m_dm->nivelAcessoAtual(), GuardedOperation::Setor, *m_ui))
+        return;
+    if (raiseExisting(WindowKind::Setor))
+        return;
+    showWorkspaceWindow(WindowKind::Setor, new TfrmSetor(*m_dm, *m_ui), false);
+}
+
+void TfrmPrincipal::pagamentoAnualCpf()
+{
+    TfrmParametrosCpfAno dialog(*m_dm, *m_ui, TfrmParametrosCpfAno::Relatorio::PagamentosCpf, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::rendimentosCpf()
+{
+    TfrmParametrosCpfAno dialog(*m_dm, *m_ui, TfrmParametrosCpfAno::Relatorio::RendimentosCpf, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::rendimentosTodos()
+{
+    TfrmComprovanteIr dialog(*m_dm, *m_ui, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::folhasPorProjeto()
+{
+    try {
+        TfrmFolhasProjeto dialog(*m_dm, *m_ui, this);
+        dialog.exec();
+    } catch (const DbError &error) {
+        // The project list could not be read.
+        m_ui->error(error.message());
+    }
+}
+
+void TfrmPrincipal::folhasPagas()
+{
+    TfrmParametrosAno dialog(*m_dm, *m_ui, this);
+    dialog.exec();
+}
+
+void TfrmPrincipal::sobre()
+{
+    TfrmSobre about(this);
+    about.exec();
+}
+
+} // namespace kelm

@@ -1,0 +1,152 @@
+#include "widgets/reportpreviewdialog.h"
+
+#include "reports/reportrenderer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kelm
+{
+
+namespace
+{
+
+QString suggestedFileName(const Report &report)
+{
+    QString name = report.title.trimmed();
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : name)
+        if (forbidden.contains(c))
+            c = u'-';
+    return (name.isEmpty() ? QStringLiteral("relatorio") : name) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent)
+    : QDialog(parent)
+    , m_report(report)
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setWindowTitle(report.title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_printer->setDocName(report.title);
+    // The engine lays out the report's own margins: the printer draws from the paper's corner.
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(reportPageLayout(report));
+
+    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreviewDialog::paintPages);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::showPagePosition);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto add = [this, toolBar](const QString &text, QStyle::StandardPixmap icon, auto slot) {
+        QAction *action = toolBar->addAction(style()->standardIcon(icon), text);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const auto addThemed = [this, toolBar](const QString &text, const QString &iconName, auto slot) {
+        QAction *action = toolBar->addAction(QIcon::fromTheme(iconName), text);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    add(QStringLiteral("Primeira"), QStyle::SP_MediaSkipBackward, [this] { m_preview->setCurrentPage(1); });
+    add(QStringLiteral("Anterior"), QStyle::SP_MediaSeekBackward,
+        [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+    m_page = new QSpinBox(this);
+    m_page->setMinimum(1);
+    m_page->setAccessibleName(QStringLiteral("Página"));
+    toolBar->addWidget(m_page);
+    m_pageCount = new QLabel(this);
+    toolBar->addWidget(m_pageCount);
+    connect(m_page, &QSpinBox::valueChanged, m_preview, &QPrintPreviewWidget::setCurrentPage);
+    add(QStringLiteral("Próxima"), QStyle::SP_MediaSeekForward,
+        [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+    add(QStringLiteral("Última"), QStyle::SP_MediaSkipForward,
+        [this] { m_preview->setCurrentPage(m_preview->pageCount()); });
+    toolBar->addSeparator();
+    addThemed(QStringLiteral("Reduzir"), QStringLiteral("zoom-out"), [this] { m_preview->zoomOut(); });
+    addThemed(QStringLiteral("Ampliar"), QStringLiteral("zoom-in"), [this] { m_preview->zoomIn(); });
+    addThemed(QStringLiteral("Largura da página"), QStringLiteral("zoom-fit-width"),
+              [this] { m_preview->fitToWidth(); });
+    addThemed(QStringLiteral("Página inteira"), QStringLiteral("zoom-fit-best"),
+              [this] { m_preview->fitInView(); });
+    toolBar->addSeparator();
+    addThemed(QStringLiteral("Imprimir..."), QStringLiteral("document-print"), &ReportPreviewDialog::print)
+        ->setShortcut(QKeySequence::Print);
+    add(QStringLiteral("Salvar PDF..."), QStyle::SP_DialogSaveButton, &ReportPreviewDialog::savePdf)
+        ->setShortcut(QKeySequence::Save);
+    toolBar->addSeparator();
+    add(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_preview, 1);
+    resize(900, 700);
+}
+
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+void ReportPreviewDialog::paintPages(QPrinter *printer)
+{
+    try {
+        renderReport(m_report, *printer);
+    } catch (const ReportError &error) {
+        QMessageBox::critical(this, windowTitle(), error.message());
+    }
+}
+
+void ReportPreviewDialog::print()
+{
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_preview->print();
+}
+
+void ReportPreviewDialog::savePdf()
+{
+    QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), suggestedFileName(m_report),
+                                     QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    try {
+        renderToPdf(m_report, file);
+    } catch (const ReportError &error) {
+        QMessageBox::critical(this, windowTitle(), error.message());
+    }
+}
+
+void ReportPreviewDialog::showPagePosition()
+{
+    const int count = m_preview->pageCount();
+    const QSignalBlocker blocker(m_page);
+    m_page->setMaximum(qMax(1, count));
+    m_page->setValue(m_preview->currentPage());
+    m_pageCount->setText(QStringLiteral(" de %1 ").arg(count));
+}
+
+void showReportPreview(const Report &report, QWidget *parent)
+{
+    ReportPreviewDialog dialog(report, parent);
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
+}
+
+} // namespace kelm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/interaction.h"
+
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+namespace kelm
+{
+
+// Message boxes and file dialogs over a parent window.
+class WidgetInteraction : public Interaction
+{
+public:
+    explicit WidgetInteraction(QWidget *parent = nullptr);
+    ~WidgetInteraction() override;
+
+    void error(const QString &text) override;
+    void information(const QString &text) override;
+    void warning(const QString &text) override;
+    void plain(const QString &text) override;
+    bool confirm(const QString &text) override;
+    QString chooseSaveFile(const QString &caption, const QString &proposedName,
+                           const QString &filter) override;
+    QString chooseOpenFile(const QString &caption, const QString &filter) override;
+    void preview(const Report &report) override;
+    void progressBegin(const QString &caption, int maximum) override;
+    void progressStep(int value) override;
+    void progressEnd() override;
+
+private:
+    QWidget *m_parent;
+    QPointer<QProgressDialog> m_progress;
+};
+
+} // namespace kelm

@@ -1,0 +1,271 @@
+#include "backup/backup.h"
+#include "db/database.h"
+#include "db/sqlquery.h"
+#include "fixtures.h"
+#include "scriptedinteraction.h"
+#include "session/tdmprincipal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <zip.h>
+
+using namespace kelm;
+
+namespace
+{
+
+// Also keeps the progress calls, which the progress window depends on.
+class RecordingInteraction : public test::ScriptedInteraction
+{
+public:
+    int begun = 0;
+    int ended = 0;
+    int lastStep = -1;
+    void progressBegin(const QString &, int) override { ++begun; }
+    void progressStep(int value) override { lastStep = value; }
+    void progressEnd() override { ++ended; }
+};
+
+QStringList entryNames(const QString &archivePath)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return {QStringLiteral("<unreadable archive>")};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.append(QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)));
+    zip_discard(archive);
+    return names;
+}
+
+// Extracts one entry to `target`; false when it is missing.
+bool extractEntry(const QString &archivePath, const QString &name, const QString &target)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return false;
+    QByteArray data;
+    if (zip_file_t *entry = zip_fopen(archive, name.toUtf8().constData(), 0)) {
+        char buffer[65536];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            data.append(buffer, static_cast<qsizetype>(read));
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    QFile out(target);
+    return !data.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int countEvents(const QString &databaseFile, const QString &event)
+{
+    int count = -1;
+    test::withRawConnection(databaseFile, [&](QSqlDatabase &db) {
+        count = SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_audit WHERE id_evento = :p"))
+                    .bind(QStringLiteral("p"), event)
+                    .scalar()
+                    .toInt();
+    });
+    return count;
+}
+
+const QDateTime monday(QDate(2010, 3, 15), QTime(10, 30));
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void archiveIsNamedAfterTheDay_data();
+    void archiveIsNamedAfterTheDay();
+    void archiveHoldsDataStillInTheWal();
+    void liveDatabaseIsOnlyRead();
+    void secondBackupOfTheDayReplacesTheEntry();
+    void nextDayMakesAnotherArchive();
+    void failureLeavesTheArchiveAsItWas_data();
+    void failureLeavesTheArchiveAsItWas();
+
+private:
+    QString archiveOf(QDate day) const { return backupArchivePath(m_folder->databaseFile(), day); }
+    // The database held by the archive, extracted to a scratch file.
+    QString extracted(const QString &archivePath);
+
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<TdmPrincipal> m_dm;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+};
+
+void TestBackup::init()
+{
+    m_dm.reset();
+    m_folder = std::make_unique<test::TempDataFolder>();
+    m_dm = m_folder->createDatabase();
+    m_dm->database().pinClock(monday);
+    m_scratch = std::make_unique<QTemporaryDir>();
+}
+
+QString TestBackup::extracted(const QString &archivePath)
+{
+    static int serial = 0;
+    const QString target = m_scratch->filePath(QStringLiteral("extracted-%1.db").arg(++serial));
+    return extractEntry(archivePath, QStringLiteral("kelm.db"), target) ? target : QString();
+}
+
+void TestBackup::archiveIsNamedAfterTheDay_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("example") << QDate(2010, 3, 15) << QStringLiteral("KELM_BACKUP_2010-03-15.zip");
+    QTest::newRow("padded day and month")
+        << QDate(2011, 1, 5) << QStringLiteral("KELM_BACKUP_2011-01-05.zip");
+}
+
+void TestBackup::archiveIsNamedAfterTheDay()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, name);
+    QCOMPARE(backupArchivePath(QStringLiteral("/dados/database/kelm.db"), day),
+             QStringLiteral("/dados/database/") + name);
+}
+
+void TestBackup::archiveHoldsDataStillInTheWal()
+{
+    m_dm->RegistraEvento(QStringLiteral("Antes do backup;"), QStringLiteral("maria"));
+
+    // A copy of the main file alone would miss the row: it is only in the WAL so far.
+    const QString mainOnly = m_scratch->filePath(QStringLiteral("main-only.db"));
+    QVERIFY(QFile::copy(m_folder->databaseFile(), mainOnly));
+    QCOMPARE(countEvents(mainOnly, QStringLiteral("Antes do backup;")), 0);
+
+    RecordingInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+    QCOMPARE(ui.messages, (QList<test::ScriptedInteraction::Message>{
+                              {QStringLiteral("information"),
+                               QStringLiteral("Backup bem sucedido !!!\r\rO arquivo foi salvo na pasta "
+                                              "'database' do KELM.")}}));
+    QCOMPARE(ui.begun, 1);
+    QCOMPARE(ui.ended, 1);
+    QCOMPARE(ui.lastStep, 100);
+
+    const QString archive = archiveOf(monday.date());
+    QCOMPARE(entryNames(archive), QStringList{QStringLiteral("kelm.db")});
+    const QString copy = extracted(archive);
+    QVERIFY(!copy.isEmpty());
+    QCOMPARE(countEvents(copy, QStringLiteral("Antes do backup;")), 1);
+    // The copy is a complete database of this system.
+    QVERIFY(Database::open(copy) != nullptr);
+    // Only the archive is left beside the database: the snapshot was cleaned up.
+    QCOMPARE(QDir(QFileInfo(m_folder->databaseFile()).absolutePath())
+                 .entryList({QStringLiteral("*.zip"), QStringLiteral(".KELM*")},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
+             QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
+}
+
+void TestBackup::liveDatabaseIsOnlyRead()
+{
+    m_dm->RegistraEvento(QStringLiteral("Antes do backup;"), QStringLiteral("maria"));
+    const QString live = m_folder->databaseFile();
+    const QByteArray mainBefore = fileBytes(live);
+    const QByteArray walBefore = fileBytes(live + QStringLiteral("-wal"));
+
+    test::ScriptedInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+
+    QCOMPARE(fileBytes(live), mainBefore);
+    QCOMPARE(fileBytes(live + QStringLiteral("-wal")), walBefore);
+    // The connection stayed open and keeps working.
+    m_dm->RegistraEvento(QStringLiteral("Depois do backup;"), QStringLiteral("maria"));
+    QCOMPARE(SqlQuery(m_dm->connection(), QStringLiteral("SELECT COUNT(*) FROM tbl_audit")).scalar().toInt(),
+             2);
+}
+
+void TestBackup::secondBackupOfTheDayReplacesTheEntry()
+{
+    test::ScriptedInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+    m_dm->RegistraEvento(QStringLiteral("Entre os backups;"), QStringLiteral("maria"));
+    m_dm->database().pinClock(monday.addSecs(7 * 3600));
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+
+    const QString archive = archiveOf(monday.date());
+    QCOMPARE(entryNames(archive), QStringList{QStringLiteral("kelm.db")});
+    QCOMPARE(countEvents(extracted(archive), QStringLiteral("Entre os backups;")), 1);
+    QCOMPARE(ui.messages.size(), 2);
+}
+
+void TestBackup::nextDayMakesAnotherArchive()
+{
+    test::ScriptedInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+    const QByteArray firstArchive = fileBytes(archiveOf(monday.date()));
+
+    m_dm->RegistraEvento(QStringLiteral("Terça-feira;"), QStringLiteral("maria"));
+    m_dm->database().pinClock(monday.addDays(1));
+    QVERIFY(backupDatabase(m_dm->database(), ui));
+
+    QCOMPARE(fileBytes(archiveOf(monday.date())), firstArchive);
+    const QString second = archiveOf(monday.date().addDays(1));
+    QCOMPARE(entryNames(second), QStringList{QStringLiteral("kelm.db")});
+    QCOMPARE(countEvents(extracted(second), QStringLiteral("Terça-feira;")), 1);
+    QCOMPARE(countEvents(extracted(archiveOf(monday.date())), QStringLiteral("Terça-feira;")), 0);
+}
+
+void TestBackup::failureLeavesTheArchiveAsItWas_data()
+{
+    QTest::addColumn<bool>("asFolder");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("archive name taken by a folder") << true << QByteArray();
+    QTest::newRow("archive is not a zip file") << false << QByteArray("isto não é um arquivo zip\r\n");
+}
+
+void TestBackup::failureLeavesTheArchiveAsItWas()
+{
+    QFETCH(bool, asFolder);
+    QFETCH(QByteArray, content);
+    const QString archive = archiveOf(monday.date());
+    if (asFolder) {
+        QVERIFY(QDir().mkpath(archive));
+    } else {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_dm->RegistraEvento(QStringLiteral("Antes do backup;"), QStringLiteral("maria"));
+    const QDir databaseFolder = QFileInfo(m_folder->databaseFile()).absoluteDir();
+    const QStringList before =
+        databaseFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    RecordingInteraction ui;
+    QVERIFY(!backupDatabase(m_dm->database(), ui));
+
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.first().kind, QStringLiteral("error"));
+    const QString prefix =
+        QStringLiteral("Ocorreu o seguinte erro: Não foi possível abrir o arquivo \"%1\" (")
+            .arg(QDir::toNativeSeparators(archive));
+    QVERIFY2(ui.messages.first().text.startsWith(prefix), qPrintable(ui.messages.first().text));
+    QCOMPARE(ui.begun, 1);
+    QCOMPARE(ui.ended, 1);
+
+    if (asFolder)
+        QVERIFY(QDir(archive).isEmpty());
+    else
+        QCOMPARE(fileBytes(archive), content);
+    QCOMPARE(databaseFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

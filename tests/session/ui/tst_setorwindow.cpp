@@ -1,0 +1,206 @@
+#include "fixtures.h"
+#include "scriptedinteraction.h"
+#include "session/sectorsettings.h"
+#include "session/tdmprincipal.h"
+#include "session/ui/tfrmsetor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kelm;
+
+namespace
+{
+
+const QString saveQuestion = QStringLiteral("Deseja salvar as alterações?");
+
+template <typename T> T *byName(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>()) {
+        if (w->accessibleName() == name || w->property("text").toString() == name)
+            return w;
+    }
+    qFatal("no widget named %s", qPrintable(name));
+}
+
+// Key by key with the character as the event's text, so accented letters arrive as typed.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestSetorWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsTheStoredRow();
+    void namesBecomeCapitalsWhileTyping_data();
+    void namesBecomeCapitalsWhileTyping();
+    void telephoneStoresDigitsOnly();
+    void saveAndCancelFollowTheEditing_data();
+    void saveAndCancelFollowTheEditing();
+    void closingAfterEditingAsks_data();
+    void closingAfterEditingAsks();
+    void closingUneditedAsksNothing();
+
+private:
+    SectorInfo stored() const { return SectorSettings(m_dm->connection()).read(); }
+    QLineEdit *field(const QString &caption) const { return byName<QLineEdit>(m_window.get(), caption); }
+    QPushButton *button(const QString &caption) const { return byName<QPushButton>(m_window.get(), caption); }
+
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<TdmPrincipal> m_dm;
+    test::ScriptedInteraction m_ui;
+    std::unique_ptr<TfrmSetor> m_window;
+};
+
+void TestSetorWindow::init()
+{
+    m_folder = std::make_unique<test::TempDataFolder>();
+    m_dm = m_folder->createDatabase();
+    SectorSettings(m_dm->connection())
+        .write(
+            {QStringLiteral("SETOR ANTIGO"), QStringLiteral("RUA VELHA, 1"), QStringLiteral("6132221111")});
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+    m_window = std::make_unique<TfrmSetor>(*m_dm, m_ui);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestSetorWindow::cleanup()
+{
+    m_window.reset();
+    m_dm.reset();
+    m_folder.reset();
+}
+
+void TestSetorWindow::showsTheStoredRow()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Informações do Setor"));
+    QCOMPARE(field(QStringLiteral("Nome do Setor"))->text(), QStringLiteral("SETOR ANTIGO"));
+    QCOMPARE(field(QStringLiteral("Endereço do Setor"))->text(), QStringLiteral("RUA VELHA, 1"));
+    QCOMPARE(field(QStringLiteral("Telefone do Setor"))->displayText(), QStringLiteral("(61) 3222-1111"));
+}
+
+void TestSetorWindow::namesBecomeCapitalsWhileTyping_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("name") << QStringLiteral("Nome do Setor");
+    QTest::newRow("address") << QStringLiteral("Endereço do Setor");
+}
+
+void TestSetorWindow::namesBecomeCapitalsWhileTyping()
+{
+    QFETCH(QString, caption);
+    QLineEdit *edit = field(caption);
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, QStringLiteral("divisão de finanças"));
+    QCOMPARE(edit->text(), QStringLiteral("DIVISÃO DE FINANÇAS"));
+    QCOMPARE(edit->maxLength(), 100);
+}
+
+void TestSetorWindow::telephoneStoresDigitsOnly()
+{
+    QLineEdit *phone = field(QStringLiteral("Telefone do Setor"));
+    phone->setFocus();
+    phone->selectAll();
+    QTest::keyClick(phone, Qt::Key_Delete);
+    phone->setCursorPosition(0);
+    QTest::keyClicks(phone, QStringLiteral("9912345678"));
+    QCOMPARE(phone->displayText(), QStringLiteral("(99) 1234-5678"));
+    QTest::mouseClick(button(QStringLiteral("Salvar")), Qt::LeftButton);
+    QCOMPARE(stored().telefone, QStringLiteral("9912345678"));
+    QCOMPARE(phone->displayText(), QStringLiteral("(99) 1234-5678"));
+}
+
+void TestSetorWindow::saveAndCancelFollowTheEditing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("Salvar") << QStringLiteral("Salvar") << QStringLiteral("SETOR NOVO");
+    QTest::newRow("Cancelar") << QStringLiteral("Cancelar") << QStringLiteral("SETOR ANTIGO");
+    QTest::newRow("Esc") << QStringLiteral("Esc") << QStringLiteral("SETOR ANTIGO");
+}
+
+void TestSetorWindow::saveAndCancelFollowTheEditing()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, storedName);
+    QPushButton *salvar = button(QStringLiteral("Salvar"));
+    QPushButton *cancelar = button(QStringLiteral("Cancelar"));
+    QVERIFY(!salvar->isEnabled());
+    QVERIFY(!cancelar->isEnabled());
+    QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
+
+    QLineEdit *nome = field(QStringLiteral("Nome do Setor"));
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("setor novo"));
+    QVERIFY(salvar->isEnabled());
+    QVERIFY(cancelar->isEnabled());
+
+    if (action == QStringLiteral("Esc"))
+        QTest::keyClick(nome, Qt::Key_Escape);
+    else
+        QTest::mouseClick(button(action), Qt::LeftButton);
+
+    QVERIFY(!salvar->isEnabled());
+    QVERIFY(!cancelar->isEnabled());
+    QCOMPARE(stored().nome, storedName);
+    QCOMPARE(nome->text(), storedName);
+    QVERIFY(m_ui.messages.isEmpty());
+}
+
+void TestSetorWindow::closingAfterEditingAsks_data()
+{
+    QTest::addColumn<QString>("closeBy");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("Fechar, No") << QStringLiteral("Fechar") << false << QStringLiteral("SETOR ANTIGO");
+    QTest::newRow("Fechar, Yes") << QStringLiteral("Fechar") << true << QStringLiteral("SETOR NOVO");
+    QTest::newRow("title bar, No") << QStringLiteral("close") << false << QStringLiteral("SETOR ANTIGO");
+    QTest::newRow("title bar, Yes") << QStringLiteral("close") << true << QStringLiteral("SETOR NOVO");
+}
+
+void TestSetorWindow::closingAfterEditingAsks()
+{
+    QFETCH(QString, closeBy);
+    QFETCH(bool, answer);
+    QFETCH(QString, storedName);
+    QLineEdit *nome = field(QStringLiteral("Nome do Setor"));
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("setor novo"));
+
+    m_ui.confirmAnswers.enqueue(answer);
+    if (closeBy == QStringLiteral("Fechar"))
+        QTest::mouseClick(button(QStringLiteral("Fechar")), Qt::LeftButton);
+    else
+        m_window->close();
+
+    QCOMPARE(m_ui.messages,
+             (QList<test::ScriptedInteraction::Message>{{QStringLiteral("confirm"), saveQuestion}}));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(stored().nome, storedName);
+    QCOMPARE(stored().endereco, QStringLiteral("RUA VELHA, 1"));
+}
+
+void TestSetorWindow::closingUneditedAsksNothing()
+{
+    QTest::mouseClick(button(QStringLiteral("Fechar")), Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_ui.messages.isEmpty());
+}
+
+QTEST_MAIN(TestSetorWindow)
+#include "tst_setorwindow.moc"

@@ -1,0 +1,123 @@
+#include "fixtures.h"
+#include "scriptedinteraction.h"
+#include "session/dbrhswitch.h"
+#include "session/tdmprincipal.h"
+#include "session/ui/tfrmvalidarh.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kelm;
+
+namespace
+{
+
+template <typename T> T *byText(QWidget *root, const QString &text)
+{
+    for (T *w : root->findChildren<T *>()) {
+        if (w->text() == text)
+            return w;
+    }
+    qFatal("no widget reading %s", qPrintable(text));
+}
+
+const QString impedir = QStringLiteral("Impedir validação no banco de dados RH");
+
+} // namespace
+
+class TestValidaRhWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsTheStoredSwitch_data();
+    void showsTheStoredSwitch();
+    void saveWritesAndRefreshesTheFlag_data();
+    void saveWritesAndRefreshesTheFlag();
+    void closeWithoutSavingChangesNothing();
+
+private:
+    void open(bool stored)
+    {
+        DbRhSwitch(*m_dm).save(stored);
+        m_window = std::make_unique<TfrmValidaRh>(*m_dm, m_ui);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<TdmPrincipal> m_dm;
+    test::ScriptedInteraction m_ui;
+    std::unique_ptr<TfrmValidaRh> m_window;
+};
+
+void TestValidaRhWindow::init()
+{
+    m_folder = std::make_unique<test::TempDataFolder>();
+    m_dm = m_folder->createDatabase();
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+}
+
+void TestValidaRhWindow::cleanup()
+{
+    m_window.reset();
+    m_dm.reset();
+    m_folder.reset();
+}
+
+void TestValidaRhWindow::showsTheStoredSwitch_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestValidaRhWindow::showsTheStoredSwitch()
+{
+    QFETCH(bool, stored);
+    open(stored);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Validação da Pessoa no RH"));
+    QVERIFY(m_window->isModal());
+    QCOMPARE(byText<QCheckBox>(m_window.get(), impedir)->isChecked(), stored);
+}
+
+void TestValidaRhWindow::saveWritesAndRefreshesTheFlag_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("turn the check off") << false;
+    QTest::newRow("turn the check on") << true;
+}
+
+void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
+{
+    QFETCH(bool, stored);
+    open(stored);
+    QTest::mouseClick(byText<QCheckBox>(m_window.get(), impedir), Qt::LeftButton);
+    QTest::mouseClick(byText<QPushButton>(m_window.get(), QStringLiteral("Salvar")), Qt::LeftButton);
+
+    QCOMPARE(m_ui.messages,
+             (QList<test::ScriptedInteraction::Message>{
+                 {QStringLiteral("plain"), QStringLiteral("REGISTRO FOI SALVO COM SUCESSO!")}}));
+    QCOMPARE(DbRhSwitch(*m_dm).read(), !stored);
+    QCOMPARE(m_dm->impedirValidacaoDbRh(), !stored);
+    // The window stays open for further changes.
+    QVERIFY(m_window->isVisible());
+}
+
+void TestValidaRhWindow::closeWithoutSavingChangesNothing()
+{
+    open(false);
+    QTest::mouseClick(byText<QCheckBox>(m_window.get(), impedir), Qt::LeftButton);
+    QTest::mouseClick(byText<QPushButton>(m_window.get(), QStringLiteral("Fechar")), Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(DbRhSwitch(*m_dm).read(), false);
+    QCOMPARE(m_dm->impedirValidacaoDbRh(), false);
+    QVERIFY(m_ui.messages.isEmpty());
+}
+
+QTEST_MAIN(TestValidaRhWindow)
+#include "tst_validarhwindow.moc"
