@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "common/registertypes.h"
 #include "db/dberror.h"
+#include "registers/camposcadpessoal.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "util/conversionerror.h"
 #include "widgets/fieldsupport.h"
@@ -117,14 +118,14 @@ QGroupBox *TfrmCadPessoal::criarIdentificacao()
     m_cpf = criarCampo(14, false);
     m_cpf->setInputMask(QStringLiteral("999.999.999-99"));
     connect(m_cpf, &QLineEdit::textEdited, this, &TfrmCadPessoal::cpfDigitado);
-    m_nome = criarCampo(150);
+    m_nome = criarCampo(CadPessoal::Nome.larguraDigitada());
     m_tipo = new QComboBox;
     connect(m_tipo, &QComboBox::activated, this, &TfrmCadPessoal::tipoEscolhido);
-    m_matricula = criarCampo(20);
+    m_matricula = criarCampo(CadPessoal::Matricula.larguraDigitada());
     m_matricula->setReadOnly(true);
-    m_rg = criarCampo(15);
-    m_orgaoRg = criarCampo(20);
-    m_numeroInss = criarCampo(11);
+    m_rg = criarCampo(CadPessoal::Rg.larguraDigitada());
+    m_orgaoRg = criarCampo(CadPessoal::OrgaoRg.larguraDigitada());
+    m_numeroInss = criarCampo(CadPessoal::NumeroInss.larguraDigitada());
     setHint(m_numeroInss,
             QStringLiteral("Para bolsistas, estagiários, internos e pensionistas preencha com zeros "
                            "(00000000000)."));
@@ -134,10 +135,10 @@ QGroupBox *TfrmCadPessoal::criarIdentificacao()
     m_identificadorUnico = new QCheckBox(CampoCpfIdentificadorUnico);
     m_identificadorUnico->setAccessibleName(CampoCpfIdentificadorUnico);
     connect(m_identificadorUnico, &QCheckBox::clicked, this, &TfrmCadPessoal::identificadorUnicoAlterado);
-    m_dependentes = criarCampo(5, false);
-    m_auxilio = criarCampo(20, false);
+    m_dependentes = criarCampo(CadPessoal::Dependentes.larguraDigitada(), false);
+    m_auxilio = criarCampo(CadPessoal::AuxilioAlimentacao.larguraDigitada(), false);
     m_auxilio->setAlignment(Qt::AlignRight);
-    m_email = criarCampo(100, false);
+    m_email = criarCampo(CadPessoal::Email.larguraDigitada(), false);
 
     auto *form = new QFormLayout(grupo);
     adicionarLinha(form, CampoCpf, m_cpf, true);
@@ -158,11 +159,11 @@ QGroupBox *TfrmCadPessoal::criarIdentificacao()
 QGroupBox *TfrmCadPessoal::criarEndereco()
 {
     m_grupoEndereco = new QGroupBox(QStringLiteral("Endereçamento"));
-    m_endereco = criarCampo(30);
-    m_numero = criarCampo(5);
-    m_complemento = criarCampo(15);
-    m_bairro = criarCampo(15);
-    m_cidade = criarCampo(20);
+    m_endereco = criarCampo(CadPessoal::Endereco.larguraDigitada());
+    m_numero = criarCampo(CadPessoal::Numero.larguraDigitada());
+    m_complemento = criarCampo(CadPessoal::Complemento.larguraDigitada());
+    m_bairro = criarCampo(CadPessoal::Bairro.larguraDigitada());
+    m_cidade = criarCampo(CadPessoal::Cidade.larguraDigitada());
     m_uf = new QComboBox;
     connect(m_uf, &QComboBox::activated, this, &TfrmCadPessoal::marcarAlteracao);
     m_cep = criarCampo(9, false);
@@ -199,10 +200,10 @@ QGroupBox *TfrmCadPessoal::criarPensao()
 QGroupBox *TfrmCadPessoal::criarTelefones()
 {
     auto *grupo = new QGroupBox(QStringLiteral("Telefone"));
-    m_ddd = criarCampo(2, false);
-    m_telefone = criarCampo(9, false);
-    m_dddCelular = criarCampo(2, false);
-    m_celular = criarCampo(10, false);
+    m_ddd = criarCampo(CadPessoal::Ddd.larguraDigitada(), false);
+    m_telefone = criarCampo(CadPessoal::Telefone.larguraDigitada(), false);
+    m_dddCelular = criarCampo(CadPessoal::DddCelular.larguraDigitada(), false);
+    m_celular = criarCampo(CadPessoal::Celular.larguraDigitada(), false);
     auto *form = new QFormLayout(grupo);
     adicionarLinha(form, CampoDdd, m_ddd);
     adicionarLinha(form, CampoTelefone, m_telefone);
@@ -214,11 +215,11 @@ QGroupBox *TfrmCadPessoal::criarTelefones()
 QGroupBox *TfrmCadPessoal::criarBancarias()
 {
     auto *grupo = new QGroupBox(QStringLiteral("Informações bancárias"));
-    m_banco = criarCampo(3, false);
+    m_banco = criarCampo(CadPessoal::Banco.larguraDigitada(), false);
     connect(m_banco, &QLineEdit::editingFinished, this, &TfrmCadPessoal::bancoDeixado);
-    m_agencia = criarCampo(5, false);
-    m_conta = criarCampo(12, false);
-    m_dac = criarCampo(1);
+    m_agencia = criarCampo(CadPessoal::Agencia.larguraDigitada(), false);
+    m_conta = criarCampo(CadPessoal::Conta.larguraDigitada(), false);
+    m_dac = criarCampo(CadPessoal::Dac.larguraDigitada());
     m_formaPagamento = new QLineEdit;
     m_formaPagamento->setReadOnly(true);
     auto *form = new QFormLayout(grupo);
