@@ -3,12 +3,14 @@
 #include "db/sqlquery.h"
 #include "hr/hrrules.h"
 #include "imports/importacadastropessoal.h"
+#include "registers/camposcadpessoal.h"
 #include "registers/formapagamento.h"
+#include "registers/sqlcadpessoal.h"
 #include "registers/tdmcadpessoalregras.h"
 #include "session/tdmprincipal.h"
-#include "util/money.h"
 #include "util/text.h"
 
+#include <array>
 #include <optional>
 
 namespace kelm
@@ -17,44 +19,38 @@ namespace kelm
 namespace
 {
 
-// The columns an import writes, as stored (NULL reads as empty).
-struct PessoaImportada {
-    QString tipoCadastro;
-    QString rg;
-    QString orgaoRg;
-    QString email;
-    QString ddd;
-    QString telefone;
-    QString dddCelular;
-    QString celular;
-    QString banco;
-    QString agencia;
-    QString conta;
-    QString dvConta;
-    QString formaPagamento;
-    QString numDocInss;
-    bool cpfIdentificadorUnico = false;
-    QString endereco;
-    QString numero;
-    QString complemento;
-    QString bairro;
-    QString cidade;
-    QString uf;
-    QString cep;
-};
-
-// Empty texts are stored as NULL, as the personnel window stores them.
-QVariant textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto);
-}
+// The columns an import changes of a registered person: never the name, nor what only the
+// personnel window sets.
+constexpr std::array ColunasAtualizadas{&CadPessoal::TipoCadastro,
+                                        &CadPessoal::Rg,
+                                        &CadPessoal::OrgaoRg,
+                                        &CadPessoal::Email,
+                                        &CadPessoal::Ddd,
+                                        &CadPessoal::Telefone,
+                                        &CadPessoal::DddCelular,
+                                        &CadPessoal::Celular,
+                                        &CadPessoal::Banco,
+                                        &CadPessoal::Agencia,
+                                        &CadPessoal::Conta,
+                                        &CadPessoal::Dac,
+                                        &CadPessoal::FormaPagamento,
+                                        &CadPessoal::NumeroInss,
+                                        &CadPessoal::CpfIdentificadorUnico,
+                                        &CadPessoal::Endereco,
+                                        &CadPessoal::Numero,
+                                        &CadPessoal::Complemento,
+                                        &CadPessoal::Bairro,
+                                        &CadPessoal::Cidade,
+                                        &CadPessoal::Uf,
+                                        &CadPessoal::Cep};
 
 QString digitos(const QString &texto)
 {
     return SoNumerosEVirgula(texto);
 }
 
-std::optional<PessoaImportada> lerPessoa(const QSqlDatabase &db, const QString &cpf)
+// The registered person in the columns an import changes (NULL reads as empty).
+std::optional<Pessoa> lerPessoa(const QSqlDatabase &db, const QString &cpf)
 {
     SqlQuery query(
         db,
@@ -69,7 +65,8 @@ std::optional<PessoaImportada> lerPessoa(const QSqlDatabase &db, const QString &
         return std::nullopt;
     int i = 0;
     const auto texto = [&] { return query.value(i++).toString(); };
-    PessoaImportada p;
+    Pessoa p;
+    p.cpf = cpf;
     p.tipoCadastro = texto();
     p.rg = texto();
     p.orgaoRg = texto();
@@ -95,51 +92,16 @@ std::optional<PessoaImportada> lerPessoa(const QSqlDatabase &db, const QString &
     return p;
 }
 
-void atualizar(const QSqlDatabase &db, const QString &cpf, const PessoaImportada &p)
-{
-    SqlQuery query(
-        db,
-        QStringLiteral("UPDATE tbl_cadpessoal SET cod_tipocadastro = :pTipo, rg_cadpessoal = :pRg, "
-                       "orgaorg_cadpessoal = :pOrgao, email = :pEmail, ddd_cadpessoal = :pDdd, "
-                       "tel1_cadpessoal = :pTel, dddCelular = :pDddCel, numeroCelular = :pCel, "
-                       "numbanco_cadpessoal = :pBanco, agencia_cadpessoal = :pAgencia, "
-                       "conta_cadpessoal = :pConta, dacconta_cadpessoal = :pDac, cod_formapgto = :pForma, "
-                       "numdocinss_cadpessoal = :pNumInss, cpfIdentificadorUnico = :pUnico, "
-                       "end_cadpessoal = :pEnd, numend_cadpessoal = :pNumEnd, compend_cadpessoal = :pCompl, "
-                       "bairroend_cadpessoal = :pBairro, cidadeend_cadpessoal = :pCidade, uf_estado = :pUf, "
-                       "cepend_cadpessoal = :pCep WHERE cpf_cadpessoal = :pCpf"));
-    query
-        .bind({{QStringLiteral("pCpf"), cpf},
-               {QStringLiteral("pTipo"), textoOuNulo(p.tipoCadastro)},
-               {QStringLiteral("pRg"), textoOuNulo(p.rg)},
-               {QStringLiteral("pOrgao"), textoOuNulo(p.orgaoRg)},
-               {QStringLiteral("pEmail"), textoOuNulo(p.email)},
-               {QStringLiteral("pDdd"), textoOuNulo(p.ddd)},
-               {QStringLiteral("pTel"), textoOuNulo(p.telefone)},
-               {QStringLiteral("pDddCel"), textoOuNulo(p.dddCelular)},
-               {QStringLiteral("pCel"), textoOuNulo(p.celular)},
-               {QStringLiteral("pBanco"), textoOuNulo(p.banco)},
-               {QStringLiteral("pAgencia"), textoOuNulo(p.agencia)},
-               {QStringLiteral("pConta"), textoOuNulo(p.conta)},
-               {QStringLiteral("pDac"), textoOuNulo(p.dvConta)},
-               {QStringLiteral("pForma"), textoOuNulo(p.formaPagamento)},
-               {QStringLiteral("pNumInss"), textoOuNulo(p.numDocInss)},
-               {QStringLiteral("pUnico"), p.cpfIdentificadorUnico ? 1 : 0},
-               {QStringLiteral("pEnd"), textoOuNulo(p.endereco)},
-               {QStringLiteral("pNumEnd"), textoOuNulo(p.numero)},
-               {QStringLiteral("pCompl"), textoOuNulo(p.complemento)},
-               {QStringLiteral("pBairro"), textoOuNulo(p.bairro)},
-               {QStringLiteral("pCidade"), textoOuNulo(p.cidade)},
-               {QStringLiteral("pUf"), textoOuNulo(p.uf)},
-               {QStringLiteral("pCep"), textoOuNulo(p.cep)}})
-        .exec();
-}
-
 } // namespace
 
 void TdmImportarCadastroPessoal::gravarLinha(const QStringList &linha)
 {
+    using namespace CadPessoal;
     const auto celula = [&linha](ColunaPessoal coluna) -> const QString & { return linha.at(int(coluna)); };
+    // A cell as the import stores it: cut to what the register's table lets a spreadsheet give.
+    const auto corte = [](const QString &valor, const CampoPessoal &campo) {
+        return valor.left(campo.larguraImportada());
+    };
     const QString cpf = celula(ColunaPessoal::Cpf).trimmed();
     const bool tipoInss = tipoComNumeroInssValidado(m_tipoSelecionado);
     const QString inss = celula(ColunaPessoal::Inss).trimmed();
@@ -148,106 +110,75 @@ void TdmImportarCadastroPessoal::gravarLinha(const QStringList &linha)
     const QString &agenciaLida = celula(ColunaPessoal::AgenciaSemDv);
     const QString &contaLida = celula(ColunaPessoal::Conta);
     const QString &dvLido = celula(ColunaPessoal::DvConta);
-    const QString banco = CompletaZerosEsquerda(3, RetiraZerosEsquerda(digitos(bancoLido)));
+    const QString banco = CompletaZerosEsquerda(Banco.largura, RetiraZerosEsquerda(digitos(bancoLido)));
 
     // Each row is written on its own: a failure later in the run leaves it written.
     Transaction transacao(m_dm.connection());
-    std::optional<PessoaImportada> guardada = lerPessoa(m_dm.connection(), cpf);
+    std::optional<Pessoa> guardada = lerPessoa(m_dm.connection(), cpf);
     if (!guardada) {
-        const bool comEndereco = !celula(ColunaPessoal::Logradouro).trimmed().isEmpty();
-        const auto seEndereco = [comEndereco](const QString &valor) {
-            return comEndereco ? textoOuNulo(valor) : textoOuNulo({});
-        };
-        const auto telefone = [&celula](ColunaPessoal coluna, int tamanho) {
-            return textoOuNulo(digitos(celula(coluna)).left(tamanho));
-        };
-        const QString numDocInss = tipoInss ? inss : NumeroInssZerado;
-        const bool unico = tipoInss && inss.isEmpty();
-
-        SqlQuery query(
-            m_dm.connection(),
-            QStringLiteral(
-                "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, cod_tipocadastro, matric_cadpessoal, "
-                "rg_cadpessoal, "
-                "orgaorg_cadpessoal, nome_cadpessoal, nomereduz_cadpessoal, cod_formapgto, "
-                "numbanco_cadpessoal, "
-                "agencia_cadpessoal, conta_cadpessoal, dacconta_cadpessoal, salbruto_cadpessoal, "
-                "numdepend_cadpessoal, auxilioAlimentacao, cpfPagadorPensao, tipoPensao, ramal1_cadpessoal, "
-                "ddd_cadpessoal, tel1_cadpessoal, dddCelular, numeroCelular, codregimeservidor_cadpessoal, "
-                "docinss_cadpessoal, numdocinss_cadpessoal, cpfIdentificadorUnico, email, end_cadpessoal, "
-                "numend_cadpessoal, compend_cadpessoal, bairroend_cadpessoal, cidadeend_cadpessoal, "
-                "uf_estado, "
-                "cepend_cadpessoal) VALUES (:pCpf, :pTipo, NULL, :pRg, :pOrgao, :pNome, :pNomeReduz, "
-                ":pForma, "
-                ":pBanco, :pAgencia, :pConta, :pDac, 0, 0, :pAuxilio, :pPagador, :pTipoPensao, :pRamal, "
-                ":pDdd, "
-                ":pTel, :pDddCel, :pCel, :pRegime, 2, :pNumInss, :pUnico, :pEmail, :pEnd, :pNumEnd, :pCompl, "
-                ":pBairro, :pCidade, :pUf, :pCep)"));
-        query
-            .bind({{QStringLiteral("pCpf"), cpf},
-                   {QStringLiteral("pTipo"), m_tipoSelecionado},
-                   {QStringLiteral("pRg"),
-                    textoOuNulo(celula(ColunaPessoal::Identidade).trimmed().toUpper().left(15))},
-                   {QStringLiteral("pOrgao"),
-                    textoOuNulo(celula(ColunaPessoal::OrgaoExp).trimmed().toUpper().left(20))},
-                   {QStringLiteral("pNome"), textoOuNulo(nome.left(150))},
-                   {QStringLiteral("pNomeReduz"), textoOuNulo(nome.left(30))},
-                   {QStringLiteral("pForma"), formaPagamentoDoBanco(banco)},
-                   {QStringLiteral("pBanco"), CompletaZerosEsquerda(3, digitos(bancoLido).left(3))},
-                   {QStringLiteral("pAgencia"), CompletaZerosEsquerda(5, digitos(agenciaLida).left(4))},
-                   {QStringLiteral("pConta"), CompletaZerosEsquerda(12, digitos(contaLida).left(10))},
-                   {QStringLiteral("pDac"), textoOuNulo(digitos(dvLido).left(1))},
-                   {QStringLiteral("pAuxilio"), Money().toSql()},
-                   {QStringLiteral("pPagador"), CpfPagadorPensaoVazio},
-                   {QStringLiteral("pTipoPensao"), TipoPensaoVazio},
-                   {QStringLiteral("pRamal"), QStringLiteral("00000000")},
-                   {QStringLiteral("pDdd"), telefone(ColunaPessoal::DddTelFixo, 2)},
-                   {QStringLiteral("pTel"), telefone(ColunaPessoal::TelefoneFixo, 8)},
-                   {QStringLiteral("pDddCel"), telefone(ColunaPessoal::DddTelCelular, 2)},
-                   {QStringLiteral("pCel"), telefone(ColunaPessoal::TelefoneCelular, 9)},
-                   {QStringLiteral("pRegime"), ehTipoServidor(m_tipoSelecionado.trimmed().toUpper()) ? 1 : 0},
-                   {QStringLiteral("pNumInss"), textoOuNulo(numDocInss)},
-                   {QStringLiteral("pUnico"), unico ? 1 : 0},
-                   {QStringLiteral("pEmail"), textoOuNulo(celula(ColunaPessoal::Email).trimmed().left(100))},
-                   {QStringLiteral("pEnd"), seEndereco(celula(ColunaPessoal::Logradouro).trimmed().left(30))},
-                   {QStringLiteral("pNumEnd"), seEndereco(celula(ColunaPessoal::Numero).trimmed().left(5))},
-                   {QStringLiteral("pCompl"),
-                    seEndereco(celula(ColunaPessoal::Complemento).trimmed().left(15))},
-                   {QStringLiteral("pBairro"),
-                    seEndereco(NormalizaNome(celula(ColunaPessoal::Bairro)).left(15))},
-                   {QStringLiteral("pCidade"),
-                    seEndereco(NormalizaNome(celula(ColunaPessoal::Cidade)).left(20))},
-                   {QStringLiteral("pUf"), seEndereco(NormalizaNome(celula(ColunaPessoal::Uf)))},
-                   {QStringLiteral("pCep"), seEndereco(digitos(celula(ColunaPessoal::Cep)).left(8))}})
-            .exec();
+        Pessoa nova;
+        nova.cpf = cpf;
+        nova.tipoCadastro = m_tipoSelecionado;
+        nova.rg = corte(celula(ColunaPessoal::Identidade).trimmed().toUpper(), Rg);
+        nova.orgaoRg = corte(celula(ColunaPessoal::OrgaoExp).trimmed().toUpper(), OrgaoRg);
+        nova.nome = corte(nome, Nome);
+        nova.nomeReduz = corte(nome, NomeReduzido);
+        nova.formaPagamento = formaPagamentoDoBanco(banco);
+        nova.banco = CompletaZerosEsquerda(Banco.largura, corte(digitos(bancoLido), Banco));
+        nova.agencia = CompletaZerosEsquerda(Agencia.largura, corte(digitos(agenciaLida), Agencia));
+        nova.conta = CompletaZerosEsquerda(Conta.largura, corte(digitos(contaLida), Conta));
+        nova.dvConta = corte(digitos(dvLido), Dac);
+        nova.cpfPagadorPensao = CpfPagadorPensaoVazio;
+        nova.tipoPensao = TipoPensaoVazio;
+        nova.ramal = QStringLiteral("00000000");
+        nova.ddd = corte(digitos(celula(ColunaPessoal::DddTelFixo)), Ddd);
+        nova.telefone = corte(digitos(celula(ColunaPessoal::TelefoneFixo)), Telefone);
+        nova.dddCelular = corte(digitos(celula(ColunaPessoal::DddTelCelular)), DddCelular);
+        nova.celular = corte(digitos(celula(ColunaPessoal::TelefoneCelular)), Celular);
+        nova.codRegimeServidor = ehTipoServidor(m_tipoSelecionado.trimmed().toUpper()) ? 1 : 0;
+        nova.docInss = 2;
+        nova.numDocInss = tipoInss ? inss : NumeroInssZerado;
+        nova.cpfIdentificadorUnico = tipoInss && inss.isEmpty();
+        nova.email = corte(celula(ColunaPessoal::Email).trimmed(), Email);
+        if (!celula(ColunaPessoal::Logradouro).trimmed().isEmpty()) {
+            nova.endereco = corte(celula(ColunaPessoal::Logradouro).trimmed(), Endereco);
+            nova.numero = corte(celula(ColunaPessoal::Numero).trimmed(), Numero);
+            nova.complemento = corte(celula(ColunaPessoal::Complemento).trimmed(), Complemento);
+            nova.bairro = corte(NormalizaNome(celula(ColunaPessoal::Bairro)), Bairro);
+            nova.cidade = corte(NormalizaNome(celula(ColunaPessoal::Cidade)), Cidade);
+            nova.uf = NormalizaNome(celula(ColunaPessoal::Uf));
+            nova.cep = corte(digitos(celula(ColunaPessoal::Cep)), Cep);
+        }
+        inserirPessoa(m_dm.connection(), nova);
         transacao.commit();
         return;
     }
 
-    PessoaImportada &p = *guardada;
+    Pessoa &p = *guardada;
     p.tipoCadastro = m_tipoSelecionado.trimmed().toUpper();
 
     // A phone changes only when its number of digits does: a number typed with another
     // punctuation or one digit off does not overwrite the one registered.
-    const auto telefone = [&celula](QString &guardado, ColunaPessoal coluna, int tamanho) {
+    const auto telefone = [&celula, &corte](QString &guardado, ColunaPessoal coluna,
+                                            const CampoPessoal &campo) {
         const QString lido = digitos(celula(coluna));
         if (lido.size() != digitos(guardado).size())
-            guardado = lido.left(tamanho);
+            guardado = corte(lido, campo);
     };
-    telefone(p.ddd, ColunaPessoal::DddTelFixo, 2);
-    telefone(p.telefone, ColunaPessoal::TelefoneFixo, 8);
-    telefone(p.dddCelular, ColunaPessoal::DddTelCelular, 2);
-    telefone(p.celular, ColunaPessoal::TelefoneCelular, 9);
+    telefone(p.ddd, ColunaPessoal::DddTelFixo, Ddd);
+    telefone(p.telefone, ColunaPessoal::TelefoneFixo, Telefone);
+    telefone(p.dddCelular, ColunaPessoal::DddTelCelular, DddCelular);
+    telefone(p.celular, ColunaPessoal::TelefoneCelular, Celular);
     const QString email = celula(ColunaPessoal::Email).trimmed();
     if (email.size() != p.email.trimmed().size())
-        p.email = email.left(100);
+        p.email = corte(email, Email);
 
-    const auto comoGuardado = [](const QString &lido, int tamanho) {
-        return CompletaZerosEsquerda(tamanho, RetiraEspacos(RetiraZerosEsquerda(lido)));
+    const auto comoGuardado = [](const QString &lido, const CampoPessoal &campo) {
+        return CompletaZerosEsquerda(campo.largura, RetiraEspacos(RetiraZerosEsquerda(lido)));
     };
-    const bool mesmoBanco = comoGuardado(bancoLido, 3) == p.banco &&
-                            comoGuardado(agenciaLida, 5) == p.agencia &&
-                            comoGuardado(contaLida, 12) == p.conta && RetiraEspacos(dvLido) == p.dvConta;
+    const bool mesmoBanco = comoGuardado(bancoLido, Banco) == p.banco &&
+                            comoGuardado(agenciaLida, Agencia) == p.agencia &&
+                            comoGuardado(contaLida, Conta) == p.conta && RetiraEspacos(dvLido) == p.dvConta;
     if (!mesmoBanco) {
         if (banco == FormaPagamento::BancoSemConta) {
             // A payment order carries no bank data, whatever the spreadsheet says.
@@ -259,8 +190,8 @@ void TdmImportarCadastroPessoal::gravarLinha(const QStringList &linha)
         } else {
             p.formaPagamento = formaPagamentoDoBanco(banco);
             p.banco = banco;
-            p.agencia = CompletaZerosEsquerda(5, RetiraZerosEsquerda(digitos(agenciaLida)));
-            p.conta = CompletaZerosEsquerda(12, RetiraZerosEsquerda(digitos(contaLida)));
+            p.agencia = CompletaZerosEsquerda(Agencia.largura, RetiraZerosEsquerda(digitos(agenciaLida)));
+            p.conta = CompletaZerosEsquerda(Conta.largura, RetiraZerosEsquerda(digitos(contaLida)));
             p.dvConta = digitos(dvLido);
         }
     }
@@ -279,22 +210,23 @@ void TdmImportarCadastroPessoal::gravarLinha(const QStringList &linha)
         if (celula(coluna) != guardado)
             guardado = novo;
     };
-    seDiferente(p.endereco, ColunaPessoal::Logradouro, celula(ColunaPessoal::Logradouro).trimmed().left(30));
-    seDiferente(p.numero, ColunaPessoal::Numero, celula(ColunaPessoal::Numero).trimmed().left(5));
+    seDiferente(p.endereco, ColunaPessoal::Logradouro,
+                corte(celula(ColunaPessoal::Logradouro).trimmed(), Endereco));
+    seDiferente(p.numero, ColunaPessoal::Numero, corte(celula(ColunaPessoal::Numero).trimmed(), Numero));
     seDiferente(p.complemento, ColunaPessoal::Complemento,
-                celula(ColunaPessoal::Complemento).trimmed().left(15));
-    seDiferente(p.bairro, ColunaPessoal::Bairro, NormalizaNome(celula(ColunaPessoal::Bairro)).left(15));
-    seDiferente(p.cidade, ColunaPessoal::Cidade, NormalizaNome(celula(ColunaPessoal::Cidade)).left(20));
+                corte(celula(ColunaPessoal::Complemento).trimmed(), Complemento));
+    seDiferente(p.bairro, ColunaPessoal::Bairro, corte(NormalizaNome(celula(ColunaPessoal::Bairro)), Bairro));
+    seDiferente(p.cidade, ColunaPessoal::Cidade, corte(NormalizaNome(celula(ColunaPessoal::Cidade)), Cidade));
     seDiferente(p.uf, ColunaPessoal::Uf, NormalizaNome(celula(ColunaPessoal::Uf)));
-    seDiferente(p.cep, ColunaPessoal::Cep, digitos(celula(ColunaPessoal::Cep)).left(8));
+    seDiferente(p.cep, ColunaPessoal::Cep, corte(digitos(celula(ColunaPessoal::Cep)), Cep));
     const QString rg = celula(ColunaPessoal::Identidade).trimmed();
     if (rg != p.rg.trimmed())
-        p.rg = rg.toUpper().left(15);
+        p.rg = corte(rg.toUpper(), Rg);
     const QString orgao = celula(ColunaPessoal::OrgaoExp).trimmed();
     if (orgao != p.orgaoRg.trimmed())
-        p.orgaoRg = orgao.toUpper().left(20);
+        p.orgaoRg = corte(orgao.toUpper(), OrgaoRg);
 
-    atualizar(m_dm.connection(), cpf, p);
+    atualizarPessoa(m_dm.connection(), p, ColunasAtualizadas);
     transacao.commit();
 }
 

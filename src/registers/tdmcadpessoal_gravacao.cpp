@@ -2,12 +2,13 @@
 // in their fixed order, then one statement that writes the row.
 #include "common/interaction.h"
 #include "common/registertypes.h"
-#include "db/sqlquery.h"
+#include "db/dberror.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
+#include "registers/camposcadpessoal.h"
 #include "registers/formapagamento.h"
 #include "registers/identificadores.h"
-#include "registers/registerchecks.h"
+#include "registers/sqlcadpessoal.h"
 #include "registers/tdmcadpessoal.h"
 #include "session/tdmprincipal.h"
 #include "util/bankdigits.h"
@@ -19,17 +20,6 @@
 
 namespace kelm
 {
-
-namespace
-{
-
-// Empty texts are stored as NULL, as the old edit controls did.
-QVariant textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto);
-}
-
-} // namespace
 
 ResultadoCadastro TdmCadPessoal::salvar(Pessoa &pessoa, bool novo)
 {
@@ -58,7 +48,7 @@ ResultadoCadastro TdmCadPessoal::salvar(Pessoa &pessoa, bool novo)
 
 ResultadoCadastro TdmCadPessoal::normalizarBanco(Pessoa &p)
 {
-    p.banco = CompletaZerosEsquerda(3, RetiraEspacos(p.banco));
+    p.banco = CompletaZerosEsquerda(CadPessoal::Banco.largura, RetiraEspacos(p.banco));
     p.agencia = RetiraZerosEsquerda(RetiraEspacos(p.agencia));
     p.conta = RetiraZerosEsquerda(RetiraEspacos(p.conta));
     p.dvConta = RetiraEspacos(p.dvConta);
@@ -121,7 +111,7 @@ ResultadoCadastro TdmCadPessoal::validarRegistro(Pessoa &p, bool novo)
         p.nome = *nomeRh;
     }
     p.nome = RetiraAcentos(p.nome.trimmed());
-    p.nomeReduz = p.nome.left(30);
+    p.nomeReduz = p.nome.left(CadPessoal::NomeReduzido.largura);
 
     if (p.tipoCadastro.isEmpty())
         return recusa(QStringLiteral("Você deve selecionar um Tipo de Cadastro."), CampoTipoCadastro);
@@ -154,16 +144,16 @@ ResultadoCadastro TdmCadPessoal::validarRegistro(Pessoa &p, bool novo)
         return recusa(QStringLiteral("Você deve selecionar uma Forma de Pagamento."), CampoFormaPagamento);
     if (p.banco.isEmpty())
         return recusa(QStringLiteral("Você deve digitar um número de banco."), CampoBanco);
-    p.banco = CompletaZerosEsquerda(3, p.banco);
+    p.banco = CompletaZerosEsquerda(CadPessoal::Banco.largura, p.banco);
     if (p.agencia.isEmpty())
         return recusa(QStringLiteral("Você deve digitar uma agência."), CampoAgencia);
-    p.agencia = CompletaZerosEsquerda(5, p.agencia);
+    p.agencia = CompletaZerosEsquerda(CadPessoal::Agencia.largura, p.agencia);
     if (p.conta.isEmpty())
         return recusa(QStringLiteral("Você deve digitar uma conta."), CampoConta);
-    p.conta = CompletaZerosEsquerda(12, p.conta);
+    p.conta = CompletaZerosEsquerda(CadPessoal::Conta.largura, p.conta);
     if (p.dvConta.isEmpty())
         return recusa(QStringLiteral("Você deve digitar o DV da conta."), CampoDac);
-    p.dvConta = CompletaEspacosDireita(2, p.dvConta);
+    p.dvConta = CompletaEspacosDireita(CadPessoal::Dac.largura, p.dvConta);
 
     if (ResultadoCadastro r = validarNumeroInss(p); !r.aceito)
         return r;
@@ -176,27 +166,7 @@ ResultadoCadastro TdmCadPessoal::validarRegistro(Pessoa &p, bool novo)
     }
 
     // The window caps what is typed; this keeps HR data and the padding within the columns too.
-    if (const auto longo = verificaTamanhos({{CampoNome, p.nome, 150},
-                                             {CampoTipoCadastro, p.tipoCadastro, 50},
-                                             {CampoMatricula, p.matricula, 20},
-                                             {CampoRg, p.rg, 15},
-                                             {CampoOrgaoRg, p.orgaoRg, 20},
-                                             {CampoEmail, p.email, 100},
-                                             {CampoEndereco, p.endereco, 30},
-                                             {CampoNumero, p.numero, 5},
-                                             {CampoComplemento, p.complemento, 15},
-                                             {CampoBairro, p.bairro, 15},
-                                             {CampoCidade, p.cidade, 20},
-                                             {CampoCep, p.cep, 8},
-                                             {CampoDdd, p.ddd, 3},
-                                             {CampoTelefone, p.telefone, 9},
-                                             {CampoDddCelular, p.dddCelular, 2},
-                                             {CampoCelular, p.celular, 10},
-                                             {CampoBanco, p.banco, 3},
-                                             {CampoAgencia, p.agencia, 5},
-                                             {CampoConta, p.conta, 12},
-                                             {CampoDac, p.dvConta, 2},
-                                             {CampoNumeroInss, p.numDocInss, 30}}))
+    if (const auto longo = verificaTamanhosPessoa(p))
         return recusa(longo->message, longo->field);
     return {true, {}, std::nullopt};
 }
@@ -232,79 +202,12 @@ ResultadoCadastro TdmCadPessoal::validarNumeroInss(Pessoa &p)
 
 void TdmCadPessoal::gravar(const Pessoa &p, bool novo)
 {
-    const QString sql =
-        novo
-            ? QStringLiteral(
-                  "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, nomereduz_cadpessoal, "
-                  "cod_tipocadastro, matric_cadpessoal, codregimeservidor_cadpessoal, rg_cadpessoal, "
-                  "orgaorg_cadpessoal, numdepend_cadpessoal, auxilioAlimentacao, email, end_cadpessoal, "
-                  "numend_cadpessoal, compend_cadpessoal, bairroend_cadpessoal, cidadeend_cadpessoal, "
-                  "uf_estado, "
-                  "cepend_cadpessoal, ddd_cadpessoal, tel1_cadpessoal, ramal1_cadpessoal, dddCelular, "
-                  "numeroCelular, numbanco_cadpessoal, agencia_cadpessoal, conta_cadpessoal, "
-                  "dacconta_cadpessoal, "
-                  "cod_formapgto, docinss_cadpessoal, numdocinss_cadpessoal, cpfIdentificadorUnico, "
-                  "cpfPagadorPensao, tipoPensao, salbruto_cadpessoal) VALUES (:pCpf, :pNome, :pNomeReduz, "
-                  ":pTipo, "
-                  ":pMatric, :pRegime, :pRg, :pOrgao, :pDepend, :pAuxilio, :pEmail, :pEnd, :pNumEnd, "
-                  ":pCompl, "
-                  ":pBairro, :pCidade, :pUf, :pCep, :pDdd, :pTel, :pRamal, :pDddCel, :pCel, :pBanco, "
-                  ":pAgencia, "
-                  ":pConta, :pDac, :pForma, :pDocInss, :pNumInss, :pUnico, :pPagador, :pTipoPensao, 0)")
-            : QStringLiteral(
-                  "UPDATE tbl_cadpessoal SET nome_cadpessoal = :pNome, nomereduz_cadpessoal = :pNomeReduz, "
-                  "cod_tipocadastro = :pTipo, matric_cadpessoal = :pMatric, codregimeservidor_cadpessoal = "
-                  ":pRegime, "
-                  "rg_cadpessoal = :pRg, orgaorg_cadpessoal = :pOrgao, numdepend_cadpessoal = :pDepend, "
-                  "auxilioAlimentacao = :pAuxilio, email = :pEmail, end_cadpessoal = :pEnd, "
-                  "numend_cadpessoal = :pNumEnd, compend_cadpessoal = :pCompl, bairroend_cadpessoal = "
-                  ":pBairro, "
-                  "cidadeend_cadpessoal = :pCidade, uf_estado = :pUf, cepend_cadpessoal = :pCep, "
-                  "ddd_cadpessoal = :pDdd, tel1_cadpessoal = :pTel, ramal1_cadpessoal = :pRamal, "
-                  "dddCelular = :pDddCel, numeroCelular = :pCel, numbanco_cadpessoal = :pBanco, "
-                  "agencia_cadpessoal = :pAgencia, conta_cadpessoal = :pConta, dacconta_cadpessoal = :pDac, "
-                  "cod_formapgto = :pForma, docinss_cadpessoal = :pDocInss, numdocinss_cadpessoal = "
-                  ":pNumInss, "
-                  "cpfIdentificadorUnico = :pUnico, cpfPagadorPensao = :pPagador, tipoPensao = :pTipoPensao, "
-                  "salbruto_cadpessoal = 0 WHERE cpf_cadpessoal = :pCpf");
-    SqlQuery query(m_dm.connection(), sql);
-    query.bind(
-        {{QStringLiteral("pCpf"), p.cpf},
-         {QStringLiteral("pNome"), textoOuNulo(p.nome)},
-         {QStringLiteral("pNomeReduz"), textoOuNulo(p.nomeReduz)},
-         {QStringLiteral("pTipo"), textoOuNulo(p.tipoCadastro)},
-         {QStringLiteral("pMatric"), textoOuNulo(p.matricula)},
-         {QStringLiteral("pRegime"), p.codRegimeServidor},
-         {QStringLiteral("pRg"), textoOuNulo(p.rg)},
-         {QStringLiteral("pOrgao"), textoOuNulo(p.orgaoRg)},
-         {QStringLiteral("pDepend"), p.numDependentes.toInt()},
-         {QStringLiteral("pAuxilio"), p.auxilioAlimentacao.value_or(Money()).toSql()},
-         {QStringLiteral("pEmail"), textoOuNulo(p.email)},
-         {QStringLiteral("pEnd"), textoOuNulo(p.endereco)},
-         {QStringLiteral("pNumEnd"), textoOuNulo(p.numero)},
-         {QStringLiteral("pCompl"), textoOuNulo(p.complemento)},
-         {QStringLiteral("pBairro"), textoOuNulo(p.bairro)},
-         {QStringLiteral("pCidade"), textoOuNulo(p.cidade)},
-         {QStringLiteral("pUf"), textoOuNulo(p.uf)},
-         {QStringLiteral("pCep"), textoOuNulo(p.cep)},
-         {QStringLiteral("pDdd"), textoOuNulo(p.ddd)},
-         {QStringLiteral("pTel"), textoOuNulo(p.telefone)},
-         {QStringLiteral("pRamal"), textoOuNulo(p.ramal)},
-         {QStringLiteral("pDddCel"), textoOuNulo(p.dddCelular)},
-         {QStringLiteral("pCel"), textoOuNulo(p.celular)},
-         {QStringLiteral("pBanco"), p.banco},
-         {QStringLiteral("pAgencia"), p.agencia},
-         {QStringLiteral("pConta"), p.conta},
-         {QStringLiteral("pDac"), p.dvConta},
-         {QStringLiteral("pForma"), p.formaPagamento},
-         {QStringLiteral("pDocInss"), p.docInss ? QVariant(*p.docInss) : QVariant(QMetaType(QMetaType::Int))},
-         {QStringLiteral("pNumInss"), textoOuNulo(p.numDocInss)},
-         {QStringLiteral("pUnico"), p.cpfIdentificadorUnico.value_or(false) ? 1 : 0},
-         {QStringLiteral("pPagador"), textoOuNulo(p.cpfPagadorPensao)},
-         {QStringLiteral("pTipoPensao"), textoOuNulo(p.tipoPensao)}});
-    query.exec();
+    if (novo) {
+        inserirPessoa(m_dm.connection(), p);
+        return;
+    }
     // Another workstation may have deleted the person while it was open here.
-    if (!novo && query.numRowsAffected() == 0)
+    if (atualizarPessoa(m_dm.connection(), p, CadPessoal::alteraveis()) == 0)
         throw DbError(QStringLiteral("A pessoa não está mais cadastrada; ela pode ter sido excluída em outro "
                                      "computador."));
 }
