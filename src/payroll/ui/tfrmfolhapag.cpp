@@ -1,12 +1,12 @@
 #include "payroll/ui/tfrmfolhapag.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 #include "payroll/ui/tfrmduplicfolha.h"
 #include "reports/folhareports.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QAction>
@@ -157,12 +157,8 @@ void TfrmFolhaPag::importarItens()
 
 void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver)
 {
-    try {
-        m_linhas = m_folhas.listar();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { m_linhas = m_folhas.listar(); }))
         m_linhas.clear();
-    }
     m_lista->clearContents();
     m_lista->setRowCount(int(m_linhas.size()));
     int linhaAtual = -1;
@@ -198,14 +194,10 @@ void TfrmFolhaPag::linhaAtualMudou()
 void TfrmFolhaPag::adicionar()
 {
     Folha nova;
-    try {
-        nova = m_folhas.nova();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { nova = m_folhas.nova(); }))
         return;
-    }
     m_veioDeAdicionar = true;
-    abrirEdicao(nova, Estado::Inclusao);
+    abrirEdicao(nova, EditSession::Opening::New);
 }
 
 void TfrmFolhaPag::editar()
@@ -214,19 +206,15 @@ void TfrmFolhaPag::editar()
     if (!codigo)
         return;
     std::optional<Folha> folha;
-    try {
-        folha = m_folhas.ler(*codigo);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { folha = m_folhas.ler(*codigo); }))
         return;
-    }
     if (!folha) {
         // Deleted by another workstation meanwhile.
         recarregarLista(std::nullopt, Posicao::Primeira);
         return;
     }
     m_veioDeAdicionar = false;
-    abrirEdicao(*folha, Estado::Consulta);
+    abrirEdicao(*folha, EditSession::Opening::Stored);
 }
 
 void TfrmFolhaPag::excluir()
@@ -288,12 +276,8 @@ void TfrmFolhaPag::alternarBusca()
 void TfrmFolhaPag::buscar()
 {
     std::optional<int> encontrada;
-    try {
-        encontrada = m_folhas.localizar(m_modoBusca, m_busca->text());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { encontrada = m_folhas.localizar(m_modoBusca, m_busca->text()); }))
         return;
-    }
     if (!encontrada)
         return;
     auto linhaDe = [this](int codigo) {
@@ -322,8 +306,8 @@ bool TfrmFolhaPag::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmFolhaPag::closeEvent(QCloseEvent *event)
 {
-    // Only the list page lets the window go.
-    if (m_pages->currentWidget() != m_listPage) {
+    // Only the list page lets the window go: no sheet is open there.
+    if (!m_sessao.mayClose()) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editsession.h"
 #include "payroll/tdmfolha.h"
 
 #include <QWidget>
@@ -49,8 +50,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether the row on the editing page has changes that are not stored yet.
-    enum class Estado { Consulta, Alteracao, Inclusao };
     enum class Posicao { Primeira, Ultima };
 
     QWidget *buildListPage();
@@ -77,7 +76,7 @@ private:
     void buscar();
 
     // Editing page.
-    void abrirEdicao(const Folha &folha, Estado estado);
+    void abrirEdicao(const Folha &folha, EditSession::Opening abertura);
     void preencherCampos();
     Folha folhaDosCampos() const;
     void marcarAlteracao();
@@ -116,7 +115,8 @@ private:
 
     // Editing page.
     Folha m_folha; // the row as it was read or last stored
-    Estado m_estado = Estado::Consulta;
+    // Whether the row has changes that are not stored yet.
+    EditSession m_sessao;
     bool m_veioDeAdicionar = false;
     QList<OpcaoFolha> m_projetosDaFolha;
     QTabWidget *m_abas = nullptr;

@@ -1,12 +1,13 @@
 // The sheet editing page of the sheet window and the hosting of the item pages.
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "payroll/ui/tfrmfolhapag.h"
 #include "payroll/ui/tfrmfolhapag_campodata.h"
 #include "payroll/ui/tfrmfolhaprojeto.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -103,11 +104,11 @@ QWidget *TfrmFolhaPag::buildEditPage()
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmFolhaPag::cancelar);
     connect(m_fecharEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharEdicao);
     connect(m_modoEdicao, &QPushButton::clicked, this, [this] {
-        if (m_folha.codigo && m_estado == Estado::Consulta && !m_folha.fechada)
+        if (m_folha.codigo && !m_sessao.hasChanges() && !m_folha.fechada)
             Q_EMIT itemsRequested(*m_folha.codigo, true);
     });
     connect(m_comprovante, &QPushButton::clicked, this, [this] {
-        if (m_folha.codigo && m_estado == Estado::Consulta)
+        if (m_folha.codigo && !m_sessao.hasChanges())
             Q_EMIT itemsRequested(*m_folha.codigo, false);
     });
 
@@ -173,18 +174,16 @@ QWidget *TfrmFolhaPag::buildItensTab()
 void TfrmFolhaPag::carregarPagadores()
 {
     m_pagador->clear();
-    try {
+    guarded(m_ui, [&] {
         for (const OpcaoFolha &pagador : m_folhas.pagadores())
             m_pagador->addItem(pagador.nome, pagador.codigo);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
 }
 
-void TfrmFolhaPag::abrirEdicao(const Folha &folha, Estado estado)
+void TfrmFolhaPag::abrirEdicao(const Folha &folha, EditSession::Opening abertura)
 {
     m_folha = folha;
-    m_estado = estado;
+    m_sessao.begin(abertura);
     carregarPagadores();
     preencherCampos();
     carregarProjetos();
@@ -244,15 +243,14 @@ Folha TfrmFolhaPag::folhaDosCampos() const
 
 void TfrmFolhaPag::marcarAlteracao()
 {
-    if (m_pages->currentWidget() == m_editPage && m_estado == Estado::Consulta) {
-        m_estado = Estado::Alteracao;
+    // Not from an item page, which shows the stored sheet.
+    if (m_pages->currentWidget() == m_editPage && m_sessao.markChanged())
         atualizarBotoes();
-    }
 }
 
 void TfrmFolhaPag::salvar()
 {
-    if (m_estado == Estado::Consulta)
+    if (!m_sessao.maySave())
         return;
     Folha folha = folhaDosCampos();
     if (const std::optional<FieldError> recusa = m_folhas.salvar(folha)) {
@@ -261,17 +259,13 @@ void TfrmFolhaPag::salvar()
         return;
     }
     m_folha = folha;
-    m_estado = Estado::Consulta;
+    m_sessao.finish();
     preencherCampos();
     carregarItens();
     atualizarBotoes();
 
     bool escolherAgora = false;
-    try {
-        escolherAgora = m_folhas.perguntarProjeto(*m_folha.codigo);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { escolherAgora = m_folhas.perguntarProjeto(*m_folha.codigo); });
     // Unlike the double-click on the grid, the answer opens the link window whatever the
     // sheet's state: an administrator who just stored a closed sheet may link it here.
     if (escolherAgora)
@@ -280,22 +274,23 @@ void TfrmFolhaPag::salvar()
 
 void TfrmFolhaPag::cancelar()
 {
-    if (m_estado == Estado::Inclusao) {
-        m_estado = Estado::Consulta;
+    if (m_sessao.isNew()) {
+        m_sessao.leave();
         m_pages->setCurrentWidget(m_listPage);
         recarregarLista(std::nullopt, Posicao::Ultima);
         m_lista->setFocus();
         return;
     }
-    m_estado = Estado::Consulta;
+    m_sessao.finish();
     preencherCampos();
     atualizarBotoes();
 }
 
 void TfrmFolhaPag::fecharEdicao()
 {
-    if (m_estado != Estado::Consulta)
+    if (!m_sessao.mayLeave())
         return;
+    m_sessao.leave();
     m_pages->setCurrentWidget(m_listPage);
     m_itens->setRowCount(0);
     if (m_veioDeAdicionar)
@@ -316,7 +311,7 @@ void TfrmFolhaPag::escapar()
 void TfrmFolhaPag::vincularProjeto()
 {
     // Only a stored, unchanged, open sheet gets its links edited.
-    if (m_estado != Estado::Consulta || m_folha.fechada || !m_folha.codigo)
+    if (m_sessao.hasChanges() || m_folha.fechada || !m_folha.codigo)
         return;
     std::optional<int> vinculo;
     const int row = m_projetos->currentRow();
@@ -338,11 +333,7 @@ void TfrmFolhaPag::carregarProjetos()
 {
     m_projetosDaFolha.clear();
     if (m_folha.codigo) {
-        try {
-            m_projetosDaFolha = m_folhas.projetosDaFolha(*m_folha.codigo);
-        } catch (const DbError &error) {
-            m_ui.error(error.message());
-        }
+        guarded(m_ui, [&] { m_projetosDaFolha = m_folhas.projetosDaFolha(*m_folha.codigo); });
     }
     m_projetos->setRowCount(int(m_projetosDaFolha.size()));
     for (int row = 0; row < m_projetosDaFolha.size(); ++row) {
@@ -355,11 +346,7 @@ void TfrmFolhaPag::carregarItens()
 {
     QList<ItemFolhaLinha> itens;
     if (m_folha.codigo) {
-        try {
-            itens = m_folhas.itens(*m_folha.codigo);
-        } catch (const DbError &error) {
-            m_ui.error(error.message());
-        }
+        guarded(m_ui, [&] { itens = m_folhas.itens(*m_folha.codigo); });
     }
     m_itens->setRowCount(int(itens.size()));
     for (int row = 0; row < itens.size(); ++row) {
@@ -372,13 +359,8 @@ void TfrmFolhaPag::carregarItens()
 
 void TfrmFolhaPag::atualizarBotoes()
 {
-    const bool alterando = m_estado != Estado::Consulta;
-    m_salvar->setEnabled(alterando);
-    m_cancelar->setEnabled(alterando);
-    m_fecharEdicao->setEnabled(!alterando);
-    m_modoEdicao->setEnabled(!alterando);
     // The item pages read the stored sheet: not while it is being created or changed.
-    m_comprovante->setEnabled(!alterando);
+    enableEditButtons(m_sessao, m_salvar, m_cancelar, {m_fecharEdicao, m_modoEdicao, m_comprovante});
     m_modoEdicao->setVisible(!m_folha.fechada);
 }
 
@@ -406,8 +388,8 @@ void TfrmFolhaPag::returnFromItemPage()
         m_itemPage->deleteLater();
         m_itemPage = nullptr;
     }
-    if (m_estado == Estado::Alteracao) {
-        m_estado = Estado::Consulta;
+    if (m_sessao.state() == EditSession::State::Edit) {
+        m_sessao.finish();
         preencherCampos();
     }
     carregarItens();

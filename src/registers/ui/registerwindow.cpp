@@ -1,8 +1,9 @@
 #include "registers/ui/registerwindow.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
@@ -128,11 +129,7 @@ void RegisterWindow::watch(QComboBox *field)
 
 void RegisterWindow::reload(const QVariant &key, int fallbackRow)
 {
-    try {
-        readRows();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { readRows(); });
     const int rows = rowCount();
     m_list->clearContents();
     m_list->setRowCount(rows);
@@ -152,7 +149,7 @@ void RegisterWindow::reload(const QVariant &key, int fallbackRow)
 
 void RegisterWindow::adicionar()
 {
-    openRow(std::nullopt, State::Insert);
+    openRow(std::nullopt, EditSession::Opening::New);
 }
 
 void RegisterWindow::editar()
@@ -160,7 +157,7 @@ void RegisterWindow::editar()
     const int row = m_list->currentRow();
     if (row < 0 || row >= rowCount() || !mayEdit(row))
         return;
-    openRow(row, State::Browse);
+    openRow(row, EditSession::Opening::Stored);
 }
 
 void RegisterWindow::excluir()
@@ -170,11 +167,7 @@ void RegisterWindow::excluir()
         return;
     if (!m_ui.confirm(deleteQuestion()))
         return;
-    try {
-        deleteRow(row);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { deleteRow(row); });
     reload(rowKey(row), row);
 }
 
@@ -191,23 +184,23 @@ void RegisterWindow::cancelar()
 
 void RegisterWindow::novo()
 {
-    if (m_state != State::Browse && !savePending())
+    if (m_session.hasChanges() && !savePending())
         return;
-    openRow(std::nullopt, State::Insert);
+    openRow(std::nullopt, EditSession::Opening::New);
 }
 
 void RegisterWindow::voltarParaLista()
 {
     // Whatever was not written is let go, a row being inserted included.
-    m_state = State::Browse;
+    m_session.leave();
     m_pages->setCurrentIndex(ListPage);
     updateButtons();
     m_list->setFocus();
 }
 
-void RegisterWindow::openRow(std::optional<int> row, State state)
+void RegisterWindow::openRow(std::optional<int> row, EditSession::Opening opening)
 {
-    m_state = state;
+    m_session.begin(opening);
     showRow(row);
     m_pages->setCurrentIndex(EditPage);
     updateButtons();
@@ -218,19 +211,15 @@ bool RegisterWindow::savePending()
 {
     QVariant key;
     std::optional<FieldError> refused;
-    try {
-        refused = writeRow(m_state == State::Insert, key);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { refused = writeRow(m_session.isNew(), key); }))
         return false;
-    }
     if (refused) {
         m_ui.error(refused->message);
         if (QWidget *field = fieldByCaption(this, refused->field))
             field->setFocus();
         return false;
     }
-    m_state = State::Browse;
+    m_session.finish();
     reload(key);
     updateButtons();
     return true;
@@ -238,26 +227,21 @@ bool RegisterWindow::savePending()
 
 void RegisterWindow::markChanged()
 {
-    if (editPageShown() && m_state == State::Browse) {
-        m_state = State::Edit;
+    if (m_session.markChanged())
         updateButtons();
-    }
 }
 
 void RegisterWindow::updateButtons()
 {
-    const bool editing = m_state != State::Browse;
-    m_salvar->setEnabled(editing);
-    m_cancelar->setEnabled(editing);
-    m_fecharEdicao->setEnabled(!editing);
+    enableEditButtons(m_session, m_salvar, m_cancelar, {m_fecharEdicao});
 }
 
 void RegisterWindow::closeEvent(QCloseEvent *event)
 {
-    if (editPageShown())
-        event->ignore();
-    else
+    if (m_session.mayClose())
         event->accept();
+    else
+        event->ignore();
 }
 
 void RegisterWindow::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editsession.h"
 #include "common/fielderror.h"
 
 #include <QStringList>
@@ -21,16 +22,16 @@ class Interaction;
 
 // The list page and editing page that the register windows share. A subclass supplies the
 // rows, the editing fields and the calls into its data module; this class keeps the page
-// shown, whether the row on the editing page has unwritten changes, and the button states:
-// "Salvar" and "Cancelar" only while there are changes, the page's "Fechar" only while
-// there are none. The window refuses to close while the editing page is shown.
+// shown, the editing of its row (EditSession) and the button states: "Salvar" and "Cancelar"
+// only while there are changes, the page's "Fechar" only while there are none. The window
+// refuses to close while the editing page is shown.
 class RegisterWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class State { Browse, Edit, Insert };
-    State state() const { return m_state; }
+    using State = EditSession::State;
+    State state() const { return m_session.state(); }
     bool editPageShown() const;
 
 protected:
@@ -91,7 +92,7 @@ private:
     void voltarParaLista();
 
     void reload(const QVariant &key, int fallbackRow = 0);
-    void openRow(std::optional<int> row, State state);
+    void openRow(std::optional<int> row, EditSession::Opening opening);
     // Writes the row on the editing page; false after a refusal, which leaves the row in
     // editing with what was typed and the focus on the field concerned.
     bool savePending();
@@ -99,7 +100,7 @@ private:
     void updateButtons();
 
     Interaction &m_ui;
-    State m_state = State::Browse;
+    EditSession m_session;
     QStackedWidget *m_pages = nullptr;
     QTableWidget *m_list = nullptr;
     QPushButton *m_salvar = nullptr;

@@ -2,9 +2,10 @@
 
 #include "common/interaction.h"
 #include "common/registertypes.h"
-#include "db/dberror.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 #include "registers/ui/tfrmcadpessoallista.h"
+#include "widgets/editbuttons.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
@@ -120,11 +121,7 @@ void TfrmCadPessoal::recarregarLista()
 void TfrmCadPessoal::recarregar(const QString &cpf, int linhaAlternativa)
 {
     QList<Pessoa> pessoas;
-    try {
-        pessoas = m_dados->listar();
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
-    }
+    guarded(m_ui, [&] { pessoas = m_dados->listar(); });
     m_modelo->definirPessoas(std::move(pessoas));
     int linha = cpf.isEmpty() ? -1 : m_modelo->linhaDoCpf(cpf);
     if (linha < 0 && m_modelo->rowCount() > 0)
@@ -153,12 +150,8 @@ void TfrmCadPessoal::editar()
     if (!atual)
         return;
     std::optional<Pessoa> lida;
-    try {
-        lida = m_dados->pessoa(atual->cpf);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
+    if (!guarded(m_ui, [&] { lida = m_dados->pessoa(atual->cpf); }))
         return;
-    }
     if (!lida) {
         // Deleted on another workstation since the list was read.
         recarregar(m_cpfLembrado);
@@ -166,8 +159,7 @@ void TfrmCadPessoal::editar()
     }
     m_cpfLembrado = lida->cpf;
     m_pessoa = *lida;
-    m_estado = EstadoRegistro::Consulta;
-    m_novaEmBranco = false;
+    m_sessao.begin(EditSession::Opening::Stored);
     mostrarPessoa(m_pessoa);
     m_cpf->setEnabled(false);
     mostrarGrupoPensao(m_pessoa.tipoCadastro == TipoCadastro::Pensionista);
@@ -182,11 +174,7 @@ void TfrmCadPessoal::excluir()
     if (!atual)
         return;
     const int linha = m_lista->currentIndex().row();
-    try {
-        m_dados->excluir(atual->cpf, atual->nome);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
-    }
+    guarded(m_ui, [&] { m_dados->excluir(atual->cpf, atual->nome); });
     recarregar(m_cpfLembrado, linha);
 }
 
@@ -213,11 +201,7 @@ void TfrmCadPessoal::trocarModoBusca()
 void TfrmCadPessoal::localizar()
 {
     std::optional<QString> cpf;
-    try {
-        cpf = m_dados->localizar(m_modoBusca, m_busca->text());
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
-    }
+    guarded(m_ui, [&] { cpf = m_dados->localizar(m_modoBusca, m_busca->text()); });
     if (!cpf)
         return;
     recarregar(*cpf);
@@ -233,8 +217,7 @@ bool TfrmCadPessoal::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmCadPessoal::voltarParaLista()
 {
-    m_estado = EstadoRegistro::Consulta;
-    m_novaEmBranco = false;
+    m_sessao.leave();
     atualizarBotoes();
     m_paginas->setCurrentIndex(PaginaLista);
     recarregar(m_cpfLembrado);
@@ -243,16 +226,13 @@ void TfrmCadPessoal::voltarParaLista()
 
 void TfrmCadPessoal::atualizarBotoes()
 {
-    const bool editando = m_estado != EstadoRegistro::Consulta;
-    m_salvar->setEnabled(editando);
-    m_cancelar->setEnabled(editando);
-    m_novo->setEnabled(!editando);
-    m_fecharEdicao->setEnabled(!editando);
+    enableEditButtons(m_sessao, m_salvar, m_cancelar, {m_novo, m_fecharEdicao});
 }
 
 void TfrmCadPessoal::closeEvent(QCloseEvent *event)
 {
-    if (m_paginas->currentIndex() == PaginaEdicao) {
+    // The editing page holds the window.
+    if (!m_sessao.mayClose()) {
         event->ignore();
         return;
     }

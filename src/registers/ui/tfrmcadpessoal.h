@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editsession.h"
 #include "registers/tdmcadpessoal.h"
 
 #include <QHash>
@@ -59,8 +60,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether the person on the editing page has changes that are not written yet.
-    enum class EstadoRegistro { Consulta, Edicao, Insercao };
     enum Pagina { PaginaLista = 0, PaginaEdicao = 1 };
 
     QWidget *criarPaginaLista();
@@ -111,8 +110,9 @@ private:
     ListaPessoasModel *m_modelo = nullptr;
 
     Pessoa m_pessoa; // the person on the editing page, as read or as started
-    EstadoRegistro m_estado = EstadoRegistro::Consulta;
-    bool m_novaEmBranco = false; // a blank new person nobody has typed into yet
+    // Whether the person on the editing page has changes that are not written yet; a blank
+    // new person counts as new from the first thing typed into it.
+    EditSession m_sessao;
     QString m_cpfLembrado;
     ModoBusca m_modoBusca = ModoBusca::Nome;
     QHash<QString, QString> m_descricoesFormas;

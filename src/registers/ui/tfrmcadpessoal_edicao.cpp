@@ -2,11 +2,11 @@
 // commands that run on it.
 #include "common/interaction.h"
 #include "common/registertypes.h"
-#include "db/dberror.h"
 #include "registers/camposcadpessoal.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "util/conversionerror.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,7 +233,7 @@ QGroupBox *TfrmCadPessoal::criarBancarias()
 
 void TfrmCadPessoal::carregarTabelasAuxiliares()
 {
-    try {
+    guarded(m_ui, [&] {
         m_tipo->addItems(m_dados->tiposCadastro());
         m_uf->addItem(QString());
         for (const Estado &estado : m_dados->estados())
@@ -242,16 +242,13 @@ void TfrmCadPessoal::carregarTabelasAuxiliares()
             m_descricoesFormas.insert(forma.codigo, forma.descricao);
         for (const auto &[codigo, nome] : m_dados->tiposDocInss())
             m_nomesDocInss.insert(codigo, nome);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
-    }
+    });
 }
 
 void TfrmCadPessoal::abrirEmBranco(bool ajustarGrupos)
 {
     m_pessoa = Pessoa();
-    m_estado = EstadoRegistro::Consulta;
-    m_novaEmBranco = true;
+    m_sessao.begin(EditSession::Opening::BlankNew);
     mostrarPessoa(m_pessoa);
     m_cpf->setEnabled(true);
     if (ajustarGrupos)
@@ -351,10 +348,8 @@ void TfrmCadPessoal::mostrarDocumentoPrevidencia()
 
 void TfrmCadPessoal::marcarAlteracao()
 {
-    if (m_estado != EstadoRegistro::Consulta)
-        return;
-    m_estado = m_novaEmBranco ? EstadoRegistro::Insercao : EstadoRegistro::Edicao;
-    atualizarBotoes();
+    if (m_sessao.markChanged())
+        atualizarBotoes();
 }
 
 void TfrmCadPessoal::tipoEscolhido()
@@ -371,16 +366,12 @@ void TfrmCadPessoal::identificadorUnicoAlterado()
 
 void TfrmCadPessoal::cpfDigitado()
 {
-    if (m_estado != EstadoRegistro::Insercao || semMascara(m_cpf).size() != 11)
+    if (!m_sessao.isNew() || semMascara(m_cpf).size() != 11)
         return;
     Pessoa p = lerCampos();
     ResultadoCadastro resultado;
-    try {
-        resultado = m_dados->entradaCpf(p);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
+    if (!guarded(m_ui, [&] { resultado = m_dados->entradaCpf(p); }))
         return;
-    }
     if (resultado.aceito) {
         m_pessoa = p;
         mostrarPessoa(p);
@@ -394,12 +385,8 @@ void TfrmCadPessoal::numeroInssDigitado()
     if (m_numeroInss->text().trimmed().size() != 11)
         return;
     ResultadoCadastro resultado;
-    try {
-        resultado = m_dados->entradaNumeroInss(lerCampos(), m_estado == EstadoRegistro::Insercao);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
+    if (!guarded(m_ui, [&] { resultado = m_dados->entradaNumeroInss(lerCampos(), m_sessao.isNew()); }))
         return;
-    }
     if (resultado.duplicidade)
         Q_EMIT duplicadosInssRequested(resultado.duplicidade->numDocInss, resultado.duplicidade->cpf);
     focar(resultado.foco);
@@ -407,7 +394,7 @@ void TfrmCadPessoal::numeroInssDigitado()
 
 void TfrmCadPessoal::bancoDeixado()
 {
-    if (m_estado == EstadoRegistro::Consulta)
+    if (!m_sessao.hasChanges())
         return;
     m_pessoa.formaPagamento = formaPagamentoDoBanco(m_banco->text().trimmed());
     mostrarFormaPagamento();
@@ -415,7 +402,7 @@ void TfrmCadPessoal::bancoDeixado()
 
 void TfrmCadPessoal::salvar()
 {
-    if (m_estado == EstadoRegistro::Consulta)
+    if (!m_sessao.maySave())
         return;
     const QString auxilio = m_auxilio->text().trimmed();
     if (!auxilio.isEmpty() && !Money::parse(auxilio)) {
@@ -424,15 +411,11 @@ void TfrmCadPessoal::salvar()
         return;
     }
     Pessoa p = lerCampos();
-    const bool nova = m_estado == EstadoRegistro::Insercao;
+    const bool nova = m_sessao.isNew();
     m_cpfLembrado = p.cpf;
     ResultadoCadastro resultado;
-    try {
-        resultado = m_dados->salvar(p, nova);
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
+    if (!guarded(m_ui, [&] { resultado = m_dados->salvar(p, nova); }))
         return;
-    }
     if (!resultado.aceito) {
         if (resultado.duplicidade)
             Q_EMIT duplicadosInssRequested(resultado.duplicidade->numDocInss, resultado.duplicidade->cpf);
@@ -440,8 +423,7 @@ void TfrmCadPessoal::salvar()
         return;
     }
     m_pessoa = p;
-    m_estado = EstadoRegistro::Consulta;
-    m_novaEmBranco = false;
+    m_sessao.finish();
     mostrarPessoa(m_pessoa);
     m_cpf->setEnabled(false);
     recarregar(m_cpfLembrado);
@@ -450,7 +432,7 @@ void TfrmCadPessoal::salvar()
 
 void TfrmCadPessoal::cancelar()
 {
-    if (m_estado != EstadoRegistro::Consulta)
+    if (m_sessao.mayCancel())
         voltarParaLista();
 }
 

@@ -1,9 +1,10 @@
 #include "session/ui/tfrmusuarios.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/tdmprincipal.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QCheckBox>
@@ -60,11 +61,7 @@ TfrmUsuarios::TfrmUsuarios(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
-    try {
-        m_nivel->addItems(m_register.accessLevels());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { m_nivel->addItems(m_register.accessLevels()); });
     reload({});
     updateButtons();
     resize(640, 400);
@@ -142,12 +139,8 @@ QWidget *TfrmUsuarios::buildEditPage()
 
 void TfrmUsuarios::reload(const QString &currentId, int fallbackRow)
 {
-    try {
-        m_users = m_register.list();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { m_users = m_register.list(); }))
         m_users.clear();
-    }
     m_grid->clearContents();
     m_grid->setRowCount(int(m_users.size()));
     int current = -1;
@@ -173,26 +166,26 @@ const UserRecord *TfrmUsuarios::currentUser() const
 
 void TfrmUsuarios::adicionar()
 {
-    if (m_state == State::Browse)
-        openRow({}, State::Insert);
+    if (!m_session.hasChanges())
+        openRow({}, EditSession::Opening::New);
 }
 
 void TfrmUsuarios::editar()
 {
     // A row left in editing while the grid is shown: back to it.
-    if (m_state != State::Browse) {
+    if (m_session.hasChanges()) {
         showEditPage();
         return;
     }
     const UserRecord *user = currentUser();
     if (!user || !UserRegister::mayEdit(user->id, m_ui))
         return;
-    openRow(*user, State::Browse);
+    openRow(*user, EditSession::Opening::Stored);
 }
 
 void TfrmUsuarios::excluir()
 {
-    if (m_state != State::Browse)
+    if (m_session.hasChanges())
         return;
     const UserRecord *user = currentUser();
     if (!user || !UserRegister::mayDelete(user->id, m_ui))
@@ -200,11 +193,7 @@ void TfrmUsuarios::excluir()
     if (!m_ui.confirm(QStringLiteral("Confirma exclusão do usuário?")))
         return;
     const int row = m_grid->currentRow();
-    try {
-        m_register.remove(user->id);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { m_register.remove(user->id); });
     reload({}, row);
 }
 
@@ -216,21 +205,21 @@ void TfrmUsuarios::salvar()
 
 void TfrmUsuarios::cancelar()
 {
-    m_state = State::Browse;
+    m_session.finish();
     leaveEditPage();
 }
 
 void TfrmUsuarios::novo()
 {
-    if (m_state != State::Browse && !savePending())
+    if (m_session.hasChanges() && !savePending())
         return;
-    openRow({}, State::Insert);
+    openRow({}, EditSession::Opening::New);
 }
 
-void TfrmUsuarios::openRow(const UserRecord &record, State state)
+void TfrmUsuarios::openRow(const UserRecord &record, EditSession::Opening opening)
 {
     m_record = record;
-    m_state = state;
+    m_session.begin(opening);
     m_id->setText(record.id);
     m_nome->setText(record.nome);
     // A level missing from the list shows blank and is kept unless another is chosen.
@@ -242,7 +231,6 @@ void TfrmUsuarios::openRow(const UserRecord &record, State state)
 
 void TfrmUsuarios::showEditPage()
 {
-    m_rowOpen = true;
     updateButtons();
     m_pages->setCurrentIndex(EditPage);
 }
@@ -256,17 +244,15 @@ void TfrmUsuarios::leaveEditPage()
 void TfrmUsuarios::pageChanged(int index)
 {
     // An unchanged row is let go with its page; a changed one waits for Salvar or Cancelar.
-    if (index == GridPage && m_state == State::Browse)
-        m_rowOpen = false;
+    if (index == GridPage && !m_session.hasChanges())
+        m_session.leave();
     updateButtons();
 }
 
 void TfrmUsuarios::markChanged()
 {
-    if (m_rowOpen && m_state == State::Browse) {
-        m_state = State::Edit;
+    if (m_session.markChanged())
         updateButtons();
-    }
 }
 
 UserRecord TfrmUsuarios::fromFields() const
@@ -284,10 +270,7 @@ bool TfrmUsuarios::savePending()
 {
     UserRecord record = fromFields();
     std::optional<FieldError> refused;
-    try {
-        refused = m_register.save(record, m_state == State::Insert, m_record.id);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { refused = m_register.save(record, m_session.isNew(), m_record.id); })) {
         showEditPage();
         return false;
     }
@@ -299,7 +282,7 @@ bool TfrmUsuarios::savePending()
         return false;
     }
     m_record = record;
-    m_state = State::Browse;
+    m_session.finish();
     reload(record.id);
     updateButtons();
     return true;
@@ -307,15 +290,9 @@ bool TfrmUsuarios::savePending()
 
 void TfrmUsuarios::updateButtons()
 {
-    const bool editing = m_state != State::Browse;
-    m_salvar->setEnabled(editing);
-    m_cancelar->setEnabled(editing);
-    m_fecharEdicao->setEnabled(!editing);
     // The grid stays on the row in editing until it is saved or cancelled.
-    m_grid->setEnabled(!editing);
-    m_adicionar->setEnabled(!editing);
-    m_excluir->setEnabled(!editing);
-    m_pages->setTabEnabled(EditPage, m_rowOpen);
+    enableEditButtons(m_session, m_salvar, m_cancelar, {m_fecharEdicao, m_grid, m_adicionar, m_excluir});
+    m_pages->setTabEnabled(EditPage, m_session.isOpen());
 }
 
 void TfrmUsuarios::closeEvent(QCloseEvent *event)
@@ -324,14 +301,14 @@ void TfrmUsuarios::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_state != State::Browse) {
+    if (m_session.hasChanges()) {
         if (m_ui.confirm(QStringLiteral("Deseja salvar as alterações?"))) {
             if (!savePending()) {
                 event->ignore();
                 return;
             }
         } else {
-            m_state = State::Browse;
+            m_session.finish();
         }
     }
     event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editsession.h"
 #include "session/users.h"
 
 #include <QWidget>
@@ -34,8 +35,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Whether the row on the edit page has changes that are not written yet.
-    enum class State { Browse, Edit, Insert };
     enum Page { GridPage = 0, EditPage = 1 };
 
     QWidget *buildGridPage();
@@ -50,7 +49,7 @@ private:
 
     void reload(const QString &currentId, int fallbackRow = 0);
     const UserRecord *currentUser() const;
-    void openRow(const UserRecord &record, State state);
+    void openRow(const UserRecord &record, EditSession::Opening opening);
     void showEditPage();
     void leaveEditPage();
     void pageChanged(int index);
@@ -65,8 +64,8 @@ private:
     UserRegister m_register;
     QList<UserRecord> m_users;
     UserRecord m_record; // the row on the edit page as it was read
-    State m_state = State::Browse;
-    bool m_rowOpen = false;
+    // The row on the edit page; a changed row stays open while the grid is shown.
+    EditSession m_session;
 
     QTabWidget *m_pages = nullptr;
     QTableWidget *m_grid = nullptr;

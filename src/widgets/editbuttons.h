@@ -1,0 +1,19 @@
+#pragma once
+
+#include <initializer_list>
+
+class QWidget;
+
+namespace kelm
+{
+
+class EditSession;
+
+// Enables an editing page's buttons as `session` allows: `save` and `cancel` while the row
+// has changes that are not written yet, then each of `whileUnchanged`, in the order given,
+// only while it has none. The order is the window's: disabling the button that has the focus
+// hands the focus on to the next one that is still enabled.
+void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cancel,
+                       std::initializer_list<QWidget *> whileUnchanged);
+
+} // namespace kelm
