@@ -1,12 +1,13 @@
 #include "widgets/reportpreviewdialog.h"
 
 #include "reports/reportrenderer.h"
+#include "widgets/guarded.h"
+#include "widgets/widgetinteraction.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -103,11 +104,8 @@ ReportPreviewDialog::~ReportPreviewDialog() = default;
 
 void ReportPreviewDialog::paintPages(QPrinter *printer)
 {
-    try {
-        renderReport(m_report, *printer);
-    } catch (const ReportError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
-    }
+    WidgetInteraction ui(this);
+    guarded(ui, [&] { renderReport(m_report, *printer); });
 }
 
 void ReportPreviewDialog::print()
@@ -126,11 +124,8 @@ void ReportPreviewDialog::savePdf()
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    try {
-        renderToPdf(m_report, file);
-    } catch (const ReportError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
-    }
+    WidgetInteraction ui(this);
+    guarded(ui, [&] { renderToPdf(m_report, file); });
 }
 
 void ReportPreviewDialog::showPagePosition()

@@ -1,10 +1,10 @@
 #include "files/ui/tfrmgfip.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "reports/gfipgeracao.h"
 #include "reports/report.h"
 #include "reports/reportformats.h"
+#include "widgets/guarded.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -96,13 +96,7 @@ void TfrmGfip::gerarArquivo()
         return;
     }
     accept();
-    try {
-        gerarGfip(m_dm, m_ui, *escolhida);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    } catch (const ReportError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { gerarGfip(m_dm, m_ui, *escolhida); });
 }
 
 void TfrmGfip::reject()

@@ -1,10 +1,10 @@
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
+#include "widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -37,11 +37,7 @@ TfrmImportarPessoaFolhaPagamento::TfrmImportarPessoaFolhaPagamento(TdmPrincipal 
     auto *nome = new QLineEdit(this);
     nome->setReadOnly(true);
     nome->setAccessibleName(QStringLiteral("Folha:"));
-    try {
-        nome->setText(m_dados->nomeFolha());
-    } catch (const DbError &erro) {
-        m_ui.error(erro.message());
-    }
+    guarded(m_ui, [&] { nome->setText(m_dados->nomeFolha()); });
     auto *folha = new QGroupBox(QStringLiteral("FOLHA DE PAGAMENTO"), this);
     auto *campos = new QFormLayout(folha);
     campos->addRow(QStringLiteral("Código:"), codigo);

@@ -1,9 +1,9 @@
 #include "payroll/ui/tfrmfolhaprojeto.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "payroll/tdmfolha.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,12 +29,10 @@ TfrmFolhaProjeto::TfrmFolhaProjeto(TdmFolha &folhas, Interaction &ui, int codFol
     m_codigo = new QLineEdit(this);
     m_codigo->setReadOnly(true);
     m_nome = new QComboBox(this);
-    try {
+    guarded(m_ui, [&] {
         for (const OpcaoFolha &projeto : m_folhas.projetos())
             m_nome->addItem(projeto.nome, projeto.codigo);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
     connect(m_nome, &QComboBox::activated, this, &TfrmFolhaProjeto::escolher);
 
     auto *form = new QFormLayout;
@@ -85,13 +83,9 @@ void TfrmFolhaProjeto::salvar()
 {
     if (!m_escolhido || !m_ui.confirm(QStringLiteral("Deseja salvar o registro?")))
         return;
-    try {
-        m_folhas.vincularProjeto(m_codFolha, m_vinculo, *m_escolhido);
-    } catch (const DbError &error) {
-        // The choice stays pending, so it can be changed or cancelled.
-        m_ui.error(error.message());
+    // On a failure the choice stays pending, so it can be changed or cancelled.
+    if (!guarded(m_ui, [&] { m_folhas.vincularProjeto(m_codFolha, m_vinculo, *m_escolhido); }))
         return;
-    }
     m_vinculo = m_escolhido;
     m_escolhido.reset();
     atualizarBotoes();
@@ -111,14 +105,8 @@ void TfrmFolhaProjeto::excluir()
     if (!m_escolhido || !m_ui.confirm(QStringLiteral("Deseja Excluir o registro?")))
         return;
     // A link that was only being created is simply dropped.
-    if (m_vinculo) {
-        try {
-            m_folhas.desvincularProjeto(m_codFolha, *m_vinculo);
-        } catch (const DbError &error) {
-            m_ui.error(error.message());
-            return;
-        }
-    }
+    if (m_vinculo && !guarded(m_ui, [&] { m_folhas.desvincularProjeto(m_codFolha, *m_vinculo); }))
+        return;
     m_vinculo.reset();
     m_escolhido.reset();
     mostrar(m_vinculo);

@@ -1,13 +1,13 @@
 #include "payroll/ui/tfrminssexterno.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "payroll/tdmitemfolharegras.h"
 #include "payroll/ui/tfrmfolhapag_campodata.h"
 #include "payroll/ui/tfrmitensfolha_comum.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -111,12 +111,8 @@ void TfrmInssExterno::atualizar()
 
 void TfrmInssExterno::recarregar()
 {
-    try {
-        m_linhas = m_inss.listar(m_filtro).value_or(QList<RecebimentoExterno>());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { m_linhas = m_inss.listar(m_filtro).value_or(QList<RecebimentoExterno>()); }))
         m_linhas.clear();
-    }
     m_lista->clearContents();
     m_lista->setRowCount(int(m_linhas.size()));
     for (int linha = 0; linha < m_linhas.size(); ++linha) {

@@ -1,9 +1,9 @@
 #include "payroll/ui/tfrmitensfolha.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "payroll/ui/tfrmaddfuncao.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,12 +34,10 @@ TfrmItensFolha::TfrmItensFolha(TdmPrincipal &dm, HrDirectory &hr, Interaction &u
 {
     CabecalhoFolha cabecalho;
     cabecalho.codigo = codFolha;
-    try {
+    guarded(m_ui, [&] {
         if (const std::optional<CabecalhoFolha> lido = m_itens.cabecalho(codFolha))
             cabecalho = *lido;
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
     m_itens.registrarModoEdicao(codFolha);
 
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -126,11 +124,7 @@ void TfrmItensFolha::carregarPessoas()
 {
     const QString atual = cpfAtual(m_pessoas);
     QList<PessoaLinha> linhas;
-    try {
-        linhas = m_itens.pessoas();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { linhas = m_itens.pessoas(); });
     m_pessoas->clearContents();
     m_pessoas->setRowCount(int(linhas.size()));
     for (int linha = 0; linha < linhas.size(); ++linha)
@@ -143,11 +137,7 @@ void TfrmItensFolha::carregarParticipantes()
 {
     const QString atual = cpfAtual(m_participantes);
     QList<ParticipanteLinha> linhas;
-    try {
-        linhas = m_itens.participantes(m_codFolha);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { linhas = m_itens.participantes(m_codFolha); });
     m_participantes->clearContents();
     m_participantes->setRowCount(int(linhas.size()));
     for (int linha = 0; linha < linhas.size(); ++linha) {
@@ -204,15 +194,13 @@ void TfrmItensFolha::remover()
 
 void TfrmItensFolha::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
 {
-    try {
+    guarded(m_ui, [&] {
         const std::optional<QString> cpf = modo == CaixaBuscaItens::Modo::Nome
                                                ? m_itens.localizarPessoaPorNome(texto)
                                                : m_itens.localizarPessoaPorCpf(texto);
         if (cpf)
             selecionarCpf(m_pessoas, *cpf);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
 }
 
 bool TfrmItensFolha::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,8 @@
 #include "payroll/ui/tfrmlocalizaitens.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "reports/comprovantepagamento.h"
+#include "widgets/guarded.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -33,12 +33,10 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
 
     CabecalhoFolha cabecalho;
     cabecalho.codigo = codFolha;
-    try {
+    guarded(m_ui, [&] {
         if (const std::optional<CabecalhoFolha> lido = m_itens.cabecalho(codFolha))
             cabecalho = *lido;
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
 
     m_grade = criarGrade(QStringLiteral("Itens da Folha"),
                          {QStringLiteral("CPF"), QStringLiteral("Nome"), QStringLiteral("Tipo Cadastro"),
@@ -94,11 +92,7 @@ QString TfrmLocalizaItens::cpfSelecionado() const
 void TfrmLocalizaItens::carregar()
 {
     QList<ItemResumoLinha> linhas;
-    try {
-        linhas = m_itens.itensResumo(m_codFolha);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { linhas = m_itens.itensResumo(m_codFolha); });
     m_grade->setRowCount(int(linhas.size()));
     for (int linha = 0; linha < linhas.size(); ++linha) {
         const ItemResumoLinha &i = linhas.at(linha);
@@ -112,7 +106,7 @@ void TfrmLocalizaItens::carregar()
 
 void TfrmLocalizaItens::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
 {
-    try {
+    guarded(m_ui, [&] {
         if (modo == CaixaBuscaItens::Modo::Nome) {
             const std::optional<QString> cpf = m_itens.localizarNaFolhaPorNome(m_codFolha, texto);
             if (cpf && !selecionarCpf(m_grade, *cpf))
@@ -120,9 +114,7 @@ void TfrmLocalizaItens::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
         } else if (const std::optional<QString> cpf = m_itens.localizarNaFolhaPorCpf(m_codFolha, texto)) {
             selecionarCpf(m_grade, *cpf);
         }
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
 }
 
 void TfrmLocalizaItens::showEvent(QShowEvent *event)

@@ -1,11 +1,11 @@
 #include "registers/ui/tfrmpagador.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "registers/estados.h"
 #include "session/tdmprincipal.h"
 #include "util/text.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -23,12 +23,10 @@ TfrmPagador::TfrmPagador(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     , m_dm(dm.connection())
 {
     QWidget *editor = buildEditor();
-    try {
+    guarded(ui, [&] {
         for (const Estado &estado : listarEstados(dm.connection()))
             m_uf->addItem(estado.uf, estado.uf);
-    } catch (const DbError &error) {
-        ui.error(error.message());
-    }
+    });
     build({QStringLiteral("CADASTRO DE PAGADORES"),
            {CampoPagador::Cnpj, CampoPagador::Identificacao},
            QStringLiteral("Pagadores"),

@@ -1,10 +1,10 @@
 #include "reports/ui/relatoriosdialogs.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "reports/pagamentos.h"
 #include "reports/rendimentos.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -170,13 +170,11 @@ void TfrmFolhasProjeto::ok()
         refuse(m_ui, MsgAnoDigitadoInvalido, m_ano);
         return;
     }
-    try {
-        if (!projetoExiste(m_dm, m_codigo->text())) {
-            m_ui.plain(MsgProjetoInexistente);
-            return;
-        }
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    bool existe = false;
+    if (!guarded(m_ui, [&] { existe = projetoExiste(m_dm, m_codigo->text()); }))
+        return;
+    if (!existe) {
+        m_ui.plain(MsgProjetoInexistente);
         return;
     }
     accept();

@@ -1,9 +1,9 @@
 #include "session/ui/tfrmhistorico.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QCheckBox>
@@ -128,11 +128,7 @@ TfrmHistorico::TfrmHistorico(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     m_dataInicial->setDate(today);
     m_dataFinal->setDate(today);
     habilitarFiltro(false);
-    try {
-        mostrar(m_trail.all());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { mostrar(m_trail.all()); });
 }
 
 QToolButton *TfrmHistorico::addTodayButton(QDateEdit *edit, const QString &caption)
@@ -163,14 +159,12 @@ void TfrmHistorico::habilitarFiltro(bool ativo)
 
 void TfrmHistorico::filtrar()
 {
-    try {
+    guarded(m_ui, [&] {
         if (m_habilitarFiltro->isChecked())
             mostrar(m_trail.between(m_dataInicial->date(), m_dataFinal->date()));
         else
             mostrar(m_trail.all());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    });
 }
 
 void TfrmHistorico::mostrar(const QList<AuditEvent> &events)

@@ -1,10 +1,10 @@
 #include "session/ui/tfrmlogin.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/tdmprincipal.h"
 #include "session/users.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -75,12 +75,8 @@ QString TfrmLogin::user() const
 
 void TfrmLogin::ok()
 {
-    try {
-        m_result = attemptLogin(m_dm, m_user->text(), m_password->text(), m_ui);
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { m_result = attemptLogin(m_dm, m_user->text(), m_password->text(), m_ui); }))
         m_result = {};
-    }
     if (m_result.accepted)
         accept();
 }

@@ -1,10 +1,10 @@
 #include "session/ui/tfrmsetor.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
@@ -93,11 +93,7 @@ QLineEdit *TfrmSetor::addField(QFormLayout *form, const QString &caption, const 
 void TfrmSetor::carregar()
 {
     SectorInfo info;
-    try {
-        info = SectorSettings(m_dm.connection()).read();
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    guarded(m_ui, [&] { info = SectorSettings(m_dm.connection()).read(); });
     m_nome->setText(info.nome);
     m_endereco->setText(info.endereco);
     m_telefone->setText(info.telefone);
@@ -106,12 +102,10 @@ void TfrmSetor::carregar()
 
 bool TfrmSetor::salvar()
 {
-    try {
-        SectorSettings(m_dm.connection()).write({m_nome->text(), m_endereco->text(), m_telefone->text()});
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] {
+            SectorSettings(m_dm.connection()).write({m_nome->text(), m_endereco->text(), m_telefone->text()});
+        }))
         return false;
-    }
     carregar();
     return true;
 }

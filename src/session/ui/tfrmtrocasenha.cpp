@@ -1,10 +1,10 @@
 #include "session/ui/tfrmtrocasenha.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/login.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -90,13 +90,7 @@ bool runPasswordChange(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     const std::optional<QString> chosen = askNewPassword(dm, ui, parent);
     if (!chosen)
         return false;
-    try {
-        storePassword(dm, dm.usuarioAtual(), *chosen);
-    } catch (const DbError &error) {
-        ui.error(error.message());
-        return false;
-    }
-    return true;
+    return guarded(ui, [&] { storePassword(dm, dm.usuarioAtual(), *chosen); });
 }
 
 } // namespace kelm

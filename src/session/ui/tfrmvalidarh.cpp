@@ -1,9 +1,9 @@
 #include "session/ui/tfrmvalidarh.h"
 
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "session/dbrhswitch.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,12 +28,8 @@ TfrmValidaRh::TfrmValidaRh(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
 
     m_impedir = new QCheckBox(QStringLiteral("Impedir validação no banco de dados RH"), this);
     setHint(m_impedir, QStringLiteral("Marque a opção para NÃO realizar a validação"));
-    try {
-        // The stored value, not the in-memory flag: another copy may have changed it.
-        m_impedir->setChecked(DbRhSwitch(m_dm).read());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
-    }
+    // The stored value, not the in-memory flag: another copy may have changed it.
+    guarded(m_ui, [&] { m_impedir->setChecked(DbRhSwitch(m_dm).read()); });
 
     auto *salvar = new QPushButton(QStringLiteral("Salvar"), this);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -56,12 +52,8 @@ TfrmValidaRh::TfrmValidaRh(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
 
 void TfrmValidaRh::salvar()
 {
-    try {
-        DbRhSwitch(m_dm).save(m_impedir->isChecked());
-    } catch (const DbError &error) {
-        m_ui.error(error.message());
+    if (!guarded(m_ui, [&] { DbRhSwitch(m_dm).save(m_impedir->isChecked()); }))
         return;
-    }
     m_ui.plain(QStringLiteral("REGISTRO FOI SALVO COM SUCESSO!"));
 }
 

@@ -1,18 +1,18 @@
 #include "db/database.h"
-#include "db/dberror.h"
 #include "session/datafolder.h"
 #include "session/tdmprincipal.h"
+#include "shell/ui/kelmapplication.h"
 #include "shell/ui/tfrmprincipal.h"
+#include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
 
-#include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kelm::KelmApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sistema de Pagamento"));
     QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -30,13 +30,12 @@ int main(int argc, char *argv[])
     if (window.updaterStarted())
         return 0;
 
-    try {
-        window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(
-            kelm::Database::openOrCreate(kelm::Database::pathInDataFolder(dataFolder))));
-    } catch (const kelm::DbError &error) {
-        kelm::WidgetInteraction(&window).error(error.message());
+    kelm::WidgetInteraction ui(&window);
+    if (!kelm::guarded(ui, [&] {
+            window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(
+                kelm::Database::openOrCreate(kelm::Database::pathInDataFolder(dataFolder))));
+        }))
         return 1;
-    }
     window.showMaximized();
     return QApplication::exec();
 }

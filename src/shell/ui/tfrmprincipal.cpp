@@ -1,10 +1,10 @@
 #include "shell/ui/tfrmprincipal.h"
 
-#include "db/dberror.h"
 #include "hr/tdmrh.h"
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
 #include "session/tdmprincipal.h"
+#include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
 
 #include <QAction>
@@ -330,13 +330,8 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
             }
         }
     }
-    if (m_dm && m_dm->database().isOpen()) {
-        try {
-            recordEndOfSession(*m_dm);
-        } catch (const DbError &error) {
-            m_ui->error(error.message());
-        }
-    }
+    if (m_dm && m_dm->database().isOpen())
+        guarded(*m_ui, [&] { recordEndOfSession(*m_dm); });
     event->accept();
 }
 

@@ -2,7 +2,6 @@
 #include "backup/backup.h"
 #include "backup/ui/tfrmbackup.h"
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "reports/historicoreport.h"
 #include "reports/ui/relatoriosdialogs.h"
 #include "session/accesspolicy.h"
@@ -18,6 +17,7 @@
 #include "shell/ui/tfrmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
 #include "shell/updatecheck.h"
+#include "widgets/guarded.h"
 
 namespace kelm
 {
@@ -82,20 +82,12 @@ void TfrmPrincipal::historico()
         return;
     if (raiseExisting(WindowKind::Historico))
         return;
-    try {
-        AuditTrail(*m_dm).offerPurge(*m_ui);
-    } catch (const DbError &error) {
-        m_ui->error(error.message());
+    if (!guarded(*m_ui, [&] { AuditTrail(*m_dm).offerPurge(*m_ui); }))
         return;
-    }
     auto *window = new TfrmHistorico(*m_dm, *m_ui);
     connect(window, &TfrmHistorico::printRequested, this,
             [this](std::optional<QDate> from, std::optional<QDate> to) {
-                try {
-                    m_ui->preview(buildHistoricoReport(*m_dm, from, to));
-                } catch (const DbError &error) {
-                    m_ui->error(error.message());
-                }
+                guarded(*m_ui, [&] { m_ui->preview(buildHistoricoReport(*m_dm, from, to)); });
             });
     showWorkspaceWindow(WindowKind::Historico, window, false);
 }
@@ -129,13 +121,11 @@ void TfrmPrincipal::rendimentosTodos()
 
 void TfrmPrincipal::folhasPorProjeto()
 {
-    try {
+    // The dialog reads the project list as it opens; when it cannot, it does not open.
+    guarded(*m_ui, [&] {
         TfrmFolhasProjeto dialog(*m_dm, *m_ui, this);
         dialog.exec();
-    } catch (const DbError &error) {
-        // The project list could not be read.
-        m_ui->error(error.message());
-    }
+    });
 }
 
 void TfrmPrincipal::folhasPagas()

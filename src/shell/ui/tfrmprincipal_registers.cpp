@@ -1,6 +1,5 @@
 // The commands of the main window that open the registers and the payroll.
 #include "common/interaction.h"
-#include "db/dberror.h"
 #include "files/ui/tfrmconsolidador.h"
 #include "files/ui/tfrmdirf.h"
 #include "files/ui/tfrmgfip.h"
@@ -15,9 +14,9 @@
 #include "reports/cadastropessoalreport.h"
 #include "reports/duplicadosinssreport.h"
 #include "reports/pessoasreport.h"
-#include "reports/reportrenderer.h"
 #include "session/tdmprincipal.h"
 #include "shell/ui/tfrmprincipal.h"
+#include "widgets/guarded.h"
 
 namespace kelm
 {
@@ -97,13 +96,7 @@ void TfrmPrincipal::pessoal()
     // Reports the window asks for are shown in the preview; a failure to build one is
     // reported and the window goes on.
     const auto preview = [this](const std::function<Report()> &build) {
-        try {
-            m_ui->preview(build());
-        } catch (const DbError &error) {
-            m_ui->error(error.message());
-        } catch (const ReportError &error) {
-            m_ui->error(error.message());
-        }
+        guarded(*m_ui, [&] { m_ui->preview(build()); });
     };
     connect(window, &TfrmCadPessoal::listarPessoasRequested, this,
             [this, preview] { preview([this] { return buildPessoasReport(*m_dm); }); });
