@@ -19,7 +19,8 @@ using Floors = QMap<QString, QStringList>;
 // What a folder may include besides itself. The core, bottom to top; then the windows.
 const QStringList kCore = {QStringLiteral("common"),    QStringLiteral("util"),    QStringLiteral("db"),
                            QStringLiteral("session"),   QStringLiteral("backup"),  QStringLiteral("hr"),
-                           QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("imports"),
+                           QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("calculo"),
+                           QStringLiteral("imports"),
                            QStringLiteral("files"),     QStringLiteral("reports"), QStringLiteral("shell")};
 
 QStringList coreUpTo(const QString &folder)
@@ -50,8 +51,10 @@ Floors projectFloors()
         floors[QStringLiteral("registers")] + QStringList{QStringLiteral("registers")};
     floors[QStringLiteral("imports")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
-    floors[QStringLiteral("files")] =
+    floors[QStringLiteral("calculo")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
+    floors[QStringLiteral("files")] =
+        floors[QStringLiteral("calculo")] + QStringList{QStringLiteral("calculo")};
     floors[QStringLiteral("reports")] =
         floors[QStringLiteral("files")] + QStringList{QStringLiteral("files")};
     floors[QStringLiteral("shell")] = coreUpTo(QStringLiteral("shell"));
@@ -65,10 +68,12 @@ Floors projectFloors()
         windowsOver({QStringLiteral("imports/ui"), QStringLiteral("registers/ui")});
     floors[QStringLiteral("files/ui")] = windowsOver({});
     floors[QStringLiteral("reports/ui")] = windowsOver({});
+    floors[QStringLiteral("calculo/ui")] = windowsOver({});
     floors[QStringLiteral("shell/ui")] =
         windowsOver({QStringLiteral("shell"), QStringLiteral("session/ui"), QStringLiteral("backup/ui"),
                      QStringLiteral("imports/ui"), QStringLiteral("registers/ui"),
-                     QStringLiteral("payroll/ui"), QStringLiteral("files/ui"), QStringLiteral("reports/ui")});
+                     QStringLiteral("payroll/ui"), QStringLiteral("files/ui"), QStringLiteral("reports/ui"),
+                     QStringLiteral("calculo/ui")});
     return floors;
 }
 
