@@ -62,6 +62,9 @@ Comandos:
                                          gera o arquivo da GFIP da competência (exige --user)
   consolidador --sheet N [--project P] [--split K] --out NOME
                                          gera o arquivo do consolidador da folha (exige --user)
+  folha calcular N [--confirm]           mostra (e com --confirm grava) o cálculo das retenções da folha
+  folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
+                                         fecha a folha com as datas definitivas (exige --user)
 
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou a pasta atual.
 Use "kelm-cli COMANDO --help" para as opções de cada comando.)";
@@ -130,6 +133,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("dirf"), runDirf},
         {QStringLiteral("gfip"), runGfip},
         {QStringLiteral("consolidador"), runConsolidador},
+        {QStringLiteral("folha"), runFolha},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

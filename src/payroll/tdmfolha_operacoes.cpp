@@ -69,6 +69,25 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
                {QStringLiteral("pDtPag"), dates::toStorage(hoje)},
                {QStringLiteral("pCodFolhaVelha"), origem}})
         .exec();
+
+    // The marks of the last withholding calculation travel with the copied amounts, so the
+    // copy is calculated again instead of being kept as amounts typed by hand. A database
+    // that was never calculated in this system has no such table.
+    const bool temMarcas =
+        SqlQuery(db(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                      "name = 'ItemCalculado'"))
+            .scalar()
+            .toInt() > 0;
+    if (temMarcas)
+        SqlQuery(db(), QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                                      "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
+                                      "SELECT :pCodFolhaNova, c.cpf_cadpessoal, c.cod_tipocadastro, c.salbruto, "
+                                      "c.descinss, c.descir, c.descpensao, c.salliq, c.dtCalculo "
+                                      "FROM ItemCalculado c WHERE c.cod_folha = :pCodFolhaVelha AND "
+                                      "c.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
+                                      "WHERE cod_folha = :pCodFolhaNova)"))
+            .bind({{QStringLiteral("pCodFolhaNova"), nova}, {QStringLiteral("pCodFolhaVelha"), origem}})
+            .exec();
 }
 
 std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, int)> &confirmar)

@@ -26,6 +26,10 @@ QString refusalMessage(GuardedOperation operation)
         return QStringLiteral("Você não tem permissões para Abrir uma Folha de Pagamento.");
     case GuardedOperation::AlterarFolhaFechada:
         return QStringLiteral("Somente um administrador pode alterar a data de pagamento de uma folha.");
+    case GuardedOperation::FecharFolha:
+        return QStringLiteral("Você não tem permissões para Fechar uma Folha de Pagamento.");
+    case GuardedOperation::TabelasImposto:
+        return QStringLiteral("Você não tem permissões para alterar as Tabelas de INSS e IR.");
     }
     return {};
 }

@@ -19,6 +19,8 @@ enum class GuardedOperation {
     ExcluirFolha,
     AbrirFolha,
     AlterarFolhaFechada,
+    FecharFolha,
+    TabelasImposto,
 };
 
 // The level is compared exactly, case included.

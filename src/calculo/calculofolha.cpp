@@ -1,0 +1,84 @@
+#include "calculo/calculofolha.h"
+
+#include "calculo/leiturafolha.h"
+#include "calculo/memoriatexto.h"
+#include "db/sqlquery.h"
+#include "session/tdmprincipal.h"
+#include "util/dates.h"
+
+namespace kelm::calculo
+{
+
+QString textoSituacao(SituacaoItem situacao)
+{
+    switch (situacao) {
+    case SituacaoItem::Calculado:
+        return QStringLiteral("Calculado");
+    case SituacaoItem::Manual:
+        return QStringLiteral("Valores informados manualmente: mantidos");
+    case SituacaoItem::SemRegra:
+        return QStringLiteral("Tipo de cadastro sem regra de retenção: não calculado");
+    }
+    return {};
+}
+
+int MemoriaCalculo::calculados() const
+{
+    int n = 0;
+    for (const LinhaMemoria &linha : linhas)
+        n += linha.situacao == SituacaoItem::Calculado ? 1 : 0;
+    return n;
+}
+
+QStringList MemoriaCalculo::texto() const
+{
+    return textoMemoria(*this);
+}
+
+CalculoFolha::CalculoFolha(TdmPrincipal &dm)
+    : m_dm(dm)
+{
+}
+
+MemoriaCalculo CalculoFolha::preparar(int codFolha) const
+{
+    const QSqlDatabase db = m_dm.connection();
+    const FolhaParaCalculo folha = leFolhaAberta(db, codFolha);
+
+    MemoriaCalculo memoria;
+    memoria.codFolha = codFolha;
+    memoria.nomeFolha = folha.nome;
+    memoria.liquidacao = folha.liquidacao;
+    memoria.tabelas = TabelasImposto(m_dm).vigentes(folha.liquidacao);
+    memoria.linhas = leItens(db, folha);
+    for (LinhaMemoria &linha : memoria.linhas)
+        if (linha.situacao == SituacaoItem::Calculado)
+            linha.resultado = calculaItem(linha.entrada, memoria.tabelas.inss, memoria.tabelas.ir);
+    for (LinhaMemoria &linha : memoria.linhas)
+        for (qsizetype i = 0; i < linha.pensoes.size() && i < linha.resultado.pensoes.size(); ++i)
+            linha.pensoes[i].valor = linha.resultado.pensoes[i];
+    return memoria;
+}
+
+void CalculoFolha::gravar(const MemoriaCalculo &previa)
+{
+    const QSqlDatabase db = m_dm.connection();
+    Transaction transaction(db);
+    criaTabelasCalculo(db);
+    const MemoriaCalculo atual = preparar(previa.codFolha);
+    if (atual.texto() != previa.texto())
+        throw CalculoErro(QStringLiteral("Os dados da folha %1 mudaram desde a prévia do cálculo. Calcule "
+                                         "novamente para conferir os valores atualizados.")
+                              .arg(previa.codFolha));
+    const QString agora = dates::toStorage(m_dm.AgoraBanco());
+    for (const LinhaMemoria &linha : atual.linhas)
+        if (linha.situacao == SituacaoItem::Calculado)
+            gravaItem(db, atual.codFolha, linha, agora);
+    m_dm.RegistraEvento(QStringLiteral("Cálculo de retenções da folha; Código da Folha: ") +
+                            QString::number(atual.codFolha) + QStringLiteral("; Itens calculados: ") +
+                            QString::number(atual.calculados()) + u';',
+                        m_dm.usuarioAtual());
+    transaction.commit();
+}
+
+} // namespace kelm::calculo

@@ -1,0 +1,94 @@
+#pragma once
+
+// The calculation of one open sheet: reads its items, the tables valid on its liquidation
+// date and the person's other payments of the month, computes every item ("memória de
+// cálculo") and writes the amounts in one transaction with an audit event.
+#include "calculo/regrascalculo.h"
+#include "calculo/tabelasimposto.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelm
+{
+class TdmPrincipal;
+}
+
+namespace kelm::calculo
+{
+
+// A sheet that cannot be calculated: closed, missing, or changed since its preview.
+class CalculoErro : public KelmError
+{
+public:
+    using KelmError::KelmError;
+};
+
+enum class SituacaoItem {
+    Calculado,     // the amounts below are written
+    Manual,        // amounts typed by hand or by another program: kept as stored
+    SemRegra,      // a register type without withholding rules: nothing computed
+};
+
+struct PensaoCalculada {
+    int codPessoalPensao = 0;
+    QString cpfBeneficiario;
+    QString nomeBeneficiario;
+    int codModo = 0;
+    Pensao pensao;
+    Money valor;
+};
+
+struct LinhaMemoria {
+    QString cpf;
+    QString nome;
+    QString tipoCadastro;
+    SituacaoItem situacao = SituacaoItem::Calculado;
+    EntradaItem entrada;
+    // What the month already holds for the person, as the INSS cap reads it.
+    Money inssOutrasFolhas;
+    Money brutoOutrasFolhas;
+    Money inssExterno;
+    Money brutoExterno;
+    QList<PensaoCalculada> pensoes;
+    ResultadoItem resultado;
+    // As stored, for a kept item.
+    Money inssGravado;
+    Money irGravado;
+    Money liquidoGravado;
+};
+
+struct MemoriaCalculo {
+    int codFolha = 0;
+    QString nomeFolha;
+    QDate liquidacao;
+    TabelasVigentes tabelas;
+    QList<LinhaMemoria> linhas;
+
+    // The memória as text, one block per item (printed by the CLI and the report).
+    QStringList texto() const;
+    int calculados() const;
+};
+
+class CalculoFolha
+{
+public:
+    explicit CalculoFolha(TdmPrincipal &dm);
+
+    // Computes without writing. CalculoErro or TabelaImpostoErro when the sheet cannot be
+    // calculated.
+    MemoriaCalculo preparar(int codFolha) const;
+    // Writes what `previa` shows, after computing it again inside the transaction: if the
+    // data changed meanwhile, nothing is written (CalculoErro) and the person sees the new
+    // preview first.
+    void gravar(const MemoriaCalculo &previa);
+
+private:
+    TdmPrincipal &m_dm;
+};
+
+QString textoSituacao(SituacaoItem situacao);
+
+} // namespace kelm::calculo
