@@ -7,7 +7,7 @@ KELM_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql qt6-translations-l10n
     libfreexl-dev libzip-dev nettle-dev unixodbc-dev odbc-postgresql tdsodbc poppler-utils xvfb xauth
     fonts-dejavu-core fonts-liberation python3-xlwt libsqlite3-dev sqlite3 postgresql cmake ninja-build g++ pkg-config
-    libbenchmark-dev
+    libbenchmark-dev mdbtools-dev mdbtools
 )
 
 as_root() {

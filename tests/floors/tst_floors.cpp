@@ -18,7 +18,8 @@ using Floors = QMap<QString, QStringList>;
 
 // What a folder may include besides itself. The core, bottom to top; then the windows.
 const QStringList kCore = {QStringLiteral("common"),    QStringLiteral("util"),    QStringLiteral("db"),
-                           QStringLiteral("session"),   QStringLiteral("backup"),  QStringLiteral("hr"),
+                           QStringLiteral("session"),   QStringLiteral("backup"),  QStringLiteral("migration"),
+                           QStringLiteral("hr"),
                            QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("calculo"),
                            QStringLiteral("imports"),
                            QStringLiteral("files"),     QStringLiteral("reports"), QStringLiteral("shell")};
@@ -44,6 +45,7 @@ Floors projectFloors()
     floors[QStringLiteral("db")] = coreUpTo(QStringLiteral("db"));
     floors[QStringLiteral("session")] = coreUpTo(QStringLiteral("session"));
     floors[QStringLiteral("backup")] = coreUpTo(QStringLiteral("backup"));
+    floors[QStringLiteral("migration")] = coreUpTo(QStringLiteral("migration"));
     floors[QStringLiteral("hr")] = {QStringLiteral("common"), QStringLiteral("util"), QStringLiteral("db"),
                                     QStringLiteral("session")};
     floors[QStringLiteral("registers")] = floors[QStringLiteral("hr")] + QStringList{QStringLiteral("hr")};
