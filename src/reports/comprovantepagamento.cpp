@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "db/dberror.h"
 #include "reports/folhareportdados.h"
+#include "reports/folhareports.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
 
@@ -16,8 +17,9 @@ constexpr qreal Linha = 5.5;
 constexpr qreal AlturaLogo = 20;
 
 // The standard title block with the statement's two-line heading, at the top of every
-// person's statement.
-Band tituloDoComprovante(const Report &relatorio)
+// person's statement; "PRÉVIA!" while the sheet is open, as the sheet lists print it, since
+// its amounts may still change.
+Band tituloDoComprovante(const Report &relatorio, bool fechada)
 {
     const qreal largura = relatorio.bandWidth();
     Band banda;
@@ -27,6 +29,9 @@ Band tituloDoComprovante(const Report &relatorio)
             banda.add(item);
     }
     const TextStyle titulo = TextStyle().size(12).strong().centred();
+    if (!fechada)
+        banda.add(ReportItem::caption(QRectF(largura - 60, AlturaLogo - 6, 60, 6), TextoPrevia,
+                                      TextStyle().size(14).strong().right()));
     banda.add(ReportItem::caption(QRectF(0, 23, largura, 6), TituloComprovante, titulo))
         .add(ReportItem::caption(QRectF(0, 29, largura, 5.5), SubtituloComprovante, titulo.size(10)))
         .add(ReportItem::rule(QRectF(0, 35.5, largura, 0.3)));
@@ -121,7 +126,7 @@ Report buildComprovanteReport(TdmPrincipal &dm, int codFolha, const QString &cpf
 
     ReportGroup pessoa = ReportGroup::byColumn(QStringLiteral("cpf_cadpessoal"));
     pessoa.startOnNewPage = true;
-    pessoa.header = tituloDoComprovante(relatorio);
+    pessoa.header = tituloDoComprovante(relatorio, lerDadosFolha(dm, codFolha).fechada);
     relatorio.groups.append(pessoa);
 
     Secoes secoes(relatorio.detail, relatorio.bandWidth());

@@ -1,0 +1,222 @@
+// Closing a sheet: its refusals, reopening, and the declarations it feeds, which must come
+// out as they do for the same sheet written into the database by another program.
+#include "../reports/printedreport.h"
+#include "calculo/calculofolha.h"
+#include "calculo/fechamentofolha.h"
+#include "calculofixture.h"
+#include "common/registertypes.h"
+#include "reports/comprovantepagamento.h"
+#include "files/dirfconsulta.h"
+#include "files/dirfregistros.h"
+#include "files/gfip.h"
+#include "files/gfiparquivo.h"
+#include "payroll/tdmfolha.h"
+#include "reports/rendimentos.h"
+#include "scriptedinteraction.h"
+
+using namespace kelm;
+using namespace kelm::calculo;
+using namespace kelm::test;
+
+namespace
+{
+const QString CpfA = QStringLiteral("11111111111");
+const QString CpfB = QStringLiteral("22222222222");
+const QString CpfD = QStringLiteral("44444444444");
+
+// What a month's declarations read: both DIRF files, the GFIP file of March and the
+// income statements of the year.
+struct Declaracoes {
+    QByteArray dirfTributavel;
+    QByteArray dirfIsento;
+    QByteArray gfip;
+    QString rendimentos;
+};
+
+Declaracoes declaracoes(TdmPrincipal &dm)
+{
+    Declaracoes d;
+    const DirfSomas somas = dirfSomas(dm.connection(), 2024);
+    d.dirfTributavel = dirfArquivoTributavel(somas.tributaveis);
+    d.dirfIsento = dirfArquivoIsento(somas.isentas);
+    const GfipCompetencia marco = *GfipCompetencia::from(3, 2024);
+    d.gfip = gfip::montaArquivo(marco, QStringLiteral("CONTATO"), consultaGfip(dm.connection(), marco));
+    d.rendimentos = printReport(buildRendimentosTodosReport(dm, QStringLiteral("2024"))).text;
+    return d;
+}
+
+} // namespace
+
+class TestFechamentoFolha : public QObject, CalculoFixture
+{
+    Q_OBJECT
+
+    // A: over the ceiling with two dependants; B: external receipts at the ceiling;
+    // D: exempt scholarship.
+    void folhaDoMes()
+    {
+        pessoa(CpfA, QStringLiteral("ANA"), TipoCadastro::Autonomo, 2);
+        item(m_folha, CpfA, TipoCadastro::Autonomo, reais("3000"));
+        pessoa(CpfB, QStringLiteral("BIA"), TipoCadastro::Autonomo);
+        item(m_folha, CpfB, TipoCadastro::Autonomo, reais("2000"));
+        execSql(db(), QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
+                                     "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES "
+                                     "('22222222222', 'OUTRA', 28015600, '2024-03-15 00:00:00', 3081700)"));
+        pessoa(CpfD, QStringLiteral("DEA"), TipoCadastro::BolsistaIsentoIr);
+        item(m_folha, CpfD, TipoCadastro::BolsistaIsentoIr, reais("1500"));
+    }
+
+    void calcular()
+    {
+        CalculoFolha calculo(*m_dm);
+        calculo.gravar(calculo.preparar(m_folha));
+    }
+
+    const DatasFechamento m_datas{QDate(2024, 3, 8), QDate(2024, 3, 6)};
+    ScriptedInteraction m_ui;
+
+private Q_SLOTS:
+    void init()
+    {
+        abrir();
+        folhaDoMes();
+        m_ui.clear();
+    }
+    void cleanup() { fechar(); }
+
+    void recusaItensSemCalculo()
+    {
+        try {
+            FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas);
+            QFAIL("closed a sheet that was not calculated");
+        } catch (const FechamentoErro &erro) {
+            QVERIFY2(erro.message().contains(QStringLiteral("11111111111 - ANA")), qPrintable(erro.message()));
+        }
+        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT fechada_folha FROM tbl_folha WHERE cod_folha = :f"))
+                     .bind(QStringLiteral("f"), m_folha)
+                     .scalar()
+                     .toInt(),
+                 0);
+    }
+
+    void recusaItemAlteradoDepoisDoCalculo()
+    {
+        calcular();
+        execSql(db(), QStringLiteral("UPDATE tbl_itemfolha SET salbruto_itemfolha = 10000000 WHERE cpf_cadpessoal = "
+                                     "'11111111111'"));
+        QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+    }
+
+    void recusaLiquidoNegativo()
+    {
+        // other discounts of 2000,00 on D's 1500,00
+        execSql(db(), QStringLiteral("UPDATE tbl_itemfolha SET outrodesc_itemfolha = 20000000 WHERE cpf_cadpessoal = "
+                                     "'44444444444'"));
+        calcular();
+        try {
+            FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas);
+            QFAIL("closed a sheet with a negative net");
+        } catch (const FechamentoErro &erro) {
+            QVERIFY2(erro.message().startsWith(QStringLiteral("A folha %1 tem itens com líquido negativo").arg(m_folha)),
+                     qPrintable(erro.message()));
+        }
+    }
+
+    void recusaQuemNaoEAdministrador()
+    {
+        calcular();
+        m_dm->iniciarSessao(QStringLiteral("rui"), NivelUsuario);
+        QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+    }
+
+    void recusaLiquidacaoDepoisDoPagamento()
+    {
+        calcular();
+        QVERIFY_THROWS_EXCEPTION(FechamentoErro,
+                                 FechamentoFolha(*m_dm, m_ui).fechar(m_folha, {QDate(2024, 3, 5), QDate(2024, 3, 6)}));
+    }
+
+    void outroMesPerguntaAntes()
+    {
+        calcular();
+        m_ui.confirmAnswers.enqueue(false);
+        QVERIFY(!FechamentoFolha(*m_dm, m_ui).fechar(m_folha, {QDate(2024, 4, 8), QDate(2024, 4, 2)}));
+        QCOMPARE(m_ui.messages.size(), 1);
+        QCOMPARE(m_ui.messages.first().kind, QStringLiteral("confirm"));
+    }
+
+    void fecharEReabrirRestauraAFolha()
+    {
+        calcular();
+        const QStringList antes = estado(m_folha);
+        QVERIFY(FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT fechada_folha || ' ' || dtPagDef || ' ' || dtLiquidDef FROM "
+                                               "tbl_folha WHERE cod_folha = :f"))
+                     .bind(QStringLiteral("f"), m_folha)
+                     .scalar()
+                     .toString(),
+                 QStringLiteral("1 2024-03-08 00:00:00 2024-03-06 00:00:00"));
+        QVERIFY(auditRows(*m_dm).contains(
+            QStringLiteral("ana | Fechamento de folha de pagamento; Código da Folha: %1; Pagamento: 08/03/2024; "
+                           "Liquidação: 06/03/2024;")
+                .arg(m_folha)));
+        QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+
+        m_ui.confirmAnswers.enqueue(true);
+        QVERIFY(TdmFolha(*m_dm, m_ui).reabrir(m_folha));
+        QCOMPARE(estado(m_folha), antes);
+    }
+
+    void comprovanteDeFolhaAbertaEPrevia()
+    {
+        calcular();
+        const PrintedReport aberta = printReport(buildComprovanteReport(*m_dm, m_folha));
+        QCOMPARE(aberta.pages, 3);
+        for (const QString &pagina : aberta.pageTexts)
+            QVERIFY2(pagina.contains(QStringLiteral("PRÉVIA!")), qPrintable(pagina));
+        QVERIFY(aberta.text.contains(QStringLiteral("Líquido 2.524,72")));
+        QVERIFY(FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+        QVERIFY(!printReport(buildComprovanteReport(*m_dm, m_folha)).text.contains(QStringLiteral("PRÉVIA!")));
+    }
+
+    // The same month written straight into another database, amounts worked by hand:
+    // A: INSS 308,17 (ceiling), IR (3000 − 308,17 − 264,10 = 2427,73 × 15 % = 364,16 − 197,05)
+    // 167,11, net 2524,72; B: INSS 0 (receipts at the ceiling), IR 2000 × 15 % − 197,05 = 102,95,
+    // net 1897,05, other sources 2801,56; D: exempt, net 1500,00.
+    void declaracoesIguaisAsDeUmaFolhaGravadaDiretamente()
+    {
+        calcular();
+        QVERIFY(FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
+        const Declaracoes kelm = declaracoes(*m_dm);
+        QVERIFY(kelm.dirfTributavel.contains("11111111111"));
+        QVERIFY(kelm.gfip.contains("ANA"));
+        QVERIFY(kelm.rendimentos.contains(QStringLiteral("ANA")));
+
+        fechar();
+        abrir();
+        folhaDoMes();
+        for (const auto &[cpf, inss, ir, liquido, externo] :
+             {std::tuple{CpfA, 3081700, 1671100, 25247200, 0}, std::tuple{CpfB, 0, 1029500, 18970500, 28015600},
+              std::tuple{CpfD, 0, 0, 15000000, 0}})
+            SqlQuery(db(), QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = :i, descir_itemfolha = :r, "
+                                          "salliq_itemfolha = :l, recebextinss_itemfolha = :e WHERE "
+                                          "cpf_cadpessoal = :c"))
+                .bind({{QStringLiteral("i"), inss},
+                       {QStringLiteral("r"), ir},
+                       {QStringLiteral("l"), liquido},
+                       {QStringLiteral("e"), externo},
+                       {QStringLiteral("c"), cpf}})
+                .exec();
+        execSql(db(), QStringLiteral("UPDATE tbl_folha SET fechada_folha = 1, dtPagDef = '2024-03-08 00:00:00', "
+                                     "dtLiquidDef = '2024-03-06 00:00:00'"));
+        const Declaracoes direta = declaracoes(*m_dm);
+
+        QCOMPARE(kelm.dirfTributavel, direta.dirfTributavel);
+        QCOMPARE(kelm.dirfIsento, direta.dirfIsento);
+        QCOMPARE(kelm.gfip, direta.gfip);
+        QCOMPARE(kelm.rendimentos, direta.rendimentos);
+    }
+};
+
+QTEST_MAIN(TestFechamentoFolha)
+#include "tst_fechamentofolha.moc"
