@@ -2,7 +2,9 @@
 
 #include "common/interaction.h"
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
+#include "payroll/ui/tfrmcalculofolha.h"
 #include "payroll/ui/tfrmduplicfolha.h"
+#include "payroll/ui/tfrmfechafolha.h"
 #include "reports/folhareports.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
@@ -143,6 +145,17 @@ void TfrmFolhaPag::buildContextMenu()
     m_abrirFolha = add(QStringLiteral("Abrir Folha"), [this] { reabrir(); });
     m_abrirFolha->setEnabled(false);
     add(QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"), [this] { importarItens(); });
+    m_calcular = add(QStringLiteral("Calcular retenções"), [this] {
+        if (const std::optional<int> codigo = folhaDaLista())
+            calcularRetencoes(m_dm, m_ui, *codigo, this);
+    });
+    m_fecharFolha = add(QStringLiteral("Registrar pagamento / Fechar folha"), [this] {
+        const std::optional<int> codigo = folhaDaLista();
+        if (codigo && fecharFolha(m_dm, m_ui, *codigo, this))
+            recarregarLista(codigo, Posicao::Primeira);
+    });
+    m_calcular->setEnabled(false);
+    m_fecharFolha->setEnabled(false);
 }
 
 void TfrmFolhaPag::importarItens()
@@ -188,7 +201,11 @@ std::optional<int> TfrmFolhaPag::folhaDaLista() const
 void TfrmFolhaPag::linhaAtualMudou()
 {
     const int row = m_lista->currentRow();
-    m_abrirFolha->setEnabled(row >= 0 && row < m_linhas.size() && m_linhas.at(row).fechada);
+    const bool existe = row >= 0 && row < m_linhas.size();
+    m_abrirFolha->setEnabled(existe && m_linhas.at(row).fechada);
+    // Withholdings are calculated, and the payment registered, only while the sheet is open.
+    m_calcular->setEnabled(existe && !m_linhas.at(row).fechada);
+    m_fecharFolha->setEnabled(existe && !m_linhas.at(row).fechada);
 }
 
 void TfrmFolhaPag::adicionar()

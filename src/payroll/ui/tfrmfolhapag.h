@@ -112,6 +112,8 @@ private:
     QLineEdit *m_busca = nullptr;
     BuscaFolha m_modoBusca = BuscaFolha::Nome;
     QAction *m_abrirFolha = nullptr;
+    QAction *m_calcular = nullptr;
+    QAction *m_fecharFolha = nullptr;
 
     // Editing page.
     Folha m_folha; // the row as it was read or last stored
