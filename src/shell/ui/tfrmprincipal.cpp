@@ -1,5 +1,6 @@
 #include "shell/ui/tfrmprincipal.h"
 
+#include "calculo/ui/tfrmtabelasimposto.h"
 #include "hr/tdmrh.h"
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
@@ -145,6 +146,8 @@ void TfrmPrincipal::buildMenus()
                &TfrmPrincipal::historico);
     addCommand(ferramentas, QStringLiteral("Setor"),
                QStringLiteral("Informações sobre o Setor Utilizador deste Sistema."), &TfrmPrincipal::setor);
+    ferramentas->addAction(QStringLiteral("Tabelas de INSS e IR"), this,
+                           [this] { abrirTabelasImposto(*m_dm, *m_ui, this); });
     ferramentas->addSeparator();
     addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
                &TfrmPrincipal::consolidador);
