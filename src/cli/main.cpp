@@ -53,6 +53,8 @@ const char *usage = R"(Uso: kelm-cli [--data-dir DIR] COMANDO [opções]
 Comandos:
   init                      cria um banco de dados novo (nunca substitui um existente)
   upgrade                   atualiza a estrutura de um banco de dados existente
+  migrate ARQUIVO.mdb [--senha-banco S] [--relatorio ARQ]
+                            cria o banco a partir do banco do sistema anterior (Access)
   check cpf|cnpj|pis VALOR  verifica um identificador (0 válido, 1 inválido, 2 malformado)
   dv BANCO AGENCIA CONTA    mostra o dígito verificador esperado da conta
   user reset-password ID    recuperação: a próxima entrada do usuário exige senha nova
@@ -126,6 +128,7 @@ int main(int argc, char *argv[])
     const std::map<QString, std::function<int(const Context &)>> commands = {
         {QStringLiteral("init"), runInit},
         {QStringLiteral("upgrade"), runUpgrade},
+        {QStringLiteral("migrate"), runMigrate},
         {QStringLiteral("check"), runCheck},
         {QStringLiteral("dv"), runDv},
         {QStringLiteral("user"), runUser},

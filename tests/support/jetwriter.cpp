@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace test
+namespace kelm::test
 {
 
 using kelm::JetType;
@@ -466,4 +466,4 @@ void JetWriter::write(const QString &path) const
         file.write(page.bytes);
 }
 
-} // namespace test
+} // namespace kelm::test

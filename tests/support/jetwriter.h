@@ -12,7 +12,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace test
+namespace kelm::test
 {
 
 struct JetWriterColumn {
@@ -48,4 +48,4 @@ private:
     friend struct JetLayout;
 };
 
-} // namespace test
+} // namespace kelm::test

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
-namespace test
+namespace kelm::test
 {
 
 // Every row of `table` as text: dates as "yyyy-MM-dd HH:mm:ss", currency with its four
@@ -67,4 +67,4 @@ inline QList<QStringList> mdbExport(const QString &file, const QString &table)
     return rows;
 }
 
-} // namespace test
+} // namespace kelm::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelm
+{
+
+// What a column holds, as the system's SQLite file stores it.
+enum class StoredKind {
+    Text,     // TEXT
+    DateTime, // TEXT "yyyy-MM-dd HH:mm:ss"
+    Integer,  // INTEGER
+    Currency, // INTEGER ten-thousandths
+    YesNo,    // INTEGER 0/1
+    Real,     // REAL
+};
+
+struct KnownColumn {
+    QString name;
+    QString declaredType; // as the system's own statements declare it
+    QString defaultValue; // empty when none
+    bool notNull = false;
+    bool key = false; // part of the primary key
+    StoredKind kind = StoredKind::Text;
+};
+
+struct KnownForeignKey {
+    QString column;
+    QString parentTable;
+    QString parentColumn;
+};
+
+struct KnownTable {
+    QString name;
+    bool base = false; // created with every new file; the others come from the upgrade
+    QString createSql; // the system's own statement, for tables the upgrade creates
+    QList<KnownColumn> columns;
+    QList<KnownForeignKey> foreignKeys;
+
+    QStringList createdColumns; // those the table is created with; the upgrade adds the others
+
+    const KnownColumn *column(const QString &name) const; // case-insensitive, as Jet names are
+};
+
+// Every table and column a database of this system has once upgraded, in the order rows
+// can be written (a table before those that refer to it). Learnt from the system's own
+// statements, run on an empty database in memory, so it never drifts from them.
+const QList<KnownTable> &knownSchema();
+const KnownTable *knownTable(const QString &name); // case-insensitive
+
+} // namespace kelm

@@ -1,0 +1,310 @@
+// Bringing the previous system's Access file across: every row compared, the old file
+// untouched, orphans reported, the result a database the system opens and logs into.
+#include "clirun.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/sqlquery.h"
+#include "db/upgrade.h"
+#include "kelmaccessfixture.h"
+#include "migration/accesserror.h"
+#include "migration/accessmigration.h"
+#include "scriptedinteraction.h"
+#include "session/login.h"
+#include "session/tdmprincipal.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelm;
+
+namespace
+{
+
+QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class ProgressRecorder : public test::ScriptedInteraction
+{
+public:
+    void progressBegin(const QString &caption, int maximum) override
+    {
+        captions.append(caption);
+        maxima.append(maximum);
+    }
+    QStringList captions;
+    QList<int> maxima;
+};
+
+// Every row the fixture expects, in the order it was written, against the new database.
+void compareEveryRow(const QSqlDatabase &db, const test::KelmAccessFixture &fixture)
+{
+    for (const QString &table : fixture.tables) {
+        QStringList names;
+        for (const test::JetWriterColumn &column : fixture.columns.value(table))
+            names.append(column.name);
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(names.join(u','), table)));
+        const QList<QVariantList> expected = fixture.expectedStored.value(table);
+        for (int r = 0; r < expected.size(); ++r) {
+            QVERIFY2(query.next(), qPrintable(QStringLiteral("%1: row %2 missing").arg(table).arg(r + 1)));
+            for (int c = 0; c < names.size(); ++c) {
+                const QVariant actual = query.value(c);
+                const QVariant wanted = expected.at(r).at(c);
+                const bool same = wanted.isNull()
+                                      ? actual.isNull()
+                                      : (!actual.isNull() && actual.toString() == wanted.toString());
+                QVERIFY2(same, qPrintable(QStringLiteral("%1 row %2 %3: %4 against %5")
+                                              .arg(table)
+                                              .arg(r + 1)
+                                              .arg(names.at(c), actual.toString(), wanted.toString())));
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TstMigration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void carriesEveryRowOfEitherShape_data()
+    {
+        QTest::addColumn<bool>("newest");
+        QTest::newRow("newest old shape") << true;
+        QTest::newRow("first release's shape") << false;
+    }
+
+    void carriesEveryRowOfEitherShape()
+    {
+        QFETCH(bool, newest);
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        const test::KelmAccessFixture fixture = test::kelmAccessFixture(newest);
+        fixture.write(old);
+        const QByteArray before = sha256(old);
+        const QString target = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+
+        ProgressRecorder ui;
+        const MigrationReport report = migrateAccessDatabase(old, target, QStringLiteral("t71qh8"), ui);
+        QCOMPARE(sha256(old), before);
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".novo")));
+        QCOMPARE(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        // The report: rows read and written per table; the orphan item listed with its reason.
+        QCOMPARE(report.tables.size(), fixture.tables.size());
+        for (const MigratedTable &table : report.tables) {
+            QCOMPARE(table.rowsRead, fixture.rows.value(table.name).size());
+            QCOMPARE(table.rowsWritten, fixture.expectedStored.value(table.name).size());
+        }
+        QCOMPARE(report.refusedRows.size(), 1);
+        QCOMPARE(report.refusedRows.first().table, QStringLiteral("tbl_itemfolha"));
+        QCOMPARE(report.refusedRows.first().rowNumber,
+                 fixture.rows.value(QStringLiteral("tbl_itemfolha")).size());
+        QVERIFY2(
+            report.refusedRows.first().reason.contains(QStringLiteral("99999999999 não existe no cadastro")),
+            qPrintable(report.refusedRows.first().reason));
+        QVERIFY(report.toText().contains(
+            QStringLiteral("tbl_itemfolha, linha 7 (cod_folha = 10, cpf_cadpessoal = "
+                           "99999999999)")));
+        QVERIFY(ui.captions.contains(QStringLiteral("Trazendo tbl_cadpessoal")));
+
+        auto database = Database::open(target);
+        compareEveryRow(database->connection(), fixture);
+        if (!newest) {
+            // The upgrade did for the old file what it does in place.
+            SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
+            QCOMPARE(inss.scalar().toInt(), 3);
+            SqlQuery items(database->connection(),
+                           QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE descInssDevolvido = 0 "
+                                          "AND ArqPag = 0"));
+            QCOMPARE(items.scalar().toInt(),
+                     fixture.expectedStored.value(QStringLiteral("tbl_itemfolha")).size());
+            QVERIFY(report.missingTables.contains(QStringLiteral("INSS")));
+        } else {
+            // The old file's own tax tables are kept: the upgrade writes no first rows.
+            SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
+            QCOMPARE(inss.scalar().toInt(), 3);
+            SqlQuery teto(database->connection(),
+                          QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS"));
+            QCOMPARE(teto.scalar().toLongLong(), 123456790LL);
+        }
+        QVERIFY(upgradeDatabase(database->connection()).isEmpty());
+    }
+
+    void usersLogInWithTheirOldPasswords()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        test::kelmAccessFixture(true).write(old);
+        const QString target = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+        test::ScriptedInteraction ui;
+        migrateAccessDatabase(old, target, defaultAccessPassword(), ui);
+
+        TdmPrincipal dm(Database::open(target));
+        const LoginResult maria = attemptLogin(dm, QStringLiteral("maria"), QStringLiteral("abcdefgh"), ui);
+        QVERIFY(maria.accepted);
+        QCOMPARE(maria.accessLevel, QStringLiteral("USUÁRIO"));
+        QVERIFY(attemptLogin(dm, QStringLiteral("administrador"), QStringLiteral("admin"), ui).accepted);
+        QVERIFY(!attemptLogin(dm, QStringLiteral("maria"), QStringLiteral("admin"), ui).accepted);
+    }
+
+    void autoNumbersContinueAfterTheHighest()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        test::kelmAccessFixture(true).write(old);
+        const QString target = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+        test::ScriptedInteraction ui;
+        migrateAccessDatabase(old, target, defaultAccessPassword(), ui);
+        auto database = Database::open(target);
+        SqlQuery(database->connection(), QStringLiteral("INSERT INTO tbl_folha (nome_folha) VALUES ('NOVA')"))
+            .exec();
+        SqlQuery last(database->connection(), QStringLiteral("SELECT MAX(cod_folha) FROM tbl_folha"));
+        QCOMPARE(last.scalar().toInt(), 16); // sheets 10 and 15 came across
+    }
+
+    void refusesAWrongPasswordAndWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        test::kelmAccessFixture(true).write(old, QStringLiteral("outra"));
+        const QString target = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+        test::ScriptedInteraction ui;
+        QVERIFY_THROWS_EXCEPTION(AccessFileError,
+                                 migrateAccessDatabase(old, target, defaultAccessPassword(), ui));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".novo")));
+        migrateAccessDatabase(old, target, QStringLiteral("outra"), ui);
+        QVERIFY(QFileInfo::exists(target));
+    }
+
+    void theCommandWritesTheReportAndRefusesASecondRun()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        test::kelmAccessFixture(true).write(old);
+        const QByteArray before = sha256(old);
+        const QString data = dir.filePath(QStringLiteral("dados"));
+        const QString reportFile = dir.filePath(QStringLiteral("relatorio.txt"));
+
+        const auto first = test::runKelmCli(
+            data, {QStringLiteral("migrate"), old, QStringLiteral("--relatorio"), reportFile});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QFile report(reportFile);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        QCOMPARE(text.trimmed(), first.out.trimmed());
+        QVERIFY(text.contains(QStringLiteral("Linhas que não puderam ser trazidas: 1")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("tbl_itemfolha +7 +6\n"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("tbl_cadpessoal +4 +4\n"))));
+
+        const QByteArray created = sha256(Database::pathInDataFolder(data));
+        const auto second = test::runKelmCli(data, {QStringLiteral("migrate"), old});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.contains(QStringLiteral("não será substituído")), qPrintable(second.err));
+        QCOMPARE(sha256(Database::pathInDataFolder(data)), created);
+        QCOMPARE(sha256(old), before);
+
+        const auto upgrade = test::runKelmCli(data, {QStringLiteral("upgrade")});
+        QCOMPARE(upgrade.exitCode, 0);
+        QVERIFY(upgrade.out.contains(QStringLiteral("já está atualizado")));
+    }
+
+    void theOtherCommandsWorkOnTheResult()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        test::kelmAccessFixture(true).write(old);
+        const QString data = dir.filePath(QStringLiteral("dados"));
+        QCOMPARE(test::runKelmCli(data, {QStringLiteral("migrate"), old}).exitCode, 0);
+        const QString admin = QStringLiteral("administrador");
+
+        const auto people =
+            test::runKelmCli(data,
+                             {QStringLiteral("report"), QStringLiteral("pessoas"), QStringLiteral("--user"),
+                              admin, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("p.pdf"))},
+                             QStringLiteral("admin"));
+        QVERIFY2(people.exitCode == 0, qPrintable(people.err));
+        const auto sheet =
+            test::runKelmCli(data,
+                             {QStringLiteral("report"), QStringLiteral("folha-tipo"),
+                              QStringLiteral("--folha"), QStringLiteral("10"), QStringLiteral("--user"),
+                              admin, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("f.pdf"))},
+                             QStringLiteral("admin"));
+        QVERIFY2(sheet.exitCode == 0, qPrintable(sheet.err));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dirf"))));
+        const auto dirf = test::runKelmCli(
+            data,
+            {QStringLiteral("dirf"), QStringLiteral("--year"), QStringLiteral("2010"),
+             QStringLiteral("--out"), dir.filePath(QStringLiteral("dirf")), QStringLiteral("--user"), admin},
+            QStringLiteral("admin"));
+        QVERIFY2(dirf.exitCode == 0, qPrintable(dirf.err));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("dirf"))).entryList(QDir::Files).size(), 2);
+    }
+
+    void refusesAnotherAccessDatabase()
+    {
+        // An Access file, but not the previous system's: nothing to log into, so nothing made.
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("dados"));
+        const auto run = test::runKelmCli(
+            data, {QStringLiteral("migrate"), QStringLiteral(KELM_MIGRATION_FIXTURES "/nwind.mdb")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.contains(QStringLiteral("não é um banco de dados do sistema anterior (faltam as tabelas: "
+                                            "tbl_usuario, tbl_cadpessoal, tbl_folha, tbl_itemfolha)")),
+            qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(Database::pathInDataFolder(data)));
+    }
+
+    void theCommandSaysWhatIsWrongWithTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not Access") << QByteArray("nome;cpf\n") << QStringList()
+                                    << "não é um banco de dados do Access";
+        QTest::newRow("wrong password")
+            << QByteArray() << QStringList{QStringLiteral("--senha-banco"), QStringLiteral("x")}
+            << "senha do banco de dados";
+    }
+
+    void theCommandSaysWhatIsWrongWithTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        if (bytes.isEmpty()) {
+            test::kelmAccessFixture(false).write(old);
+        } else {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QString data = dir.filePath(QStringLiteral("dados"));
+        const auto run = test::runKelmCli(data, QStringList{QStringLiteral("migrate"), old} + options);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(Database::pathInDataFolder(data)));
+        QVERIFY(!QFileInfo::exists(Database::pathInDataFolder(data) + QStringLiteral(".novo")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMigration)
+#include "tst_migration.moc"
