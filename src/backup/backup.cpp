@@ -95,12 +95,19 @@ void packSnapshot(const QString &snapshot, const QString &archivePath, const QSt
                               .arg(entryName, native(archivePath), zipError(archive.get())));
 
     zip_source_t *source = zip_source_file(archive.get(), QFile::encodeName(snapshot).constData(), 0, 0);
-    if (!source || zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t added = source ? zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (added < 0) {
         if (source)
             zip_source_free(source);
         throw BackupError(QStringLiteral("Não foi possível incluir \"%1\" no arquivo \"%2\" (%3)")
                               .arg(entryName, native(archivePath), zipError(archive.get())));
     }
+    // Unpacked, the copy is a regular file for its owner only, like the database.
+    constexpr zip_uint32_t ownerOnlyFile = 0100600;
+    if (zip_file_set_external_attributes(archive.get(), zip_uint64_t(added), 0, ZIP_OPSYS_UNIX,
+                                         ownerOnlyFile << 16) != 0)
+        throw BackupError(QStringLiteral("Não foi possível incluir \"%1\" no arquivo \"%2\" (%3)")
+                              .arg(entryName, native(archivePath), zipError(archive.get())));
 
     zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr, &progress);
     // libzip writes a temporary file next to the archive and renames it only when complete.

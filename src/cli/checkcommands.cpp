@@ -96,6 +96,21 @@ int runDv(const Context &context)
         printErr(QStringLiteral("Informe o banco, a agência e a conta."));
         return BadInput;
     }
+    // The register stores a branch in 5 digits and an account in 12: longer input is refused
+    // before any arithmetic is tried on it.
+    const struct {
+        QString label;
+        QString value;
+        int width;
+    } fields[] = {{QStringLiteral("O banco"), positional.at(0).trimmed(), 3},
+                  {QStringLiteral("A agência"), positional.at(1).trimmed(), 5},
+                  {QStringLiteral("A conta"), positional.at(2).trimmed(), 12}};
+    for (const auto &field : fields) {
+        if (field.value.size() > field.width) {
+            printErr(QStringLiteral("%1 deve ter no máximo %2 dígitos.").arg(field.label).arg(field.width));
+            return BadInput;
+        }
+    }
     try {
         const std::optional<QString> digit =
             DvContaEsperado(positional.at(0), positional.at(1), positional.at(2));

@@ -9,7 +9,9 @@
 #include "session/tdmprincipal.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <optional>
 
 namespace kelm::cli
 {
@@ -52,6 +54,24 @@ std::optional<int> number(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Why `path` cannot be written, or nothing when it can (an empty path asks for nothing).
+std::optional<QString> unwritableTarget(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    const QString native = QDir::toNativeSeparators(path);
+    if (target.isDir())
+        return QStringLiteral("Não é possível gravar \"%1\": é uma pasta.").arg(native);
+    if (!folder.isDir())
+        return QStringLiteral("Não é possível gravar \"%1\": a pasta \"%2\" não existe.")
+            .arg(native, QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+        return QStringLiteral("Não é possível gravar \"%1\": sem permissão de gravação.").arg(native);
+    return std::nullopt;
 }
 
 QString pagesText(int pages)
@@ -98,6 +118,15 @@ int runGfip(const Context &context)
         printErr(QStringLiteral("O relatório da GFIP não pode ser gerado nesta execução: falta o suporte "
                                 "gráfico do Qt."));
         return Refused;
+    }
+
+    // Both outputs are checked before either is written: a bad report path must not stop
+    // the run after the GFIP file is already on disk.
+    for (const QString &target : {out, parser.value(ReportOption)}) {
+        if (const auto problem = unwritableTarget(target)) {
+            printErr(*problem);
+            return BadInput;
+        }
     }
 
     try {

@@ -68,7 +68,7 @@ Comandos:
   folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
                                          fecha a folha com as datas definitivas (exige --user)
 
-A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou a pasta atual.
+A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
 Use "kelm-cli COMANDO --help" para as opções de cada comando.)";
 
 // Reports lay out and paint text, which needs the font machinery of a GUI application;

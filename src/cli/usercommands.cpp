@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "db/dberror.h"
+#include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "session/users.h"
 
@@ -28,6 +29,8 @@ int runUser(const Context &context)
     const QString id = positional.at(1).trimmed();
     try {
         TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        // The new password and its event are committed together or not at all.
+        Transaction transaction(dm.connection());
         UserRegister(dm.connection()).resetPassword(id);
         // Whoever can run this holds the database file; the operating-system account is the
         // only identity there is to record.
@@ -36,6 +39,7 @@ int runUser(const Context &context)
             QStringLiteral("Senha redefinida pela linha de comando; Usuário: %1; Conta do sistema: %2;")
                 .arg(id, account),
             QStringLiteral("kelm-cli"));
+        transaction.commit();
     } catch (const DbError &error) {
         printErr(error.message());
         return Refused;

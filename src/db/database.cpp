@@ -2,6 +2,8 @@
 
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "db/sqlitecursor.h"
+#include "db/sqlitefailure.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
 #include "db/upgrade.h"
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <atomic>
+#include <sqlite3.h>
 
 namespace kelm
 {
@@ -19,10 +23,38 @@ namespace kelm
 namespace
 {
 
+std::atomic<int> busyTimeoutMs = 15000;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("kelm-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+int nativeCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : -1;
+}
+
+// A file that cannot be read says why: locked by another program or without permission is
+// not damage, and must not invite a restore. Only damage raises NotKelmDatabase.
+[[noreturn]] void throwUnreadable(const QSqlError &error, const QString &file)
+{
+    const int code = nativeCode(error);
+    logSqliteDetail(code, error.databaseText(), file);
+    switch (classifySqliteCode(code)) {
+    case SqliteFailure::Locked:
+    case SqliteFailure::NoPermission:
+    case SqliteFailure::DiskFull:
+    case SqliteFailure::DiskError:
+        throw DbError(sqliteFailureMessage(code, file));
+    default:
+        throw NotKelmDatabase(
+            QStringLiteral("O arquivo \"%1\" não é um banco de dados do KELM ou está danificado.")
+                .arg(QDir::toNativeSeparators(file)));
+    }
 }
 
 // Reads the schema without writing anything: a file that fails here is left untouched.
@@ -30,9 +62,7 @@ void checkIsKelmDatabase(const QSqlDatabase &db, const QString &file)
 {
     QSqlQuery tables(db);
     if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        throw NotKelmDatabase(
-            QStringLiteral("O arquivo \"%1\" não é um banco de dados do KELM ou está danificado: %2")
-                .arg(QDir::toNativeSeparators(file), tables.lastError().databaseText()));
+        throwUnreadable(tables.lastError(), file);
     QSet<QString> present;
     while (tables.next())
         present.insert(tables.value(0).toString().toLower());
@@ -48,12 +78,26 @@ void checkIsKelmDatabase(const QSqlDatabase &db, const QString &file)
                 .arg(QDir::toNativeSeparators(file), missing.join(QStringLiteral(", "))));
 
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
-        check.value(0).toString() != QStringLiteral("ok")) {
-        const QString detail =
-            check.lastError().isValid() ? check.lastError().databaseText() : check.value(0).toString();
-        throw NotKelmDatabase(QStringLiteral("O banco de dados \"%1\" está danificado: %2")
-                                  .arg(QDir::toNativeSeparators(file), detail));
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
+        throwUnreadable(check.lastError(), file);
+    if (!check.next() || check.value(0).toString() != QStringLiteral("ok")) {
+        // The check's own report is English and may quote the file's bytes: log only.
+        logSqliteDetail(SQLITE_CORRUPT, check.value(0).toString(), file);
+        throw NotKelmDatabase(sqliteFailureMessage(SQLITE_CORRUPT, file));
+    }
+}
+
+// The database holds the users' passwords in a reversible form: the file and the WAL files
+// beside it are for their owner only, also when an older release left them readable.
+void restrictToOwner(const QString &file)
+{
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &path : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        const QFileInfo info(path);
+        if (info.exists() && (info.permissions() & others))
+            QFile::setPermissions(path, info.permissions() & ~others);
     }
 }
 
@@ -81,6 +125,11 @@ Database::~Database()
     removeConnection(m_connectionName);
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs = milliseconds;
+}
+
 QString Database::pathInDataFolder(const QString &dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("database/kelm.db"));
@@ -90,9 +139,9 @@ void Database::connect()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
     if (!db.open()) {
-        const QString message = describeSqlError(db.lastError());
+        const QString message = describeSqlError(db.lastError(), db);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw DbError(message);
@@ -104,16 +153,22 @@ std::unique_ptr<Database> Database::open(const QString &file)
     if (!QFileInfo(file).isFile())
         throw DbError(QStringLiteral("O arquivo do banco de dados \"%1\" não foi encontrado.")
                           .arg(QDir::toNativeSeparators(file)));
+    // Before SQLite opens it: the "-wal" and "-shm" it creates take the file's permissions.
+    restrictToOwner(file);
     std::unique_ptr<Database> database(new Database(file));
     database->connect();
     QSqlDatabase db = database->connection();
     // SQLite refuses to replace a function while a statement is open: install first.
     installSqliteFunctions(db);
     checkIsKelmDatabase(db, file);
+    // Said at once rather than at the first write (a log-in's event).
+    if (sqlite3_db_readonly(sqliteHandle(db), "main") == 1)
+        throw DbError(sqliteFailureMessage(SQLITE_READONLY, file));
 
     QSqlQuery journal(db);
-    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !journal.next() ||
-        journal.value(0).toString().toLower() != QStringLiteral("wal"))
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        throwUnreadable(journal.lastError(), file);
+    if (!journal.next() || journal.value(0).toString().toLower() != QStringLiteral("wal"))
         throw DbError(
             QStringLiteral("Erro no banco de dados: não foi possível abrir \"%1\" em modo compartilhado.")
                 .arg(QDir::toNativeSeparators(file)));

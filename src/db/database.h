@@ -30,6 +30,10 @@ public:
     // Opens the file, creating it first when it does not exist.
     static std::unique_ptr<Database> openOrCreate(const QString &file, bool *created = nullptr);
 
+    // How long a statement waits for another program's lock before it gives up (15 s).
+    // Tests of a locked file shorten it; connections opened afterwards use the new value.
+    static void setBusyTimeout(int milliseconds);
+
     QSqlDatabase connection() const;
     const QString &fileName() const { return m_file; }
 

@@ -29,11 +29,16 @@ public:
     int numRowsAffected() const { return m_query.numRowsAffected(); }
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
     QSqlQuery &raw() { return m_query; }
+    // Ends the read so its snapshot is released: a write on the same connection while a
+    // read is still open would have to upgrade an old snapshot, which SQLite refuses at once
+    // (no busy wait) whenever another process has written since.
+    void finish() { m_query.finish(); }
 
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar();
 
 private:
+    QSqlDatabase m_db;
     QSqlQuery m_query;
     QString m_sql;
 };
@@ -41,7 +46,14 @@ private:
 // Runs one statement without parameters.
 void execSql(const QSqlDatabase &db, const QString &sql);
 
-QString describeSqlError(const QSqlError &error);
+// The Portuguese message for a failed statement on `db` (locked, no permission, damaged,
+// disk full, ...). SQLite's own English text goes to the log only.
+QString describeSqlError(const QSqlError &error, const QSqlDatabase &db = QSqlDatabase());
+
+// Raised (in debug builds; logged otherwise) when a write starts on a connection that still
+// has a read open outside a write transaction: finish the read first, or begin the
+// transaction before reading.
+void checkNoOpenRead(const QSqlDatabase &db, const QSqlQuery *writing);
 
 // BEGIN IMMEDIATE takes the write lock at once, so two processes never deadlock
 // upgrading a read lock; the busy timeout then makes the second one wait its turn.

@@ -185,6 +185,8 @@ void runTypeSteps(const QSqlDatabase &db, QStringList &changes)
 void runPaymentFormStep(const QSqlDatabase &db, QStringList &changes)
 {
     const QString shortText = QStringLiteral("Crédito CC");
+    // Read and change in one write transaction: the update never upgrades the read's snapshot.
+    Transaction tx(db);
     SqlQuery lookup(
         db, QStringLiteral("SELECT descreduz_formapgto FROM tbl_formapgto WHERE cod_formapgto = '01'"));
     lookup.exec();
@@ -198,6 +200,7 @@ void runPaymentFormStep(const QSqlDatabase &db, QStringList &changes)
         .bind({{QStringLiteral("pDesc"), QStringLiteral("CRÉDITO EM CONTA CORRENTE NO BRADESCO")},
                {QStringLiteral("pReduz"), shortText}})
         .exec();
+    tx.commit();
     changes.append(QStringLiteral("Forma de pagamento 01 atualizada"));
 }
 

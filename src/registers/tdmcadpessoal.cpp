@@ -243,13 +243,16 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
 {
     if (!m_ui.confirm(QStringLiteral("Confirma exclusão de ") + nome + QStringLiteral(" ?")))
         return false;
-    // The event goes first, so a refused deletion leaves its trace as well.
+    // The event and the deletion are committed together; a deletion refused by the items'
+    // foreign key still commits its event, so the attempt leaves its trace.
+    Transaction transacao(m_dm.connection());
     m_dm.RegistraEvento(QStringLiteral("EXCLUSÃO de Pessoa: ") + nome + QStringLiteral(" ;"),
                         m_dm.usuarioAtual());
     try {
         SqlQuery(m_dm.connection(), QStringLiteral("DELETE FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"))
             .bind(QStringLiteral("pCpf"), cpf)
             .exec();
+        transacao.commit();
     } catch (const DbError &erro) {
         // The items' foreign key refuses the deletion; any other failure is shown as it is.
         const bool temItens =
@@ -258,6 +261,8 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
                 .bind(QStringLiteral("pCpf"), cpf)
                 .scalar()
                 .isValid();
+        if (temItens)
+            transacao.commit();
         m_ui.error(
             temItens ? QStringLiteral("O REGISTRO NÃO SERÁ EXCLUÍDO, POIS ESTÁ ASSOCIADO EM ALGUM PAGAMENTO!")
                      : erro.message());

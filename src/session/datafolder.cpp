@@ -17,7 +17,7 @@ QString resolveDataFolder(const QStringList &arguments)
     const QString fromEnvironment = qEnvironmentVariable("KELM_DATA_DIR");
     if (!fromEnvironment.isEmpty())
         return QDir(fromEnvironment).absolutePath();
-    return QDir::currentPath();
+    return QDir(QDir::homePath()).filePath(QStringLiteral("KELM"));
 }
 
 } // namespace kelm

@@ -40,14 +40,13 @@ LoginResult attemptLogin(TdmPrincipal &dm, const QString &typedUser, const QStri
                        "WHERE id_usuario = :paraID COLLATE KELM_CI "
                        "ORDER BY id_usuario = :paraExato DESC LIMIT 1"));
     lookup.bind({{QStringLiteral("paraID"), user}, {QStringLiteral("paraExato"), user}}).exec();
-    if (!lookup.next()) {
-        refuse(dm, user, ui);
-        return result;
-    }
-    const QString level = lookup.value(0).toString();
-    const bool blocked = !lookup.value(1).isNull() && lookup.value(1).toInt() != 0;
-    const QString stored = lookup.value(2).toString();
-    if (blocked || stored != enciphered) {
+    const bool found = lookup.next();
+    const QString level = found ? lookup.value(0).toString() : QString();
+    const bool blocked = found && !lookup.value(1).isNull() && lookup.value(1).toInt() != 0;
+    const QString stored = found ? lookup.value(2).toString() : QString();
+    // The read ends before the refusal's audit event is written (see SqlQuery::finish).
+    lookup.finish();
+    if (!found || blocked || stored != enciphered) {
         refuse(dm, user, ui);
         return result;
     }

@@ -12,13 +12,17 @@ TdmPrincipal::TdmPrincipal(std::unique_ptr<Database> database)
 
 void TdmPrincipal::RegistraEvento(const QString &evento, const QString &usuario)
 {
+    // The columns hold 150 and 25 characters. A typed user name can be of any length (a
+    // refused log-in records it): the event is kept, cut to the columns' widths.
+    constexpr qsizetype eventoWidth = 150;
+    constexpr qsizetype usuarioWidth = 25;
     const QDateTime now = AgoraBanco();
     SqlQuery(connection(),
              QStringLiteral("INSERT INTO tbl_audit (data_evento, id_evento, usuario_evento) VALUES\n"
                             "(:prDt, :prEvento, :prUsuario)"))
         .bind({{QStringLiteral("prDt"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-               {QStringLiteral("prEvento"), evento},
-               {QStringLiteral("prUsuario"), usuario}})
+               {QStringLiteral("prEvento"), evento.left(eventoWidth)},
+               {QStringLiteral("prUsuario"), usuario.left(usuarioWidth)}})
         .exec();
 }
 

@@ -77,6 +77,9 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
     if (auto error = prepareForSave(record, isNew))
         return error;
 
+    // The duplicate check and the write in one write transaction: no other copy can add the
+    // same id in between, and the write never upgrades the check's read.
+    Transaction transaction(m_db);
     // Log-in finds users without regard to case, so two ids that differ only in case
     // would make one of them unreachable.
     SqlQuery duplicate(
@@ -113,6 +116,7 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
                    {QStringLiteral("paraOriginal"), originalId}})
             .exec();
     }
+    transaction.commit();
     return std::nullopt;
 }
 

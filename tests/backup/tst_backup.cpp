@@ -79,6 +79,25 @@ int countEvents(const QString &databaseFile, const QString &event)
     return count;
 }
 
+// The Unix mode an unpacking tool gives the entry, from its external attributes.
+int entryMode(const QString &archivePath, const QString &name)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return -1;
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    int mode = -1;
+    if (index >= 0 &&
+        zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX)
+        mode = int((attributes >> 16) & 07777);
+    zip_discard(archive);
+    return mode;
+}
+
 const QDateTime monday(QDate(2010, 3, 15), QTime(10, 30));
 
 } // namespace
@@ -97,6 +116,7 @@ private Q_SLOTS:
     void nextDayMakesAnotherArchive();
     void failureLeavesTheArchiveAsItWas_data();
     void failureLeavesTheArchiveAsItWas();
+    void archiveAndEntryAreOwnerOnly();
 
 private:
     QString archiveOf(QDate day) const { return backupArchivePath(m_folder->databaseFile(), day); }
@@ -115,6 +135,20 @@ void TestBackup::init()
     m_dm = m_folder->createDatabase();
     m_dm->database().pinClock(monday);
     m_scratch = std::make_unique<QTemporaryDir>();
+}
+
+// The copy holds the passwords as the database does: nobody else may read the archive or,
+// once unpacked, its entry.
+void TestBackup::archiveAndEntryAreOwnerOnly()
+{
+    test::ScriptedInteraction ui;
+    const QString archive = writeBackupArchive(m_dm->database(), ui);
+    QCOMPARE(entryMode(archive, QStringLiteral("kelm.db")), 0600);
+    QCOMPARE(QFile::permissions(archive) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A second backup of the day replaces the entry with the same protection.
+    writeBackupArchive(m_dm->database(), ui);
+    QCOMPARE(entryMode(archive, QStringLiteral("kelm.db")), 0600);
 }
 
 QString TestBackup::extracted(const QString &archivePath)

@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/sqlquery.h"
 #include "fixtures.h"
 
 #include <QProcess>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void dv_data();
     void dv();
     void resetPasswordWritesAuditEvent();
+    void resetPasswordIsKeptOnlyWithItsEvent();
     void fileStaysReadableBySqlite3Tool();
     void helpOnEveryCommand_data();
     void helpOnEveryCommand();
@@ -148,6 +150,15 @@ void TestCli::dv_data()
         << QStringList{QStringLiteral("999"), QStringLiteral("1"), QStringLiteral("6")} << 2
         << QStringLiteral("O banco 999 não tem cálculo de dígito verificador (use 001, 237, 341, "
                           "033 ou 104).");
+    QTest::newRow("branch longer than stored")
+        << QStringList{QStringLiteral("341"), QString(100000, u'1'), QStringLiteral("12345")} << 2
+        << QStringLiteral("A agência deve ter no máximo 5 dígitos.");
+    QTest::newRow("account longer than stored")
+        << QStringList{QStringLiteral("001"), QStringLiteral("1"), QString(100000, u'7')} << 2
+        << QStringLiteral("A conta deve ter no máximo 12 dígitos.");
+    QTest::newRow("twelve-digit account") << QStringList{QStringLiteral("001"), QStringLiteral("00001"),
+                                                         QStringLiteral("000000012345")}
+                                          << 0 << QStringLiteral("5");
     QTest::newRow("comma") << QStringList{QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("1,2")}
                            << 2 << QStringLiteral("'1,2' não é um número válido.");
 }
@@ -185,6 +196,29 @@ void TestCli::resetPasswordWritesAuditEvent()
     const Run unknown = runCli(
         {QStringLiteral("user"), QStringLiteral("reset-password"), QStringLiteral("zeca")}, folder.path());
     QCOMPARE(unknown.exitCode, 1);
+}
+
+// A failure after the password was stored but before its event must leave neither.
+void TestCli::resetPasswordIsKeptOnlyWithItsEvent()
+{
+    test::TempDataFolder folder;
+    {
+        auto dm = folder.createDatabase();
+        execSql(dm->connection(), QStringLiteral("UPDATE tbl_usuario SET senha_usuario = 'perdida'"));
+        execSql(dm->connection(), QStringLiteral("CREATE TRIGGER sem_eventos BEFORE INSERT ON tbl_audit "
+                                                 "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    }
+    const Run run =
+        runCli({QStringLiteral("user"), QStringLiteral("reset-password"), QStringLiteral("administrador")},
+               folder.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("recusado")), qPrintable(run.err));
+    TdmPrincipal dm(Database::open(folder.databaseFile()));
+    QSqlQuery query(dm.connection());
+    QVERIFY(query.exec(QStringLiteral("SELECT senha_usuario FROM tbl_usuario")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("perdida"));
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM tbl_audit")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
 }
 
 void TestCli::fileStaysReadableBySqlite3Tool()

@@ -117,6 +117,12 @@ void TestGfipCli::stops_data()
                                        << QStringLiteral("Período de competência inválido.");
     QTest::newRow("wrong password") << competence("3", "2010") << QStringLiteral("errada") << QString() << 1
                                     << QStringLiteral("Nome de usuário ou senha inválidos.");
+    QTest::newRow("report into a missing folder")
+        << competence("3", "2010") +
+               QStringList{QStringLiteral("--report"), QStringLiteral("/pasta-que-nao-existe/gfip.pdf")}
+        << Password << QString() << 2
+        << QStringLiteral("Não é possível gravar \"/pasta-que-nao-existe/gfip.pdf\": a pasta "
+                          "\"/pasta-que-nao-existe\" não existe.");
     QTest::newRow("INSS number too long")
         << competence("3", "2010") << Password << QStringLiteral("109876543210") << 1
         << QStringLiteral("\"Documento INSS (PIS/PASEP/NIT)\" de Maria D'Ávila-Souza (CPF 22233344405)");

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void purgeIsOfferedAbove500();
     void filterIncludesBothDays();
     void newestFirst();
+    void eventIsCutToTheColumns();
 
 private:
     std::unique_ptr<test::TempDataFolder> m_folder;
@@ -103,11 +104,25 @@ void TestAuditTrail::purgeIsOfferedAbove500()
     m_dm->database().pinClock(QDateTime(QDate(2010, 8, 31), QTime(9, 0)));
 
     test::ScriptedInteraction ui;
-    ui.confirmAnswers.enqueue(answer);
+    if (asked)
+        ui.confirmAnswers.enqueue(answer);
     AuditTrail trail(*m_dm);
     trail.offerPurge(ui);
     QCOMPARE(ui.texts(), asked ? QStringList{purgeQuestion} : QStringList());
     QCOMPARE(trail.all().size(), left);
+}
+
+// A typed user name of any length is recorded, cut to the 25 characters of its column; the
+// event text to its 150.
+void TestAuditTrail::eventIsCutToTheColumns()
+{
+    const QString longName = QString(100000, u'z');
+    m_dm->RegistraEvento(QStringLiteral("Tentativa de Logon Mal sucedida; Usuário: ") + longName, longName);
+    const auto events = AuditTrail(*m_dm).all();
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().usuario, QString(25, u'z'));
+    QCOMPARE(events.first().evento,
+             QStringLiteral("Tentativa de Logon Mal sucedida; Usuário: ") + QString(150 - 42, u'z'));
 }
 
 void TestAuditTrail::filterIncludesBothDays()
