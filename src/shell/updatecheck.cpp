@@ -1,8 +1,10 @@
 #include "shell/updatecheck.h"
 
 #include "common/interaction.h"
+#include "shell/updatesignature.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -21,12 +24,10 @@ namespace kelm
 namespace
 {
 
-// Without data for this long a transfer is abandoned; start-up must not hang on a dead server.
-constexpr int kTransferTimeoutMs = 30000;
-
 const QString kUpdateFolder = QStringLiteral("AutoAtualizarKELM");
 const QString kVersionFile = QStringLiteral("kelm.txt");
 const QString kUpdaterFile = QStringLiteral("Atualizar.exe");
+const QString kSignatureSuffix = QStringLiteral(".sig");
 const QString kHeadersFile = QStringLiteral("Head.txt");
 const QString kServerFolder = QStringLiteral("arquivos_vortan/");
 
@@ -56,30 +57,63 @@ void writeHeaders(const QNetworkReply &reply, const QString &file)
     out.commit();
 }
 
-// Blocking GET of `url` into `target`, replaced only when the whole body arrived.
+// Blocking GET of `url` into `target`, replaced only when the whole body arrived within
+// `maxBytes` before `deadline`. The body is streamed to disk, never held whole in memory.
 bool fetchToFile(QNetworkAccessManager &network, const QUrl &url, const QString &target,
-                 const QString &headersFile)
+                 const QString &headersFile, qint64 maxBytes, const QDeadlineTimer &deadline)
 {
+    if (deadline.hasExpired())
+        return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    // The deadline covers the whole transfer: a server that drips a byte at a time is cut
+    // off as surely as a silent one.
+    request.setTransferTimeout(int(qMax<qint64>(1, deadline.remainingTime())));
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    bool tooLarge = false;
+    bool late = false;
+    qint64 received = 0;
     QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
-                     [&out, r = reply.get()] { out.write(r->readAll()); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        late = true;
+        reply->abort();
+    });
+    auto take = [&] {
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        out.write(chunk);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        timer.start(int(qMax<qint64>(1, deadline.remainingTime())));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     writeHeaders(*reply, headersFile);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!tooLarge && !late && reply->error() == QNetworkReply::NoError)
+        take();
+    if (tooLarge || late || reply->error() != QNetworkReply::NoError) {
         out.cancelWriting();
         return false;
     }
-    out.write(reply->readAll());
     return out.commit();
 }
 
@@ -101,10 +135,10 @@ QList<QByteArray> lines(const QByteArray &text)
     return result;
 }
 
-std::optional<QByteArray> readWholeFile(const QString &file)
+std::optional<QByteArray> readWholeFile(const QString &file, qint64 maxBytes)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly) || in.size() > maxBytes)
         return std::nullopt;
     return in.readAll();
 }
@@ -116,16 +150,56 @@ QByteArray sha256Hex(const QByteArray &data)
 
 bool startUpdater(const QString &program, const QString &workingFolder)
 {
-    // Served over plain HTTP, the file arrives without an executable bit on Unix.
-    QFile::setPermissions(program,
-                          QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    // Served over plain HTTP, the file arrives without an executable bit on Unix; it stays
+    // the owner's only.
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QProcess::startDetached(program, {}, workingFolder);
+}
+
+// What a download gave: the bytes, or why there are none.
+enum class Fetched { Ok, Failed };
+
+struct Download {
+    Fetched state = Fetched::Failed;
+    QByteArray data;
+};
+
+Download download(QNetworkAccessManager &network, const QUrl &url, const QString &target,
+                  const QString &headersFile, qint64 maxBytes, const QDeadlineTimer &deadline)
+{
+    if (!fetchToFile(network, url, target, headersFile, maxBytes, deadline))
+        return {};
+    const std::optional<QByteArray> data = readWholeFile(target, maxBytes);
+    if (!data)
+        return {};
+    return {Fetched::Ok, *data};
+}
+
+bool signedBy(const QByteArray &key, const QByteArray &message, const QByteArray &signatureText)
+{
+    const std::optional<QByteArray> signature = parseSignature(signatureText);
+    return signature && verifyEd25519(key, message, *signature);
 }
 
 } // namespace
 
+UpdateCheckLimits defaultUpdateCheckLimits()
+{
+    UpdateCheckLimits limits;
+    limits.publicKey = updatePublicKey();
+    return limits;
+}
+
 UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl, const QString &version,
                              Interaction &ui)
+{
+    if (serverUrl.trimmed().isEmpty())
+        return UpdateOutcome::Continue;
+    return runUpdateCheck(dataFolder, serverUrl, version, ui, defaultUpdateCheckLimits());
+}
+
+UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl, const QString &version,
+                             Interaction &ui, const UpdateCheckLimits &limits)
 {
     if (serverUrl.trimmed().isEmpty())
         return UpdateOutcome::Continue;
@@ -136,41 +210,58 @@ UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl
     const QString updaterFile = QDir(updateFolder).filePath(kUpdaterFile);
     const QString headersFile = data.filePath(kHeadersFile);
     const QUrl base = serverBase(serverUrl.trimmed());
+    auto onServer = [&base](const QString &name) { return base.resolved(QUrl(kServerFolder + name)); };
 
     QNetworkAccessManager network;
-    if (!QDir().mkpath(updateFolder) ||
-        !fetchToFile(network, base.resolved(QUrl(kServerFolder + kVersionFile)), versionFile, headersFile)) {
+    const QDeadlineTimer versionDeadline(limits.versionDeadlineMs);
+    const Download published =
+        QDir().mkpath(updateFolder)
+            ? download(network, onServer(kVersionFile), versionFile, headersFile, limits.maxVersionFileBytes,
+                       versionDeadline)
+            : Download{};
+    if (published.state != Fetched::Ok) {
         ui.information(kUpdateCheckFailedMessage);
         return UpdateOutcome::Continue;
     }
-    const std::optional<QByteArray> published = readWholeFile(versionFile);
-    if (!published) {
-        ui.information(kUpdateCheckFailedMessage);
-        return UpdateOutcome::Continue;
-    }
-    const QList<QByteArray> versionLines = lines(*published);
+    const QList<QByteArray> versionLines = lines(published.data);
     // Exact comparison: a different text, whatever its order, means another version.
     const QString firstLine = versionLines.isEmpty() ? QString() : QString::fromUtf8(versionLines.first());
     if (firstLine == version)
         return UpdateOutcome::Continue;
 
-    if (!fetchToFile(network, base.resolved(QUrl(kServerFolder + kUpdaterFile)), updaterFile, headersFile)) {
-        ui.information(kUpdateCheckFailedMessage);
-        return UpdateOutcome::Continue;
-    }
-    const std::optional<QByteArray> updater = readWholeFile(updaterFile);
-    if (!updater) {
-        ui.information(kUpdateCheckFailedMessage);
-        return UpdateOutcome::Continue;
-    }
-    // The updater travels over plain HTTP: it runs only when it is the one the version file names.
-    const QByteArray expected =
-        versionLines.size() > 1 ? versionLines.at(1).trimmed().toLower() : QByteArray();
-    if (expected.isEmpty() || sha256Hex(*updater) != expected) {
+    // Whatever the server says from here on counts only when the release key signed it:
+    // the version file (which names the updater's SHA-256) and the updater itself.
+    auto reject = [&] {
         QFile::remove(updaterFile);
         ui.error(kUpdateRejectedMessage);
         return UpdateOutcome::Continue;
+    };
+    const QString signatureFile = versionFile + kSignatureSuffix;
+    const Download versionSignature = download(network, onServer(kVersionFile + kSignatureSuffix), signatureFile,
+                                               headersFile, limits.maxSignatureBytes, versionDeadline);
+    QFile::remove(signatureFile);
+    if (versionSignature.state != Fetched::Ok || !signedBy(limits.publicKey, published.data, versionSignature.data))
+        return reject();
+    const QByteArray expected = versionLines.size() > 1 ? versionLines.at(1).trimmed().toLower() : QByteArray();
+    if (expected.isEmpty())
+        return reject();
+
+    const QDeadlineTimer updaterDeadline(limits.updaterDeadlineMs);
+    const Download updater = download(network, onServer(kUpdaterFile), updaterFile, headersFile,
+                                      limits.maxUpdaterBytes, updaterDeadline);
+    if (updater.state != Fetched::Ok) {
+        QFile::remove(updaterFile);
+        ui.information(kUpdateCheckFailedMessage);
+        return UpdateOutcome::Continue;
     }
+    const QString updaterSignatureFile = updaterFile + kSignatureSuffix;
+    const Download updaterSignature =
+        download(network, onServer(kUpdaterFile + kSignatureSuffix), updaterSignatureFile, headersFile,
+                 limits.maxSignatureBytes, updaterDeadline);
+    QFile::remove(updaterSignatureFile);
+    if (updaterSignature.state != Fetched::Ok || sha256Hex(updater.data) != expected ||
+        !signedBy(limits.publicKey, updater.data, updaterSignature.data))
+        return reject();
     if (!startUpdater(updaterFile, dataFolder)) {
         ui.information(kUpdateCheckFailedMessage);
         return UpdateOutcome::Continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kelm
@@ -12,24 +13,46 @@ inline const QString kUpdateCheckFailedMessage =
     QStringLiteral("NÃO FOI POSSÍVEL VERIFICAR SE EXISTE NOVA VERSÃO DO KELM!\r\r"
                    "O SISTEMA VERIFICARÁ NA PRÓXIMA VEZ QUE FOR EXECUTADO!");
 
-// Shown, as an error, when the downloaded updater does not match the published SHA-256.
+// Shown, as an error, when what the server offers is not signed with the KELM release key
+// (no signature, a wrong one, or an updater that is not the one the signed version file names).
 inline const QString kUpdateRejectedMessage =
-    QStringLiteral("A atualização baixada do servidor não confere com o resumo SHA-256 publicado e foi "
-                   "descartada.\r\rO KELM continuará nesta versão. Avise o responsável pelo servidor de "
-                   "atualização.");
+    QStringLiteral("A atualização oferecida pelo servidor não tem uma assinatura válida do KELM e foi "
+                   "descartada sem ser executada.\r\rO KELM continuará nesta versão. Avise o responsável "
+                   "pelo servidor de atualização.");
 
 enum class UpdateOutcome {
     Continue,       // start-up goes on
     UpdaterStarted, // the updater runs now: the application must end without logging in
 };
 
+// Limits of one check. Start-up never waits long for the update server: each download has
+// a deadline for the whole transfer (not only between packets) and a size cap, and is
+// abandoned, as a failed check, past either.
+struct UpdateCheckLimits {
+    // Ed25519 public key (32 bytes) the version file and the updater must be signed with.
+    QByteArray publicKey;
+    qint64 maxVersionFileBytes = 64 * 1024;
+    qint64 maxSignatureBytes = 1024;
+    qint64 maxUpdaterBytes = qint64(200) * 1024 * 1024;
+    int versionDeadlineMs = 4000; // the version file and its signature together
+    int updaterDeadlineMs = 60000; // the updater and its signature, when a new version exists
+};
+
+// The limits with the release key (updatesignature.h).
+UpdateCheckLimits defaultUpdateCheckLimits();
+
 // The start-up update check. Fetches "<serverUrl>/arquivos_vortan/kelm.txt" into
 // "<dataFolder>/AutoAtualizarKELM/kelm.txt" (response headers into "<dataFolder>/Head.txt")
 // and compares its first line exactly with `version`. When they differ, fetches
 // "arquivos_vortan/Atualizar.exe" into "AutoAtualizarKELM/Atualizar.exe" and starts it only
-// when its SHA-256 equals the version file's second line. An empty `serverUrl` means no
-// check. Blocks until done; every failure is reported through `ui` and start-up goes on.
+// when the version file carries a valid detached signature ("kelm.txt.sig"), the updater
+// too ("Atualizar.exe.sig"), and the updater's SHA-256 equals the version file's second
+// line. Anything unsigned is refused with kUpdateRejectedMessage. An empty `serverUrl`
+// means no check. Blocks until done; every failure is reported through `ui` and start-up
+// goes on.
 UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl, const QString &version,
                              Interaction &ui);
+UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl, const QString &version,
+                             Interaction &ui, const UpdateCheckLimits &limits);
 
 } // namespace kelm

@@ -1,6 +1,7 @@
 #include "scriptedinteraction.h"
 #include "session/installsettings.h"
 #include "shell/updatecheck.h"
+#include "shell/updatesignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,7 +10,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <functional>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
+#include <nettle/eddsa.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace kelm;
 
@@ -99,6 +109,32 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A signing key made for the test run; the release key's private half is never here.
+struct TestKey {
+    QByteArray privateKey;
+    QByteArray publicKey;
+
+    TestKey()
+        : privateKey(ED25519_KEY_SIZE, Qt::Uninitialized)
+        , publicKey(ED25519_KEY_SIZE, Qt::Uninitialized)
+    {
+        QRandomGenerator::system()->generate(privateKey.begin(), privateKey.end());
+        ed25519_sha512_public_key(reinterpret_cast<uint8_t *>(publicKey.data()),
+                                  reinterpret_cast<const uint8_t *>(privateKey.constData()));
+    }
+
+    // The signature file's text, as the release signer publishes it.
+    QByteArray sign(const QByteArray &message) const
+    {
+        QByteArray signature(ED25519_SIGNATURE_SIZE, Qt::Uninitialized);
+        ed25519_sha512_sign(reinterpret_cast<const uint8_t *>(publicKey.constData()),
+                            reinterpret_cast<const uint8_t *>(privateKey.constData()), size_t(message.size()),
+                            reinterpret_cast<const uint8_t *>(message.constData()),
+                            reinterpret_cast<uint8_t *>(signature.data()));
+        return signature.toBase64() + "\n";
+    }
+};
+
 const QString failed = QStringLiteral("information: NÃO FOI POSSÍVEL VERIFICAR SE EXISTE NOVA VERSÃO DO KELM!"
                                       "\r\rO SISTEMA VERIFICARÁ NA PRÓXIMA VEZ QUE FOR EXECUTADO!");
 const QString rejected = QStringLiteral("error: ") + kUpdateRejectedMessage;
@@ -115,6 +151,11 @@ private Q_SLOTS:
     void init();
     void serverAnswers_data();
     void serverAnswers();
+    void signatureChecks();
+    void oversizedVersionFileIsCut();
+    void drippingServerIsCutAtTheDeadline();
+    void administratorKey_data();
+    void administratorKey();
     void serverDown();
     void noServerConfigured();
     void serverAddressComesFromTheInstallation_data();
@@ -123,6 +164,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<QTemporaryDir> m_site;
+    TestKey m_key;
 };
 
 void TestUpdateCheck::init()
@@ -135,6 +177,10 @@ void TestUpdateCheck::serverAnswers_data()
 {
     QTest::addColumn<QByteArray>("versionFile"); // null: not published
     QTest::addColumn<bool>("updaterPublished");
+    // "both": the version file and the updater signed with the trusted key; "none"; "version
+    // only"; "other key": both signed by a key the program does not trust; "altered": the
+    // version file changed after it was signed.
+    QTest::addColumn<QString>("signatures");
     QTest::addColumn<UpdateOutcome>("outcome");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("updaterRuns");
@@ -142,22 +188,31 @@ void TestUpdateCheck::serverAnswers_data()
     const QByteArray current = version.toUtf8();
     const QByteArray digest = sha256(updaterScript);
     const QByteArray wrong = sha256("outro conteúdo");
+    const QString both = QStringLiteral("both");
     // clang-format off
-    QTest::newRow("same version") << current + "\r\n" + digest + "\r\n" << true
+    QTest::newRow("same version") << current + "\r\n" + digest + "\r\n" << true << both
         << UpdateOutcome::Continue << QStringList() << false;
-    QTest::newRow("same version, no line end") << current << true
+    QTest::newRow("same version, unsigned: nothing to run") << current << true << QStringLiteral("none")
         << UpdateOutcome::Continue << QStringList() << false;
-    QTest::newRow("trailing blank is another version") << current + " \r\n" + digest + "\r\n" << true
+    QTest::newRow("trailing blank is another version") << current + " \r\n" + digest + "\r\n" << true << both
         << UpdateOutcome::UpdaterStarted << QStringList() << true;
     QTest::newRow("lower version, upper-case digest, LF ends") << "6.25.0.0\n" + digest.toUpper() + "\n" << true
-        << UpdateOutcome::UpdaterStarted << QStringList() << true;
-    QTest::newRow("checksum differs") << "6.27.0.0\r\n" + wrong + "\r\n" << true
+        << both << UpdateOutcome::UpdaterStarted << QStringList() << true;
+    QTest::newRow("server vouches for its own updater, unsigned") << "6.27.0.0\r\n" + digest + "\r\n" << true
+        << QStringLiteral("none") << UpdateOutcome::Continue << QStringList{rejected} << false;
+    QTest::newRow("updater unsigned") << "6.27.0.0\r\n" + digest + "\r\n" << true
+        << QStringLiteral("version only") << UpdateOutcome::Continue << QStringList{rejected} << false;
+    QTest::newRow("signed by an untrusted key") << "6.27.0.0\r\n" + digest + "\r\n" << true
+        << QStringLiteral("other key") << UpdateOutcome::Continue << QStringList{rejected} << false;
+    QTest::newRow("version file altered after signing") << "6.27.0.0\r\n" + digest + "\r\n" << true
+        << QStringLiteral("altered") << UpdateOutcome::Continue << QStringList{rejected} << false;
+    QTest::newRow("checksum differs") << "6.27.0.0\r\n" + wrong + "\r\n" << true << both
         << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("no checksum line") << QByteArray("6.27.0.0\r\n") << true
+    QTest::newRow("no checksum line") << QByteArray("6.27.0.0\r\n") << true << both
         << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("version file missing") << QByteArray() << true
+    QTest::newRow("version file missing") << QByteArray() << true << both
         << UpdateOutcome::Continue << QStringList{failed} << false;
-    QTest::newRow("updater missing") << "6.27.0.0\r\n" + digest + "\r\n" << false
+    QTest::newRow("updater missing") << "6.27.0.0\r\n" + digest + "\r\n" << false << both
         << UpdateOutcome::Continue << QStringList{failed} << false;
     // clang-format on
 }
@@ -166,20 +221,37 @@ void TestUpdateCheck::serverAnswers()
 {
     QFETCH(QByteArray, versionFile);
     QFETCH(bool, updaterPublished);
+    QFETCH(QString, signatures);
     QFETCH(UpdateOutcome, outcome);
     QFETCH(QStringList, messages);
     QFETCH(bool, updaterRuns);
 
     const QDir site(m_site->path());
-    if (!versionFile.isNull())
+    const TestKey other;
+    const TestKey &signer = signatures == QStringLiteral("other key") ? other : m_key;
+    const bool signVersion = signatures != QStringLiteral("none");
+    const bool signUpdater = signVersion && signatures != QStringLiteral("version only");
+    if (!versionFile.isNull()) {
         QVERIFY(writeFile(site.filePath(QStringLiteral("arquivos_vortan/kelm.txt")), versionFile));
-    if (updaterPublished)
+        const QByteArray signedText =
+            signatures == QStringLiteral("altered") ? QByteArray("6.27.0.1\r\n") : versionFile;
+        if (signVersion)
+            QVERIFY(writeFile(site.filePath(QStringLiteral("arquivos_vortan/kelm.txt.sig")),
+                              signer.sign(signedText)));
+    }
+    if (updaterPublished) {
         QVERIFY(writeFile(site.filePath(QStringLiteral("arquivos_vortan/Atualizar.exe")), updaterScript));
+        if (signUpdater)
+            QVERIFY(writeFile(site.filePath(QStringLiteral("arquivos_vortan/Atualizar.exe.sig")),
+                              signer.sign(updaterScript)));
+    }
     LocalHttpServer server(m_site->path());
     QVERIFY(server.ready());
 
     test::ScriptedInteraction ui;
-    QCOMPARE(runUpdateCheck(m_data->path(), server.url(), version, ui), outcome);
+    UpdateCheckLimits limits;
+    limits.publicKey = m_key.publicKey;
+    QCOMPARE(runUpdateCheck(m_data->path(), server.url(), version, ui, limits), outcome);
     QCOMPARE(described(ui), messages);
 
     const QDir data(m_data->path());
@@ -200,11 +272,152 @@ void TestUpdateCheck::serverAnswers()
     }
 }
 
+// Vectors 1 and 2 of RFC 8032, section 7.1: the verification is the standard one.
+void TestUpdateCheck::signatureChecks()
+{
+    const QByteArray key1 =
+        QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const QByteArray sig1 = QByteArray::fromHex(
+        "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46b"
+        "d25bf5f0595bbe24655141438e7a100b");
+    const QByteArray key2 =
+        QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+    const QByteArray sig2 = QByteArray::fromHex(
+        "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c"
+        "387b2eaeb4302aeeb00d291612bb0c00");
+    QVERIFY(verifyEd25519(key1, QByteArray(), sig1));
+    QVERIFY(verifyEd25519(key2, QByteArray::fromHex("72"), sig2));
+    QVERIFY(!verifyEd25519(key2, QByteArray::fromHex("73"), sig2));
+    QVERIFY(!verifyEd25519(key1, QByteArray::fromHex("72"), sig2));
+    QVERIFY(!verifyEd25519(key2, QByteArray::fromHex("72"), sig2.left(63)));
+
+    QCOMPARE(parseSignature(sig2.toBase64() + "\r\n"), std::optional<QByteArray>(sig2));
+    QCOMPARE(parseSignature(sig2.toBase64().left(80)), std::optional<QByteArray>());
+    QCOMPARE(parseSignature("não é base64 !"), std::optional<QByteArray>());
+    QCOMPARE(builtInUpdateKey().size(), 32);
+}
+
+namespace
+{
+
+// A server on 127.0.0.1 that answers every request with a header and then whatever
+// `feed` writes, at its own pace, for as long as the client stays.
+class OddServer : public QObject
+{
+public:
+    explicit OddServer(std::function<void(QTcpSocket *)> feed)
+        : m_feed(std::move(feed))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->property("answered").toBool() && socket->readAll().contains("\r\n\r\n")) {
+                        socket->setProperty("answered", true);
+                        m_feed(socket);
+                    }
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    std::function<void(QTcpSocket *)> m_feed;
+};
+
+} // namespace
+
+// A version file of a gigabyte and a half is cut at the cap, never held in memory whole.
+void TestUpdateCheck::oversizedVersionFileIsCut()
+{
+    const QByteArray block(1024 * 1024, 'x');
+    qint64 sent = 0;
+    OddServer server([&](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+        auto more = [&, socket] {
+            if (sent < qint64(1536) * 1024 * 1024 && socket->state() == QAbstractSocket::ConnectedState &&
+                socket->bytesToWrite() < 4 * block.size()) {
+                sent += socket->write(block);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    });
+    test::ScriptedInteraction ui;
+    UpdateCheckLimits limits;
+    limits.publicKey = m_key.publicKey;
+    QCOMPARE(runUpdateCheck(m_data->path(), server.url(), version, ui, limits), UpdateOutcome::Continue);
+    QCOMPARE(described(ui), QStringList{failed});
+    QVERIFY(!QFileInfo::exists(QDir(m_data->path()).filePath(QStringLiteral("AutoAtualizarKELM/kelm.txt"))));
+    QVERIFY(sent < qint64(1536) * 1024 * 1024);
+}
+
+// A byte now and then keeps a connection alive; the deadline covers the whole transfer.
+void TestUpdateCheck::drippingServerIsCutAtTheDeadline()
+{
+    OddServer server([](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n6");
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("."); });
+        drip->start(200);
+    });
+    test::ScriptedInteraction ui;
+    UpdateCheckLimits limits;
+    limits.publicKey = m_key.publicKey;
+    QCOMPARE(runUpdateCheck(m_data->path(), server.url(), version, ui, limits), UpdateOutcome::Continue);
+    QCOMPARE(described(ui), QStringList{failed});
+}
+
+void TestUpdateCheck::administratorKey_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("ownedByAdministrator");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("honoured");
+    const QByteArray hex = m_key.publicKey.toHex() + "\n";
+    QTest::newRow("administrator's, read-only for others") << 0644 << true << hex << true;
+    QTest::newRow("writable by others") << 0666 << true << hex << false;
+    QTest::newRow("writable by the group") << 0664 << true << hex << false;
+    QTest::newRow("owned by another user") << 0644 << false << hex << false;
+    QTest::newRow("not a key") << 0644 << true << QByteArray("abc\n") << false;
+}
+
+void TestUpdateCheck::administratorKey()
+{
+    QFETCH(int, fileMode);
+    QFETCH(bool, ownedByAdministrator);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, honoured);
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs the administrator account to hand the file to root or to another user");
+    const QString file = QDir(m_data->path()).filePath(QStringLiteral("chave.pub"));
+    QVERIFY(writeFile(file, content));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)), 0);
+    if (!ownedByAdministrator)
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    const auto key = administratorUpdateKey(file);
+    QCOMPARE(key.has_value(), honoured);
+    QCOMPARE(updatePublicKey(file), honoured ? m_key.publicKey : builtInUpdateKey());
+    if (honoured) {
+        // The folder counts too: one anybody may write lets anybody swap the file.
+        QCOMPARE(::chmod(QFile::encodeName(m_data->path()).constData(), 0777), 0);
+        QVERIFY(!administratorUpdateKey(file));
+    }
+#else
+    QSKIP("Unix ownership");
+#endif
+}
+
 void TestUpdateCheck::serverDown()
 {
     test::ScriptedInteraction ui;
     const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(freePort());
-    QCOMPARE(runUpdateCheck(m_data->path(), closed, version, ui), UpdateOutcome::Continue);
+    UpdateCheckLimits limits;
+    limits.publicKey = m_key.publicKey;
+    QCOMPARE(runUpdateCheck(m_data->path(), closed, version, ui, limits), UpdateOutcome::Continue);
     QCOMPARE(described(ui), QStringList{failed});
 }
 
