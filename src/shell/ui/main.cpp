@@ -2,10 +2,12 @@
 #include "session/datafolder.h"
 #include "session/tdmprincipal.h"
 #include "shell/ui/kelmapplication.h"
+#include "shell/ui/tfrmprimeirouso.h"
 #include "shell/ui/tfrmprincipal.h"
 #include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -31,9 +33,15 @@ int main(int argc, char *argv[])
         return 0;
 
     kelm::WidgetInteraction ui(&window);
+    const QString databaseFile = kelm::Database::pathInDataFolder(dataFolder);
+    // No database yet: a person chooses a new one or the previous system's, or leaves.
+    if (!QFileInfo::exists(databaseFile)) {
+        kelm::TfrmPrimeiroUso firstUse(dataFolder, ui);
+        if (firstUse.exec() != QDialog::Accepted)
+            return 0;
+    }
     if (!kelm::guarded(ui, [&] {
-            window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(
-                kelm::Database::openOrCreate(kelm::Database::pathInDataFolder(dataFolder))));
+            window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(kelm::Database::open(databaseFile)));
         }))
         return 1;
     window.showMaximized();
