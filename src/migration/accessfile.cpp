@@ -4,6 +4,7 @@
 #include "migration/jetheader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
@@ -93,6 +94,20 @@ int fixedSize(JetType type)
     }
 }
 
+// The row count the catalog's table definition (always page 2) records.
+unsigned int catalogRowCount(const QString &path, int jetVersion)
+{
+    const qint64 pageSize = jetVersion == 3 ? 2048 : 4096;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(2 * pageSize))
+        return 0;
+    const QByteArray page = file.read(pageSize);
+    const int offset = jetVersion == 3 ? 12 : 16;
+    if (page.size() != pageSize || page.at(0) != 0x02)
+        return 0;
+    return qFromLittleEndian<quint32>(page.constData() + offset);
+}
+
 } // namespace
 
 struct AccessFile::Handle {
@@ -145,8 +160,12 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString &path, const QString 
     if (!handle->mdb)
         throwDamaged(path, QStringLiteral("o cabeçalho não pôde ser lido"));
     mdb_set_bind_size(handle->mdb, kBindSize);
-    if (!mdb_read_catalog(handle->mdb, MDB_TABLE))
+    if (!mdb_read_catalog(handle->mdb, MDB_ANY))
         throwDamaged(path, QStringLiteral("a lista de tabelas não pôde ser lida"));
+    // mdbtools stops quietly at a page it cannot read: a catalog shorter than its own count
+    // is a cut or damaged file.
+    if (handle->mdb->num_catalog != catalogRowCount(path, header.jetVersion))
+        throwDamaged(path, QStringLiteral("a lista de tabelas está incompleta"));
     return std::unique_ptr<AccessFile>(new AccessFile(path, header.jetVersion, std::move(handle)));
 }
 

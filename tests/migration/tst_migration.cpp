@@ -192,6 +192,39 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(target));
     }
 
+    void aDamagedFileLeavesNothing_data()
+    {
+        QTest::addColumn<double>("kept");
+        QTest::newRow("cut at a third") << 1.0 / 3;
+        QTest::newRow("cut at nine tenths") << 0.9;
+    }
+
+    void aDamagedFileLeavesNothing()
+    {
+        QFETCH(double, kept);
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(QStringLiteral("inteiro.mdb"));
+        test::kelmAccessFixture(true).write(whole);
+        QFile source(whole);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString cut = dir.filePath(QStringLiteral("kelm.mdb"));
+        QFile target(cut);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(source.read(qint64(source.size() * kept) / 4096 * 4096));
+        target.close();
+        const QString database = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+        test::ScriptedInteraction ui;
+        try {
+            migrateAccessDatabase(cut, database, defaultAccessPassword(), ui);
+            QFAIL("a cut file was carried");
+        } catch (const AccessFileError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("está danificado")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QFileInfo::exists(database));
+        QVERIFY(!QFileInfo::exists(database + QStringLiteral(".novo")));
+    }
+
     void theCommandWritesTheReportAndRefusesASecondRun()
     {
         QTemporaryDir dir;
