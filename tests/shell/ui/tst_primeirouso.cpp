@@ -74,7 +74,7 @@ private Q_SLOTS:
         TfrmPrimeiroUso dialog(data, ui);
         dialog.show();
         test::click(&dialog, QStringLiteral("Trazer o banco do sistema anterior (.mdb)…"));
-        QCOMPARE(ui.fileDialogs, QStringList{QStringLiteral("Banco de dados do sistema anterior")});
+        QVERIFY(ui.fileAnswers.isEmpty());
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.texts().join(u'\n')));
 
         // The report stays on screen until the person goes on.
