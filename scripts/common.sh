@@ -8,6 +8,7 @@ KELM_PACKAGES=(
     libfreexl-dev libzip-dev nettle-dev unixodbc-dev odbc-postgresql tdsodbc poppler-utils xvfb xauth
     fonts-dejavu-core fonts-liberation python3-xlwt libsqlite3-dev sqlite3 postgresql cmake ninja-build g++ pkg-config
     libbenchmark-dev mdbtools-dev mdbtools
+    dpkg-dev lintian help2man librsvg2-bin desktop-file-utils appstream python3-markdown
 )
 
 as_root() {

@@ -5,11 +5,13 @@
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
 #include "session/tdmprincipal.h"
+#include "shell/ui/tfrmsobre.h"
 #include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -48,6 +50,10 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
     buildMenus();
     buildToolBar();
     statusBar()->setSizeGripEnabled(false);
+    auto *pastaDados = new QLabel(sobre::linhaPastaDados(m_dataFolder), statusBar());
+    pastaDados->setObjectName(QStringLiteral("pastaDados"));
+    pastaDados->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(pastaDados);
     // Created disabled: a log-in enables it.
     setEnabled(false);
     m_updaterStarted = runUpdateCheckAtCreation();
@@ -152,10 +158,17 @@ void TfrmPrincipal::buildMenus()
     addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
                &TfrmPrincipal::consolidador);
 
-    // "Ajuda" is a top-level item that acts on click.
-    QAction *ajuda = menuBar()->addAction(QStringLiteral("Ajuda"));
-    ajuda->setObjectName(QStringLiteral("Ajuda"));
-    connect(ajuda, &QAction::triggered, this, &TfrmPrincipal::sobre);
+    // "Ajuda": the user guide and the about box. F1 reaches the guide from anywhere in the
+    // window, also while a register window has locked the menus.
+    QMenu *ajuda = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    ajuda->menuAction()->setObjectName(QStringLiteral("Ajuda"));
+    QAction *guia =
+        addCommand(ajuda, QStringLiteral("Guia do usuário"),
+                   QStringLiteral("Abre o guia do usuário do KELM."), &TfrmPrincipal::guiaUsuario);
+    guia->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(guia);
+    addCommand(ajuda, QStringLiteral("Sobre o KELM"),
+               QStringLiteral("Mostra a versão do sistema e a pasta de dados."), &TfrmPrincipal::sobre);
 
     m_lockableMenus = {arquivo, relatorio, ferramentas};
 }

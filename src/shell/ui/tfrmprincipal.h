@@ -100,6 +100,7 @@ private:
     void historico();
     void setor();
     void sobre();
+    void guiaUsuario();
     void folhas();
     void pessoal();
     void pagadores();

@@ -17,7 +17,12 @@
 #include "shell/ui/tfrmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
 #include "shell/updatecheck.h"
+#include "shell/userguide.h"
 #include "widgets/guarded.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace kelm
 {
@@ -136,8 +141,18 @@ void TfrmPrincipal::folhasPagas()
 
 void TfrmPrincipal::sobre()
 {
-    TfrmSobre about(this);
+    TfrmSobre about(this, m_dataFolder);
     about.exec();
+}
+
+void TfrmPrincipal::guiaUsuario()
+{
+    const QString guia = userGuidePath(QCoreApplication::applicationDirPath());
+    if (guia.isEmpty()) {
+        m_ui->information(userGuideMissingMessage());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(guia));
 }
 
 } // namespace kelm

@@ -1,12 +1,18 @@
 #include "shell/ui/tfrmsobre.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace kelm
 {
 
-TfrmSobre::TfrmSobre(QWidget *parent)
+QString sobre::linhaPastaDados(const QString &dataFolder)
+{
+    return QStringLiteral("Pasta de dados: %1").arg(QDir::toNativeSeparators(dataFolder));
+}
+
+TfrmSobre::TfrmSobre(QWidget *parent, const QString &dataFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("KELM - Sistema de Pagamento"));
@@ -24,6 +30,13 @@ TfrmSobre::TfrmSobre(QWidget *parent)
     versao->setAlignment(Qt::AlignCenter);
     versao->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(versao);
+    if (!dataFolder.isEmpty()) {
+        auto *pasta = new QLabel(sobre::linhaPastaDados(dataFolder), this);
+        pasta->setObjectName(QStringLiteral("pastaDados"));
+        pasta->setAlignment(Qt::AlignCenter);
+        pasta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(pasta);
+    }
 }
 
 } // namespace kelm

@@ -14,15 +14,19 @@ inline const QString DiretoriaFinancas = QStringLiteral("Diretoria de Finanças 
 inline const QString DiretoriaTi = QStringLiteral("Diretoria de Tecnologia da Informação (DITEC)");
 // "Versão: " and one blank before the number, as the line has always read.
 inline const QString LinhaVersao = QStringLiteral("Versão:  " KELM_VERSION);
+// Where the database and its backups are: shown here and in the main window's status bar,
+// so that a clerk and a support person find them.
+QString linhaPastaDados(const QString &dataFolder);
 } // namespace sobre
 
-// The about box: organisation, directorates and version; only the title bar's close button.
+// The about box: organisation, directorates, version and, when given, the data folder; only
+// the title bar's close button.
 class TfrmSobre : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmSobre(QWidget *parent = nullptr);
+    explicit TfrmSobre(QWidget *parent = nullptr, const QString &dataFolder = QString());
 };
 
 } // namespace kelm

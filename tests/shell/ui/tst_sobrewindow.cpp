@@ -13,6 +13,7 @@ class TestSobreWindow : public QObject
 
 private Q_SLOTS:
     void showsOrganisationAndVersion();
+    void showsTheDataFolderWhenGiven();
 };
 
 void TestSobreWindow::showsOrganisationAndVersion()
@@ -33,6 +34,18 @@ void TestSobreWindow::showsOrganisationAndVersion()
     // Closed from its title bar only.
     QVERIFY(window.findChildren<QAbstractButton *>().isEmpty());
     QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+void TestSobreWindow::showsTheDataFolderWhenGiven()
+{
+    TfrmSobre window(nullptr, QStringLiteral("/home/maria/KELM"));
+    const auto *pasta = window.findChild<QLabel *>(QStringLiteral("pastaDados"));
+    QVERIFY(pasta);
+    QCOMPARE(pasta->text(), QStringLiteral("Pasta de dados: /home/maria/KELM"));
+    // Below the version line.
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 5);
+    QCOMPARE(labels.last(), pasta);
 }
 
 QTEST_MAIN(TestSobreWindow)

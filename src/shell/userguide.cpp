@@ -1,0 +1,32 @@
+#include "shell/userguide.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelm
+{
+
+QString userGuidePath(const QString &applicationDir)
+{
+    const QDir programs(applicationDir);
+    const QString candidates[] = {
+        programs.filePath(QStringLiteral("../share/doc/kelm/guia/index.html")),
+        programs.filePath(QStringLiteral("../packaging/guia/index.html")),
+#ifdef KELM_GUIDE_SOURCE_DIR
+        QStringLiteral(KELM_GUIDE_SOURCE_DIR),
+#endif
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+    }
+    return {};
+}
+
+QString userGuideMissingMessage()
+{
+    return QStringLiteral("O guia do usuário não foi encontrado nesta instalação. "
+                          "Ele acompanha o pacote do KELM em /usr/share/doc/kelm/guia/.");
+}
+
+} // namespace kelm

@@ -1,0 +1,44 @@
+#include "shell/userguide.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelm;
+
+class TestUserGuide : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void installedGuideBesideThePrograms();
+    void buildTreeFallsBackToTheSources();
+};
+
+void TestUserGuide::installedGuideBesideThePrograms()
+{
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/doc/kelm/guia")));
+    const QString index = prefix.filePath(QStringLiteral("share/doc/kelm/guia/index.html"));
+    QFile file(index);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QCOMPARE(userGuidePath(prefix.filePath(QStringLiteral("bin"))), QFileInfo(index).absoluteFilePath());
+}
+
+void TestUserGuide::buildTreeFallsBackToTheSources()
+{
+    QTemporaryDir elsewhere;
+    const QString found = userGuidePath(elsewhere.path());
+    // The source tree's guide folder, with its first page.
+    QVERIFY2(found.endsWith(QStringLiteral("/docs/guia")), qPrintable(found));
+    QVERIFY(QFileInfo::exists(found + QStringLiteral("/index.md")));
+    QVERIFY(userGuideMissingMessage().contains(QStringLiteral("/usr/share/doc/kelm/guia/")));
+}
+
+QTEST_MAIN(TestUserGuide)
+#include "tst_userguide.moc"
