@@ -121,9 +121,11 @@ void TfrmPrimeiroUso::bringOld()
     m_leave->setEnabled(false);
     PrimeiroUsoProgress progress(*this, m_ui);
     MigrationReport report;
+    m_busy = true;
     const bool done = guarded(m_ui, [&] {
         report = migrateAccessDatabase(file, Database::pathInDataFolder(m_dataFolder), password, progress);
     });
+    m_busy = false;
     m_leave->setEnabled(true);
     m_stage->hide();
     m_progress->hide();
@@ -141,6 +143,12 @@ void TfrmPrimeiroUso::bringOld()
     m_continue->show();
     m_continue->setDefault(true);
     m_continue->setFocus();
+}
+
+void TfrmPrimeiroUso::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
 }
 
 void TfrmPrimeiroUso::showProgress(const QString &caption, int maximum)

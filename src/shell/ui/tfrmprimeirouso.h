@@ -28,6 +28,9 @@ public:
     // The report of the migration, empty when none ran.
     const QString &reportText() const { return m_report; }
 
+    // Closing the window while the old file is being brought across waits for the end.
+    void reject() override;
+
 private:
     void createNew();
     void bringOld();
@@ -39,6 +42,7 @@ private:
     QString m_dataFolder;
     Interaction &m_ui;
     QString m_report;
+    bool m_busy = false;
     QLineEdit *m_password = nullptr;
     QPushButton *m_create = nullptr;
     QPushButton *m_bring = nullptr;
