@@ -25,6 +25,7 @@ int runReport(const Context &context);
 int runDirf(const Context &context);
 int runGfip(const Context &context);
 int runConsolidador(const Context &context);
+int runImport(const Context &context);
 int runFolha(const Context &context);
 
 // Parses the command's own options; prints help and returns false on --help or an error

@@ -64,6 +64,9 @@ Comandos:
                                          gera o arquivo da GFIP da competência (exige --user)
   consolidador --sheet N [--project P] [--split K] --out NOME
                                          gera o arquivo do consolidador da folha (exige --user)
+  import pessoas ARQUIVO --tipo TIPO [--confirm]
+  import itens ARQUIVO --folha N [--confirm]
+                                         valida (e com --confirm grava) uma planilha (exige --user)
   folha calcular N [--confirm]           mostra (e com --confirm grava) o cálculo das retenções da folha
   folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
                                          fecha a folha com as datas definitivas (exige --user)
@@ -136,6 +139,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("dirf"), runDirf},
         {QStringLiteral("gfip"), runGfip},
         {QStringLiteral("consolidador"), runConsolidador},
+        {QStringLiteral("import"), runImport},
         {QStringLiteral("folha"), runFolha},
     };
     const auto found = commands.find(command);

@@ -45,13 +45,24 @@ QStringList titulosCadastroPessoal()
             QStringLiteral("CEP")};
 }
 
+QList<ColunaPlanilha> colunasCadastroPessoal()
+{
+    QList<ColunaPlanilha> colunas;
+    for (const QString &titulo : titulosCadastroPessoal())
+        colunas.append({titulo, 0});
+    colunas[int(ColunaPessoal::Cpf)].digitos = 11;
+    colunas[int(ColunaPessoal::Inss)].digitos = 11;
+    colunas[int(ColunaPessoal::AgenciaSemDv)].digitos = 4;
+    return colunas;
+}
+
 QString confirmacaoImportarCadastroPessoal(const QString &tipo)
 {
     return QStringLiteral("FOI SELECIONADO:\r\r-> ") + tipo + QStringLiteral("\r\rDESEJA CONTINUAR?");
 }
 
 TdmImportarCadastroPessoal::TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
-    : ImportacaoPlanilha(ui, titulosCadastroPessoal())
+    : ImportacaoPlanilha(ui, colunasCadastroPessoal())
     , m_dm(dm)
     , m_hr(hr)
 {

@@ -48,6 +48,9 @@ enum class ColunaPessoal {
 
 // The 21 titles, in ColunaPessoal order.
 QStringList titulosCadastroPessoal();
+// The same columns as read: CPF and INSS (PIS/NIT) of 11 digits and the agency of 4 get back
+// the leading zeros a spreadsheet drops from a number.
+QList<ColunaPlanilha> colunasCadastroPessoal();
 
 // "FOI SELECIONADO:\r\r-> " + tipo + "\r\rDESEJA CONTINUAR?".
 QString confirmacaoImportarCadastroPessoal(const QString &tipo);

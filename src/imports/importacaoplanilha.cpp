@@ -18,6 +18,12 @@ QString mensagemErroGravacao(const QString &erro)
     return QStringLiteral("ERRO NA GRAVAÇÃO DOS DADOS! (") + erro + u')';
 }
 
+QString mensagemProcessoCancelado(int gravados)
+{
+    return QStringLiteral("PROCESSO CANCELADO! ") + QString::number(gravados) +
+           QStringLiteral(" registro(s) gravado(s).");
+}
+
 QString textoTotalErros(int total)
 {
     return QStringLiteral("Total:  ") + QString::number(total) + QStringLiteral(" erro(s)");
@@ -43,32 +49,79 @@ int tamanhoMaximoCaminhoPlanilha()
     return LimiteConexao - int(antes.size()) - int(depois.size());
 }
 
-TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &colunas)
+std::unique_ptr<PlanilhaImportacao> abrirPlanilhaImportacao(const QString &caminho,
+                                                            const QList<ColunaPlanilha> &colunas)
 {
     if (caminho.size() > tamanhoMaximoCaminhoPlanilha())
         throw PlanilhaErro(QStringLiteral("O caminho do arquivo tem mais de %1 caracteres; "
                                           "mova a planilha para uma pasta de caminho mais curto.")
                                .arg(tamanhoMaximoCaminhoPlanilha()));
-    const PlanilhaXls planilha(caminho);
-    return planilha.ler(PlanilhaImportacao, colunas);
+    return std::make_unique<PlanilhaImportacao>(caminho, colunas);
 }
 
-ImportacaoPlanilha::ImportacaoPlanilha(Interaction &ui, QStringList titulos)
-    : m_ui(ui)
-    , m_titulos(std::move(titulos))
+TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QList<ColunaPlanilha> &colunas)
 {
+    TabelaPlanilha tabela;
+    for (const ColunaPlanilha &coluna : colunas)
+        tabela.colunas.append(coluna.titulo);
+    abrirPlanilhaImportacao(caminho, colunas)->percorrer([&tabela](const QStringList &linha) {
+        tabela.linhas.append(linha);
+        return true;
+    });
+    return tabela;
+}
+
+TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &titulos)
+{
+    QList<ColunaPlanilha> colunas;
+    for (const QString &titulo : titulos)
+        colunas.append({titulo, 0});
+    return lerPlanilhaImportacao(caminho, colunas);
+}
+
+ImportacaoPlanilha::ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas)
+    : m_ui(ui)
+    , m_colunas(std::move(colunas))
+{
+}
+
+ImportacaoPlanilha::~ImportacaoPlanilha() = default;
+
+void ImportacaoPlanilha::fecharPlanilha()
+{
+    m_planilha.reset();
+    m_totalLinhas = 0;
 }
 
 bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
 {
     fecharPlanilha();
     try {
-        m_linhas = lerPlanilhaImportacao(caminho, m_titulos).linhas;
+        auto planilha = abrirPlanilhaImportacao(caminho, m_colunas);
+        int total = 0;
+        planilha->percorrer([&total](const QStringList &) {
+            ++total;
+            return true;
+        });
+        m_planilha = std::move(planilha);
+        m_totalLinhas = total;
     } catch (const PlanilhaErro &erro) {
         m_ui.plain(mensagemErroArquivoExcel(erro.message()));
         return false;
     }
     return true;
+}
+
+QList<QStringList> ImportacaoPlanilha::linhas() const
+{
+    QList<QStringList> linhas;
+    if (m_planilha) {
+        m_planilha->percorrer([&linhas](const QStringList &linha) {
+            linhas.append(linha);
+            return true;
+        });
+    }
+    return linhas;
 }
 
 ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
@@ -81,28 +134,47 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
         resultado.situacao = Situacao::Interrompida;
         return resultado;
     };
-    // A copy: a failure closes the spreadsheet while its rows are being read.
-    const QList<QStringList> linhas = m_linhas.value_or(QList<QStringList>());
+    if (!m_planilha)
+        return resultado;
+    m_cancelar = false;
     try {
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            const QStringList &linha = linhas.at(i);
+        int i = -1;
+        // The file is read again, a row at a time; a failure closes the spreadsheet only once
+        // the reading has stopped.
+        m_planilha->percorrer([&](const QStringList &linha) {
+            ++i;
+            if (m_cancelar)
+                return false;
             if (ignorarLinha(linha))
-                continue;
+                return true;
             const QStringList erros = validarLinha(linha);
             resultado.erros.append(erros);
             if (aoTerminarLinha)
-                aoTerminarLinha(int(i), erros, int(resultado.erros.size()));
+                aoTerminarLinha(i, erros, int(resultado.erros.size()));
             if (confirmar && erros.isEmpty()) {
                 gravarLinha(linha);
                 ++resultado.gravadas;
             }
-        }
+            return true;
+        });
     } catch (const HrUnavailable &erro) {
         return interromper(erro.message());
     } catch (const DbError &erro) {
         return interromper(erro.message());
     } catch (const ConversionError &erro) {
         return interromper(erro.message());
+    } catch (const PlanilhaErro &erro) {
+        // The file changed or vanished since it was opened.
+        m_ui.plain(mensagemErroArquivoExcel(erro.message()));
+        fecharPlanilha();
+        resultado.situacao = Situacao::Interrompida;
+        return resultado;
+    }
+    if (m_cancelar) {
+        m_cancelar = false;
+        m_ui.information(mensagemProcessoCancelado(resultado.gravadas));
+        resultado.situacao = Situacao::Cancelada;
+        return resultado;
     }
     m_ui.information(MensagemProcessoRealizado);
     resultado.situacao = Situacao::Concluida;

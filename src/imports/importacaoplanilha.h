@@ -1,12 +1,12 @@
 #pragma once
 
-#include "imports/planilhaxls.h"
+#include "imports/tabelaplanilha.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
+#include <memory>
 
 // What the spreadsheet imports (people, sheet items) share: the worksheet they read, their
 // messages and the form of their error lines.
@@ -15,15 +15,16 @@ namespace kelm
 
 class Interaction;
 
-// Both imports read this worksheet of the chosen workbook.
-inline const QString PlanilhaImportacao = QStringLiteral("MERQ");
-
 inline const QString TituloEscolherExcel = QStringLiteral("Abrir");
-inline const QString FiltroArquivoExcel = QStringLiteral("Arquivo Excel (*.xls)");
+// The formats the imports read (see leitorplanilha.h).
+inline const QString FiltroArquivoExcel = QStringLiteral("Planilhas (*.xlsx *.xls *.ods *.csv)");
 
 inline const QString MensagemInformeArquivoExcel = QStringLiteral("INFORME O ARQUIVO EXCEL!");
 inline const QString MensagemProcessoRealizado = QStringLiteral("PROCESSO REALIZADO COM SUCESSO!");
 inline const QString NotaRegistroComErro = QStringLiteral("* Registro com erro NÃO será importado");
+
+// "PROCESSO CANCELADO! " + gravados + " registro(s) gravado(s).": a run the person stopped.
+QString mensagemProcessoCancelado(int gravados);
 
 // "ERRO NO ARQUIVO EXCEL!  (" + erro + ")": the workbook could not be opened as asked.
 QString mensagemErroArquivoExcel(const QString &erro);
@@ -42,9 +43,14 @@ QString linhaErroImportacao(const QString &motivo, const QString &cpf);
 // unopenable, and the imports keep that limit so a workbook opens on every workstation alike.
 int tamanhoMaximoCaminhoPlanilha();
 
-// Worksheet MERQ of the workbook at `caminho`, with these columns. Throws PlanilhaErro (a
-// missing file, worksheet or column, or a path over the limit).
-TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &colunas);
+// The worksheet of the workbook at `caminho` that the imports read (see PlanilhaImportacao),
+// opened with these columns. Throws PlanilhaErro (a missing file, worksheet or column, or a
+// path over the limit).
+std::unique_ptr<PlanilhaImportacao> abrirPlanilhaImportacao(const QString &caminho,
+                                                            const QList<ColunaPlanilha> &colunas);
+// The same, with every row read at once.
+TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QList<ColunaPlanilha> &colunas);
+TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &titulos);
 
 // What both import data modules share: the open spreadsheet and the run over its rows, which
 // validates every row and, when confirmed, writes each row without errors.
@@ -52,9 +58,10 @@ class ImportacaoPlanilha
 {
 public:
     enum class Situacao {
-        NaoIniciada, // a message or the confirmation stopped it before the first row
-        Concluida,   // every row read; "PROCESSO REALIZADO COM SUCESSO!" shown
-        Interrompida // a failure stopped it; its message shown and the spreadsheet closed
+        NaoIniciada,  // a message or the confirmation stopped it before the first row
+        Concluida,    // every row read; "PROCESSO REALIZADO COM SUCESSO!" shown
+        Interrompida, // a failure stopped it; its message shown and the spreadsheet closed
+        Cancelada     // the person stopped it; the rows written stay, their number shown
     };
     struct Resultado {
         Situacao situacao = Situacao::NaoIniciada;
@@ -64,20 +71,28 @@ public:
     // Called after each row (numbered from 0) with the error lines it added and the running total.
     using AoTerminarLinha = std::function<void(int linha, const QStringList &novosErros, int total)>;
 
-    virtual ~ImportacaoPlanilha() = default;
+    virtual ~ImportacaoPlanilha();
     ImportacaoPlanilha(const ImportacaoPlanilha &) = delete;
     ImportacaoPlanilha &operator=(const ImportacaoPlanilha &) = delete;
 
-    // Worksheet MERQ of the chosen workbook. A failure shows "ERRO NO ARQUIVO EXCEL!  (...)"
-    // and leaves no spreadsheet open.
+    // The import's worksheet of the chosen workbook, read through once so that a file that
+    // cannot be read fails here. A failure shows "ERRO NO ARQUIVO EXCEL!  (...)" and leaves no
+    // spreadsheet open.
     bool abrirPlanilha(const QString &caminho);
-    void fecharPlanilha() { m_linhas.reset(); }
-    bool planilhaAberta() const { return m_linhas.has_value(); }
-    // The spreadsheet's rows, cells in the order of the titles; empty while none is open.
-    QList<QStringList> linhas() const { return m_linhas.value_or(QList<QStringList>()); }
+    void fecharPlanilha();
+    bool planilhaAberta() const { return m_planilha != nullptr; }
+    // Rows below the titles when the spreadsheet was opened.
+    int totalLinhas() const { return m_totalLinhas; }
+    // The spreadsheet's rows, cells in the order of the titles, read now; empty while none is
+    // open. A run reads the file again row by row and never holds it whole.
+    QList<QStringList> linhas() const;
+
+    // Asked while a run is going (from its row callback, or an event it lets through): the
+    // run stops before its next row.
+    void cancelar() { m_cancelar = true; }
 
 protected:
-    ImportacaoPlanilha(Interaction &ui, QStringList titulos);
+    ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas);
 
     // Every row of the open spreadsheet; with `confirmar` each row without errors is written,
     // a row at a time, so rows written before a failure stay. A failure shows "ERRO NA
@@ -92,8 +107,10 @@ protected:
     Interaction &m_ui;
 
 private:
-    QStringList m_titulos;
-    std::optional<QList<QStringList>> m_linhas;
+    QList<ColunaPlanilha> m_colunas;
+    std::unique_ptr<PlanilhaImportacao> m_planilha;
+    int m_totalLinhas = 0;
+    bool m_cancelar = false;
 };
 
 } // namespace kelm

@@ -41,9 +41,14 @@ QStringList titulosItensFolha()
     return {QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("VALOR")};
 }
 
+QList<ColunaPlanilha> colunasItensFolha()
+{
+    return {{QStringLiteral("NOME"), 0}, {QStringLiteral("CPF"), 11}, {QStringLiteral("VALOR"), 0}};
+}
+
 TdmImportarPessoaFolhaPagamento::TdmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
                                                                  int codFolha)
-    : ImportacaoPlanilha(ui, titulosItensFolha())
+    : ImportacaoPlanilha(ui, colunasItensFolha())
     , m_dm(dm)
     , m_codFolha(codFolha)
 {

@@ -21,6 +21,8 @@ enum class ColunaItemFolha { Nome, Cpf, Valor };
 
 // "NOME", "CPF", "VALOR".
 QStringList titulosItensFolha();
+// The same columns as read: a CPF stored as a number gets back its leading zeros.
+QList<ColunaPlanilha> colunasItensFolha();
 
 // The data module of the import into one payroll sheet: the open spreadsheet and the runs that
 // validate every row and, when confirmed, insert one item per row. Items are written as they

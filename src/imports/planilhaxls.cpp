@@ -1,11 +1,12 @@
 #include "imports/planilhaxls.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
-#include <QTime>
-#include <cmath>
-#include <freexl.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace kelm
 {
@@ -13,168 +14,174 @@ namespace kelm
 namespace
 {
 
-QString descricaoFalha(int codigo, const QString &caminho)
+// Longer than any sound workbook takes; FreeXL looping on a damaged one is stopped here.
+constexpr int TempoMaximoMs = 30000;
+// More output than 65 536 rows of 256 columns of short text is no workbook.
+constexpr qint64 SaidaMaxima = qint64(512) * 1024 * 1024;
+
+QString desfazerEscape(QByteArrayView bytes)
 {
-    switch (codigo) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("O arquivo \"%1\" não foi encontrado ou não pode ser lido.").arg(caminho);
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("Memória insuficiente para ler o arquivo \"%1\".").arg(caminho);
-    default:
-        return QStringLiteral("O arquivo \"%1\" não é uma pasta de trabalho do Excel 97-2003 (.xls) "
-                              "ou está danificado (código %2).")
-            .arg(caminho)
-            .arg(codigo);
+    QByteArray saida;
+    saida.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\\' || i + 1 == bytes.size()) {
+            saida.append(c);
+            continue;
+        }
+        const char seguinte = bytes.at(++i);
+        saida.append(seguinte == 't' ? '\t' : seguinte == 'n' ? '\n' : seguinte == 'r' ? '\r' : seguinte);
     }
+    return QString::fromUtf8(saida);
 }
 
-// Dates come as the person reads them, in the system's date format.
-QString textoDeData(const char *texto, unsigned char tipo)
+// A cell as the reading process wrote it.
+CelulaPlanilha celula(int coluna, char tipo, const QString &texto)
 {
-    const QString iso = QString::fromUtf8(texto);
+    CelulaPlanilha c{coluna, texto, std::nullopt};
     switch (tipo) {
-    case FREEXL_CELL_DATE:
-        if (const QDate data = QDate::fromString(iso, QStringLiteral("yyyy-MM-dd")); data.isValid())
-            return data.toString(QStringLiteral("dd/MM/yyyy"));
+    case 'N': {
+        bool ok = false;
+        const double numero = texto.toDouble(&ok);
+        if (ok) {
+            c.texto = textoDoNumero(numero);
+            c.numero = numero;
+        }
         break;
-    case FREEXL_CELL_DATETIME:
-        if (const QDateTime momento = QDateTime::fromString(iso, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case 'D':
+        if (const QDate data = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd")); data.isValid())
+            c.texto = data.toString(QStringLiteral("dd/MM/yyyy"));
+        break;
+    case 'H':
+        if (const QDateTime momento = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             momento.isValid())
-            return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            c.texto = momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         break;
     default:
         break;
     }
-    return iso;
+    return c;
 }
 
 } // namespace
 
-void PlanilhaXls::Fechar::operator()(const void *handle) const
+QString LeitorXls::motivoDanificado()
 {
-    freexl_close(handle);
+    return QStringLiteral("arquivo danificado");
 }
 
-PlanilhaXls::PlanilhaXls(const QString &caminho)
-    : m_caminho(caminho)
+QString LeitorXls::programaLeitor()
 {
-    const void *handle = nullptr;
-    const int codigo = freexl_open(QFile::encodeName(caminho).constData(), &handle);
-    if (codigo != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        throw PlanilhaErro(descricaoFalha(codigo, caminho));
-    }
-    m_handle.reset(handle);
-
-    unsigned int senha = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &senha) == FREEXL_OK && senha == FREEXL_BIFF_OBFUSCATED)
-        throw PlanilhaErro(QStringLiteral("O arquivo \"%1\" está protegido por senha.").arg(caminho));
+    const QString indicado = qEnvironmentVariable("KELM_XLS_HELPER");
+    if (!indicado.isEmpty())
+        return indicado;
+    const QString pasta = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return QDir(pasta).filePath(QStringLiteral("kelm-xls"));
 }
 
-PlanilhaXls::~PlanilhaXls() = default;
-
-QStringList PlanilhaXls::planilhas() const
+LeitorXls::LeitorXls(const QString &caminho)
 {
-    unsigned int quantidade = 0;
-    if (freexl_get_info(m_handle.get(), FREEXL_BIFF_SHEET_COUNT, &quantidade) != FREEXL_OK)
-        return {};
-    QStringList nomes;
-    for (unsigned int indice = 0; indice < quantidade; ++indice) {
-        const char *nome = nullptr;
-        if (freexl_get_worksheet_name(m_handle.get(), static_cast<unsigned short>(indice), &nome) ==
-            FREEXL_OK)
-            nomes.append(QString::fromUtf8(nome));
-        else
-            nomes.append(QString());
-    }
-    return nomes;
-}
-
-QString PlanilhaXls::textoDoNumero(double valor)
-{
-    constexpr double MaiorInteiroExato = 1e15;
-    if (std::isfinite(valor) && valor == std::trunc(valor) && std::fabs(valor) < MaiorInteiroExato)
-        return QString::number(static_cast<qint64>(valor));
-    return QString::number(valor, 'g', 15).replace(u'.', u',');
-}
-
-TabelaPlanilha PlanilhaXls::ler(const QString &planilha, const QStringList &colunas) const
-{
-    const QStringList nomes = planilhas();
-    qsizetype indice = -1;
-    for (qsizetype i = 0; i < nomes.size() && indice < 0; ++i) {
-        if (nomes.at(i).compare(planilha, Qt::CaseInsensitive) == 0)
-            indice = i;
-    }
-    if (indice < 0)
-        throw PlanilhaErro(QStringLiteral("A planilha \"%1\" não foi encontrada no arquivo \"%2\".")
-                               .arg(planilha, m_caminho));
-    if (freexl_select_active_worksheet(m_handle.get(), static_cast<unsigned short>(indice)) != FREEXL_OK)
-        throw PlanilhaErro(QStringLiteral("A planilha \"%1\" não pode ser lida.").arg(planilha));
-
-    unsigned int numLinhas = 0;
-    unsigned short numColunas = 0;
-    if (freexl_worksheet_dimensions(m_handle.get(), &numLinhas, &numColunas) != FREEXL_OK)
-        throw PlanilhaErro(QStringLiteral("A planilha \"%1\" não pode ser lida.").arg(planilha));
-
-    const auto celula = [this](unsigned int linha, unsigned short coluna) {
-        FreeXL_CellValue valor;
-        if (freexl_get_cell_value(m_handle.get(), linha, coluna, &valor) != FREEXL_OK)
-            return QString();
-        QString texto;
-        switch (valor.type) {
-        case FREEXL_CELL_INT:
-            texto = QString::number(valor.value.int_value);
-            break;
-        case FREEXL_CELL_DOUBLE:
-            texto = textoDoNumero(valor.value.double_value);
-            break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_TIME:
-            texto = QString::fromUtf8(valor.value.text_value);
-            break;
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-            texto = textoDeData(valor.value.text_value, valor.type);
-            break;
-        default:
+    const QString programa = programaLeitor();
+    if (!QFileInfo(programa).isExecutable())
+        throw PlanilhaErro(
+            QStringLiteral("O leitor de planilhas .xls (%1) não foi encontrado junto do programa; "
+                           "salve a planilha como .xlsx ou reinstale o sistema.")
+                .arg(QDir::toNativeSeparators(programa)));
+    QProcess processo;
+    processo.setProgram(programa);
+    processo.setArguments({caminho});
+    processo.setStandardInputFile(QProcess::nullDevice());
+    processo.setStandardErrorFile(QProcess::nullDevice());
+    processo.start();
+    QByteArray saida;
+    bool excedeu = false;
+    QDeadlineTimer prazo(TempoMaximoMs);
+    if (!processo.waitForStarted(TempoMaximoMs))
+        throw PlanilhaErro(QStringLiteral("O leitor de planilhas .xls (%1) não pôde ser iniciado.")
+                               .arg(QDir::toNativeSeparators(programa)));
+    while (processo.state() != QProcess::NotRunning && !prazo.hasExpired()) {
+        processo.waitForReadyRead(int(std::min<qint64>(prazo.remainingTime(), 1000)));
+        saida += processo.readAllStandardOutput();
+        if (saida.size() > SaidaMaxima) {
+            excedeu = true;
             break;
         }
-        return texto.left(TamanhoMaximoTexto);
-    };
-
-    // Titles are looked for in the first row; the first of two equal titles wins.
-    QList<unsigned short> posicoes;
-    for (const QString &coluna : colunas) {
-        int achada = -1;
-        for (unsigned short c = 0; c < numColunas && achada < 0; ++c) {
-            if (numLinhas > 0 && celula(0, c).trimmed().compare(coluna.trimmed(), Qt::CaseInsensitive) == 0)
-                achada = c;
-        }
-        if (achada < 0)
-            throw PlanilhaErro(QStringLiteral("A coluna \"%1\" não foi encontrada na planilha \"%2\".")
-                                   .arg(coluna, planilha));
-        posicoes.append(static_cast<unsigned short>(achada));
+    }
+    if (processo.state() != QProcess::NotRunning) {
+        processo.kill();
+        processo.waitForFinished(5000);
+        throw PlanilhaErro(
+            excedeu ? QStringLiteral("O arquivo \"%1\" é grande demais para ser lido.").arg(caminho)
+                    : motivoDanificado());
+    }
+    saida += processo.readAllStandardOutput();
+    if (processo.exitStatus() != QProcess::NormalExit)
+        throw PlanilhaErro(motivoDanificado());
+    switch (processo.exitCode()) {
+    case 0:
+        break;
+    case 2:
+        throw PlanilhaErro(
+            QStringLiteral("O arquivo \"%1\" não foi encontrado ou não pode ser lido.").arg(caminho));
+    case 4:
+        throw PlanilhaErro(mensagemProtegidaPorSenha(caminho));
+    case 5:
+        throw PlanilhaErro(
+            QStringLiteral("O arquivo \"%1\" tem uma célula com texto longo demais para o formato "
+                           ".xls (16 mil caracteres ou mais); encurte o texto dessa célula ou "
+                           "salve a planilha como .xlsx.")
+                .arg(caminho));
+    case 6:
+        throw PlanilhaErro(QStringLiteral("Memória insuficiente para ler o arquivo \"%1\".").arg(caminho));
+    case 3:
+        throw PlanilhaErro(
+            QStringLiteral("O arquivo \"%1\" não é uma pasta de trabalho do Excel 97-2003 (.xls) "
+                           "ou está danificado.")
+                .arg(caminho));
+    default:
+        throw PlanilhaErro(motivoDanificado());
     }
 
-    TabelaPlanilha tabela{colunas, {}};
-    qsizetype ultimaComValor = -1;
-    for (unsigned int linha = 1; linha < numLinhas; ++linha) {
-        QStringList valores;
-        valores.reserve(posicoes.size());
-        bool algumValor = false;
-        for (const unsigned short coluna : std::as_const(posicoes)) {
-            valores.append(celula(linha, coluna));
-            algumValor = algumValor || !valores.constLast().isEmpty();
+    const QList<QByteArray> linhas = saida.split('\n');
+    if (linhas.isEmpty() || linhas.constFirst() != "KELM-XLS 1" || !saida.endsWith("E\n"))
+        throw PlanilhaErro(motivoDanificado());
+    QList<Linha> *atual = nullptr;
+    for (const QByteArray &linha : linhas) {
+        const QList<QByteArray> campos = linha.split('\t');
+        const QByteArray &marca = campos.constFirst();
+        if (marca == "S" && campos.size() == 2) {
+            m_nomes.append(desfazerEscape(campos.at(1)));
+            m_planilhas.append(QList<Linha>());
+        } else if (marca == "W" && campos.size() == 2) {
+            const int indice = campos.at(1).toInt();
+            atual = indice >= 0 && indice < m_planilhas.size() ? &m_planilhas[indice] : nullptr;
+        } else if (marca == "C" && campos.size() == 5 && atual && campos.at(3).size() == 1) {
+            const int numero = campos.at(1).toInt();
+            const int coluna = campos.at(2).toInt();
+            CelulaPlanilha c = celula(coluna, campos.at(3).at(0), desfazerEscape(campos.at(4)));
+            if (c.texto.isEmpty())
+                continue;
+            if (atual->isEmpty() || atual->constLast().numero != numero)
+                atual->append(Linha{numero, LinhaPlanilha()});
+            atual->last().celulas.append(std::move(c));
         }
-        tabela.linhas.append(valores);
-        if (algumValor)
-            ultimaComValor = tabela.linhas.size() - 1;
     }
-    tabela.linhas.resize(ultimaComValor + 1);
-    return tabela;
+}
+
+QStringList LeitorXls::planilhas() const
+{
+    return m_nomes;
+}
+
+void LeitorXls::ler(int indice, const AoLerLinha &aoLer) const
+{
+    if (indice < 0 || indice >= m_planilhas.size())
+        return;
+    for (const Linha &linha : m_planilhas.at(indice)) {
+        if (!aoLer(linha.numero, linha.celulas))
+            return;
+    }
 }
 
 } // namespace kelm

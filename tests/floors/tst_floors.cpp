@@ -53,6 +53,8 @@ Floors projectFloors()
         floors[QStringLiteral("registers")] + QStringList{QStringLiteral("registers")};
     floors[QStringLiteral("imports")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
+    // The .xls reader process: FreeXL alone, nothing of the system.
+    floors[QStringLiteral("imports/xls")] = {};
     floors[QStringLiteral("calculo")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
     floors[QStringLiteral("files")] =

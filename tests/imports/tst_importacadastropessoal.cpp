@@ -150,7 +150,9 @@ void TstImportaCadastroPessoal::init()
     m_dm = m_pasta->createDatabase();
     m_dm->iniciarSessao(u"maria"_s, u"USUÁRIO"_s);
     m_rh = std::make_unique<LocalHrDirectory>(m_dm->connection());
-    m_ui = test::ScriptedInteraction();
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+    m_ui.fileAnswers.clear();
     m_importacao = std::make_unique<TdmImportarCadastroPessoal>(*m_dm, *m_rh, m_ui);
 }
 
@@ -194,8 +196,10 @@ void TstImportaCadastroPessoal::planilhaRecusada_data()
     QTest::addColumn<QString>("erro");
 
     const QStringList todos = titulosCadastroPessoal();
-    QTest::newRow("worksheet not named MERQ")
-        << u"Plan1"_s << todos << u"A planilha \"MERQ\" não foi encontrada no arquivo \"%1\"."_s;
+    QTest::newRow("several worksheets, none named MERQ")
+        << u"Plan1,Plan2"_s << todos
+        << u"A planilha \"MERQ\" não foi encontrada no arquivo \"%1\". O arquivo tem as planilhas "
+           u"\"Plan1\", \"Plan2\"; renomeie para MERQ a que deve ser importada."_s;
     QStringList semCep = todos;
     semCep.removeLast();
     QTest::newRow("a column missing")
@@ -211,8 +215,11 @@ void TstImportaCadastroPessoal::planilhaRecusada()
     QFETCH(QString, erro);
 
     const QString caminho = m_dir->filePath(u"pessoas.xls"_s);
-    if (!planilha.isEmpty())
-        QVERIFY(test::escreverXls(caminho, {{planilha, {QVariantList(titulos.cbegin(), titulos.cend())}}}));
+    QList<test::FolhaXls> folhas;
+    for (const QString &nome : planilha.split(u',', Qt::SkipEmptyParts))
+        folhas.append({nome, {QVariantList(titulos.cbegin(), titulos.cend())}});
+    if (!folhas.isEmpty())
+        QVERIFY(test::escreverXls(caminho, folhas));
     QVERIFY(!m_importacao->abrirPlanilha(caminho));
     QVERIFY(!m_importacao->planilhaAberta());
     const QList<Message> esperadas{
@@ -273,9 +280,12 @@ void TstImportaCadastroPessoal::errosDaLinha_data()
     QTest::newRow("CPF with punctuation")
         << QVariantMap{{u"CPF"_s, u"529.982.247-25"_s}} << bolsista << false
         << QStringList{errado(u"CPF TAMANHO INVÁLIDO"_s, u"529.982.247-25"_s)};
-    QTest::newRow("CPF typed as a number loses its leading zero")
-        << QVariantMap{{u"CPF"_s, 1234567890.0}} << bolsista << false
-        << QStringList{errado(u"CPF TAMANHO INVÁLIDO"_s, u"1234567890"_s)};
+    // 01234567890 is a valid CPF; stored as a number it lost its leading zero.
+    QTest::newRow("CPF stored as a number gets its leading zero back")
+        << QVariantMap{{u"CPF"_s, 1234567890.0}} << bolsista << false << QStringList();
+    QTest::newRow("CPF stored as a fraction stays as it shows")
+        << QVariantMap{{u"CPF"_s, 1234567890.5}} << bolsista << false
+        << QStringList{errado(u"CPF TAMANHO INVÁLIDO"_s, u"1234567890,5"_s)};
     QTest::newRow("CPF check digits") << QVariantMap{{u"CPF"_s, cpfRuim}} << bolsista << false
                                       << QStringList{errado(u"CPF INVÁLIDO"_s, cpfRuim)};
     QTest::newRow("servant type for somebody HR does not know")
@@ -303,6 +313,9 @@ void TstImportaCadastroPessoal::errosDaLinha_data()
         << QVariantMap{{u"INSS"_s, pisRuim}} << autonomo << false << QStringList{errado(u"INSS INVÁLIDO"_s)};
     QTest::newRow("INSS held by another person")
         << QVariantMap{{u"INSS"_s, pisJoao}} << autonomo << false << QStringList{errado(u"INSS DUPLICADO"_s)};
+    const QString pisComZero = test::pisValido(u"0120000000"_s);
+    QTest::newRow("INSS stored as a number gets its leading zero back")
+        << QVariantMap{{u"INSS"_s, pisComZero.toDouble()}} << autonomo << false << QStringList();
     QTest::newRow("INSS ignored for a type without it")
         << QVariantMap{{u"INSS"_s, u"12"_s}} << bolsista << false << QStringList();
     QTest::newRow("bank empty") << QVariantMap{{u"BANCO"_s, u"-"_s}} << bolsista << false

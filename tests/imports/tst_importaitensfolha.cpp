@@ -79,7 +79,9 @@ void TstImportaItensFolha::init()
     SqlQuery(m_dm->connection(), u"INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal) VALUES (:f, :c)"_s)
         .bind({{u"f"_s, m_codFolha}, {u"c"_s, cpfJoao}})
         .exec();
-    m_ui = test::ScriptedInteraction();
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+    m_ui.fileAnswers.clear();
     m_importacao = std::make_unique<TdmImportarPessoaFolhaPagamento>(*m_dm, m_ui, m_codFolha);
 }
 

@@ -1,4 +1,5 @@
 #include "imports/importacaoplanilha.h"
+#include "imports/leitorplanilha.h"
 #include "imports/planilhaxls.h"
 #include "xlsfixture.h"
 
@@ -18,7 +19,25 @@ private Q_SLOTS:
     void textoDoNumero();
     void colunasPorTitulo();
     void caminhoLongoDemais();
+    void danificadoNaoDerrubaOPrograma();
+    void celulaLongaDemais();
+    void leitorAusente();
 };
+
+namespace
+{
+
+QString erroAoLer(const QString &caminho)
+{
+    try {
+        lerPlanilhaImportacao(caminho, QStringList{u"NOME"_s});
+    } catch (const PlanilhaErro &erro) {
+        return erro.message();
+    }
+    return {};
+}
+
+} // namespace
 
 void TstPlanilhaXls::textoDoNumero_data()
 {
@@ -37,7 +56,7 @@ void TstPlanilhaXls::textoDoNumero()
 {
     QFETCH(double, valor);
     QFETCH(QString, texto);
-    QCOMPARE(PlanilhaXls::textoDoNumero(valor), texto);
+    QCOMPARE(kelm::textoDoNumero(valor), texto);
 }
 
 void TstPlanilhaXls::colunasPorTitulo()
@@ -54,9 +73,8 @@ void TstPlanilhaXls::colunasPorTitulo()
                                           {u"ignorada"_s, QVariant(), QVariant()},
                                           {QVariant(), QVariant(), QVariant()}}}}));
 
-    const PlanilhaXls planilha(caminho);
-    QCOMPARE(planilha.planilhas(), (QStringList{u"Outra"_s, u"merq"_s}));
-    const TabelaPlanilha tabela = planilha.ler(u"MERQ"_s, {u"NOME"_s, u"CPF"_s});
+    QCOMPARE(LeitorXls(caminho).planilhas(), (QStringList{u"Outra"_s, u"merq"_s}));
+    const TabelaPlanilha tabela = lerPlanilhaImportacao(caminho, QStringList{u"NOME"_s, u"CPF"_s});
     // Rows in the order of the sheet, the blank one between them kept, the blank ones at the
     // end (and a row holding only other columns) left out.
     const QList<QStringList> esperadas{
@@ -75,7 +93,39 @@ void TstPlanilhaXls::caminhoLongoDemais()
     const QString caminho = pasta + u"/livro.xls"_s;
     QVERIFY(caminho.size() > 125);
     QVERIFY(test::escreverXls(caminho, {{u"MERQ"_s, {{u"CPF"_s}}}}));
-    QVERIFY_THROWS_EXCEPTION(PlanilhaErro, lerPlanilhaImportacao(caminho, {u"CPF"_s}));
+    QVERIFY_THROWS_EXCEPTION(PlanilhaErro, lerPlanilhaImportacao(caminho, QStringList{u"CPF"_s}));
+}
+
+// A workbook with a few bytes changed that makes FreeXL read out of bounds and die.
+void TstPlanilhaXls::danificadoNaoDerrubaOPrograma()
+{
+    const QString caminho = QDir(test::pastaFixtures()).filePath(u"danificado.xls"_s);
+    QCOMPARE(erroAoLer(caminho), u"arquivo danificado"_s);
+    QCOMPARE(mensagemErroArquivoExcel(erroAoLer(caminho)), u"ERRO NO ARQUIVO EXCEL!  (arquivo danificado)"_s);
+}
+
+void TstPlanilhaXls::celulaLongaDemais()
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(u"longa.xls"_s);
+    QVERIFY(test::escreverXls(caminho, {{u"MERQ"_s, {{u"NOME"_s}, {QString(20000, u'x')}}}}));
+    QCOMPARE(erroAoLer(caminho),
+             u"O arquivo \"%1\" tem uma célula com texto longo demais para o formato .xls (16 mil caracteres "
+             u"ou mais); encurte o texto dessa célula ou salve a planilha como .xlsx."_s.arg(caminho));
+}
+
+void TstPlanilhaXls::leitorAusente()
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(u"livro.xls"_s);
+    QVERIFY(test::escreverXls(caminho, {{u"MERQ"_s, {{u"NOME"_s}}}}));
+    const QByteArray antes = qgetenv("KELM_XLS_HELPER");
+    const QString ausente = dir.filePath(u"kelm-xls"_s);
+    qputenv("KELM_XLS_HELPER", ausente.toLocal8Bit());
+    const QString erro = erroAoLer(caminho);
+    qputenv("KELM_XLS_HELPER", antes);
+    QCOMPARE(erro, u"O leitor de planilhas .xls (%1) não foi encontrado junto do programa; salve a planilha "
+                   u"como .xlsx ou reinstale o sistema."_s.arg(ausente));
 }
 
 QTEST_GUILESS_MAIN(TstPlanilhaXls)

@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"
+#include "imports/ui/progressoimportacao.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,34 +29,37 @@ QString textoAjuda()
 {
     const QString titulos = titulosCadastroPessoal().join(QStringLiteral(" ; "));
     return QStringLiteral(
-               "<h3>Preparar Planilha Excel Originada do Google Forms:</h3>"
-               "<ol>"
-               "<li>Abra o arquivo .xlsx exportado do formulário.</li>"
-               "<li>Salve-o como \"Pasta de Trabalho do Excel 97-2003\" (.xls).</li>"
-               "<li>Selecione todos os dados.</li>"
-               "<li>Limpe os formatos.</li>"
-               "<li>Renomeie a planilha de Plan1 para MERQ.</li>"
-               "<li>Renomeie o título de cada coluna para:<br><b>%1</b><br>"
-               "Obs: As letras podem ser maiúsculas ou minúsculas! Não usar acentuação!</li>"
-               "<li>Adicione as colunas que estiverem faltando.</li>"
-               "<li>Exclua as colunas que não forem necessárias.</li>"
-               "<li>Salve.</li>"
-               "</ol>"
-               "<h3>Adicionar Apóstrofo na Planilha Excel:</h3>"
-               "<p>O apóstrofo faz o Excel guardar números como texto, e assim o CPF mantém os zeros à "
-               "esquerda.</p>"
-               "<ol>"
-               "<li>Selecione as células.</li>"
-               "<li>Abra o editor de macros (Alt+F11).</li>"
-               "<li>Cole a macro abaixo:<pre>Sub AdicionarApostrofo()\n"
-               "    Dim celula As Range\n"
-               "    For Each celula In Selection\n"
-               "        celula.Value = \"'\" &amp; celula.Value\n"
-               "    Next celula\n"
-               "End Sub</pre></li>"
-               "<li>Execute a macro (F5).</li>"
-               "<li>Salve.</li>"
-               "</ol>")
+               "<h3>Arquivos aceitos</h3>"
+               "<p>Planilhas do Excel (.xlsx e .xls), do LibreOffice (.ods) e arquivos de texto .csv, como o "
+               "Google Forms e os programas de planilha exportam. Um .csv pode ter as colunas separadas por "
+               "ponto e vírgula ou por vírgula. Não é preciso converter, renomear nem preparar o arquivo.</p>"
+               "<h3>Qual planilha é lida</h3>"
+               "<p>A planilha chamada MERQ, se houver; senão, a única planilha do arquivo. Se o arquivo "
+               "tiver "
+               "várias planilhas e nenhuma se chamar MERQ, a mensagem de erro diz quais são.</p>"
+               "<h3>Títulos das colunas</h3>"
+               "<p>A primeira linha traz os títulos. São lidas as colunas:<br><b>%1</b></p>"
+               "<p>Maiúsculas e minúsculas, acentos e espaços antes ou depois do título não importam "
+               "(\"Órgão Exp\" vale \"ORGAO EXP\"). A ordem das colunas não importa e colunas a mais são "
+               "ignoradas; faltando uma delas, o arquivo não é aberto e a mensagem diz qual falta.</p>"
+               "<h3>Números</h3>"
+               "<p>Quando a planilha guardou o CPF, o INSS (PIS/NIT) ou a agência como número, os zeros à "
+               "esquerda perdidos voltam: o CPF e o INSS são lidos com 11 dígitos e a agência com 4; um CPF "
+               "mostrado como 5,29982E+10 é lido com todos os dígitos. Um número com fração ou negativo não "
+               "é "
+               "CPF: é lido como aparece e a validação o recusa. Num .csv os valores são lidos como estão "
+               "escritos.</p>"
+               "<h3>Exemplo</h3>"
+               "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+               "<tr><th>Nome</th><th>CPF</th><th>Identidade</th><th>Órgão Exp</th><th>Banco</th>"
+               "<th>Agência sem DV</th><th>Conta</th><th>DV Conta</th><th>...</th></tr>"
+               "<tr><td>Maria da Silva</td><td>01234567890</td><td>MG-12.345.678</td><td>SSP</td>"
+               "<td>001</td><td>0123</td><td>12345</td><td>6</td><td>...</td></tr>"
+               "<tr><td>João Souza</td><td>52998224725</td><td>1234567</td><td>PC</td>"
+               "<td>237</td><td>4567</td><td>98765</td><td>0</td><td>...</td></tr>"
+               "</table>"
+               "<p>As linhas com erro são listadas e não são importadas; com \"Confirmar Importação\" "
+               "marcado, as demais são gravadas.</p>")
         .arg(titulos);
 }
 
@@ -105,8 +109,10 @@ TfrmImportarCadastroPessoal::TfrmImportarCadastroPessoal(TdmPrincipal &dm, HrDir
     ajuda->setAccessibleName(NomeBotaoAjuda);
     ajuda->setToolTip(TituloAjudaImportarCadastroPessoal);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    m_botoes = {excel, validar, fechar};
     for (QPushButton *botao : {excel, validar, ajuda, fechar})
         botao->setAutoDefault(false);
+    m_progresso = new ProgressoImportacao(*m_dados, this);
     connect(validar, &QPushButton::clicked, this, &TfrmImportarCadastroPessoal::validarImportar);
     connect(ajuda, &QPushButton::clicked, this, &TfrmImportarCadastroPessoal::mostrarAjuda);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
@@ -145,6 +151,7 @@ TfrmImportarCadastroPessoal::TfrmImportarCadastroPessoal(TdmPrincipal &dm, HrDir
     layout->addLayout(local);
     layout->addWidget(m_grade, 2);
     layout->addLayout(baixo, 1);
+    layout->addWidget(m_progresso);
     layout->addLayout(botoes);
     resize(1000, 680);
 }
@@ -191,15 +198,34 @@ void TfrmImportarCadastroPessoal::mostrarErros(const QStringList &erros)
     m_total->setText(textoTotalErros(int(erros.size())));
 }
 
+void TfrmImportarCadastroPessoal::reject()
+{
+    // Closing while a run goes on stops the run first; the window closes after it.
+    if (m_progresso->emAndamento()) {
+        m_dados->cancelar();
+        return;
+    }
+    QDialog::reject();
+}
+
 void TfrmImportarCadastroPessoal::validarImportar()
 {
-    const auto resultado = m_dados->executar(m_confirmar->isChecked(),
-                                             [this](int linha, const QStringList &novosErros, int total) {
-                                                 if (linha == 0)
-                                                     m_erros->clear();
-                                                 m_erros->addItems(novosErros);
-                                                 m_total->setText(textoTotalErros(total));
-                                             });
+    for (QPushButton *botao : std::as_const(m_botoes))
+        botao->setEnabled(false);
+    m_progresso->iniciar(m_dados->totalLinhas());
+    bool primeira = true;
+    const auto resultado =
+        m_dados->executar(m_confirmar->isChecked(), [&](int linha, const QStringList &novosErros, int total) {
+            if (primeira)
+                m_erros->clear();
+            primeira = false;
+            m_erros->addItems(novosErros);
+            m_total->setText(textoTotalErros(total));
+            m_progresso->linhaTerminada(linha);
+        });
+    m_progresso->terminar();
+    for (QPushButton *botao : std::as_const(m_botoes))
+        botao->setEnabled(true);
     switch (resultado.situacao) {
     case TdmImportarCadastroPessoal::Situacao::NaoIniciada:
         return;
@@ -211,6 +237,10 @@ void TfrmImportarCadastroPessoal::validarImportar()
     case TdmImportarCadastroPessoal::Situacao::Interrompida:
         mostrarErros(resultado.erros);
         fecharPlanilha();
+        return;
+    case TdmImportarCadastroPessoal::Situacao::Cancelada:
+        mostrarErros(resultado.erros);
+        m_confirmar->setChecked(false);
         return;
     }
 }

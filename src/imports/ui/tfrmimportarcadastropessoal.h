@@ -12,10 +12,13 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QStandardItemModel;
+class QPushButton;
 class QTableView;
 
 namespace kelm
 {
+
+class ProgressoImportacao;
 
 // Accessible names of the widgets that have no caption of their own.
 inline const QString NomeCaminhoPlanilha = QStringLiteral("Local:");
@@ -45,6 +48,7 @@ private:
     void validarImportar();
     void mostrarAjuda();
     void mostrarErros(const QStringList &erros);
+    void reject() override;
 
     Interaction &m_ui;
     std::unique_ptr<TdmImportarCadastroPessoal> m_dados;
@@ -57,6 +61,8 @@ private:
     QListWidget *m_erros = nullptr;
     QLabel *m_total = nullptr;
     QCheckBox *m_confirmar = nullptr;
+    ProgressoImportacao *m_progresso = nullptr;
+    QList<QPushButton *> m_botoes; // disabled while a run goes on
     QPointer<QDialog> m_ajuda;
 };
 

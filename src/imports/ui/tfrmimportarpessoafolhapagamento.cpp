@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"
+#include "imports/ui/progressoimportacao.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 #include "widgets/guarded.h"
 
@@ -64,8 +65,10 @@ TfrmImportarPessoaFolhaPagamento::TfrmImportarPessoaFolhaPagamento(TdmPrincipal 
 
     auto *validar = new QPushButton(QStringLiteral("Validar / Importar"), this);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
-    for (QPushButton *botao : {excel, validar, fechar})
+    m_botoes = {excel, validar, fechar};
+    for (QPushButton *botao : std::as_const(m_botoes))
         botao->setAutoDefault(false);
+    m_progresso = new ProgressoImportacao(*m_dados, this);
     connect(validar, &QPushButton::clicked, this, &TfrmImportarPessoaFolhaPagamento::validarImportar);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -89,11 +92,22 @@ TfrmImportarPessoaFolhaPagamento::TfrmImportarPessoaFolhaPagamento(TdmPrincipal 
     layout->addWidget(grade, 2);
     layout->addWidget(m_erros, 1);
     layout->addLayout(rodapeErros);
+    layout->addWidget(m_progresso);
     layout->addLayout(botoes);
     resize(800, 620);
 }
 
 TfrmImportarPessoaFolhaPagamento::~TfrmImportarPessoaFolhaPagamento() = default;
+
+void TfrmImportarPessoaFolhaPagamento::reject()
+{
+    // Closing while a run goes on stops the run first; the window closes after it.
+    if (m_progresso->emAndamento()) {
+        m_dados->cancelar();
+        return;
+    }
+    QDialog::reject();
+}
 
 void TfrmImportarPessoaFolhaPagamento::fecharPlanilha()
 {
@@ -113,11 +127,18 @@ void TfrmImportarPessoaFolhaPagamento::validarImportar()
         m_erros->clear();
         m_total->setText(textoTotalErros(0));
     }
-    const auto resultado =
-        m_dados->executar(m_confirmar->isChecked(), [this](int, const QStringList &novosErros, int total) {
-            m_erros->addItems(novosErros);
-            m_total->setText(textoTotalErros(total));
-        });
+    for (QPushButton *botao : std::as_const(m_botoes))
+        botao->setEnabled(false);
+    m_progresso->iniciar(m_dados->totalLinhas());
+    const auto resultado = m_dados->executar(m_confirmar->isChecked(),
+                                             [this](int linha, const QStringList &novosErros, int total) {
+                                                 m_erros->addItems(novosErros);
+                                                 m_total->setText(textoTotalErros(total));
+                                                 m_progresso->linhaTerminada(linha);
+                                             });
+    m_progresso->terminar();
+    for (QPushButton *botao : std::as_const(m_botoes))
+        botao->setEnabled(true);
     if (resultado.situacao == TdmImportarPessoaFolhaPagamento::Situacao::Interrompida)
         fecharPlanilha();
 }

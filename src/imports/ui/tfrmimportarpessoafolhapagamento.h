@@ -9,10 +9,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QStandardItemModel;
 
 namespace kelm
 {
+
+class ProgressoImportacao;
 
 // "IMPORTAR PARA FOLHA DE PAGAMENTO": fills one payroll sheet from a spreadsheet of names, CPFs
 // and amounts. The rules are the data module's; the window shows the target sheet, the
@@ -30,6 +33,7 @@ private:
     void escolherExcel();
     void fecharPlanilha();
     void validarImportar();
+    void reject() override;
 
     Interaction &m_ui;
     std::unique_ptr<TdmImportarPessoaFolhaPagamento> m_dados;
@@ -39,6 +43,8 @@ private:
     QListWidget *m_erros = nullptr;
     QLabel *m_total = nullptr;
     QCheckBox *m_confirmar = nullptr;
+    ProgressoImportacao *m_progresso = nullptr;
+    QList<QPushButton *> m_botoes; // disabled while a run goes on
 };
 
 } // namespace kelm

@@ -14,6 +14,7 @@
 #include "windowlookup.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableView>
@@ -72,7 +73,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void importaEMostraOsErros();
-    void planilhaSemMerq();
+    void planilhaUnicaOuDanificada();
     void listaDeTiposIlegivel();
     void abertaPeloCadastroDePessoal();
 
@@ -96,7 +97,9 @@ void TstImportaCadastroPessoalWindow::init()
     m_dm = m_pasta->createDatabase();
     m_dm->iniciarSessao(u"maria"_s, u"USUÁRIO"_s);
     m_rh = std::make_unique<LocalHrDirectory>(m_dm->connection());
-    m_ui = test::ScriptedInteraction();
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+    m_ui.fileAnswers.clear();
 }
 
 void TstImportaCadastroPessoalWindow::cleanup()
@@ -157,7 +160,9 @@ void TstImportaCadastroPessoalWindow::importaEMostraOsErros()
              cpfMaria);
 }
 
-void TstImportaCadastroPessoalWindow::planilhaSemMerq()
+// A workbook whose only worksheet is not named MERQ is read; a damaged .xls that kills the
+// reader leaves the window as it was before, with its message.
+void TstImportaCadastroPessoalWindow::planilhaUnicaOuDanificada()
 {
     const QString caminho = m_dir.filePath(u"plan1.xls"_s);
     QVERIFY(escreverPlanilha(caminho, u"Plan1"_s));
@@ -167,14 +172,18 @@ void TstImportaCadastroPessoalWindow::planilhaSemMerq()
 
     m_ui.fileAnswers.enqueue(caminho);
     test::click(&janela, u"Excel"_s);
+    QCOMPARE(janela.findChild<QTableView *>()->model()->rowCount(), 2);
+    QVERIFY(lista(&janela, NomeListaTipos)->count() > 0);
+    QVERIFY(m_ui.messages.isEmpty());
+
+    m_ui.fileAnswers.enqueue(QDir(test::pastaFixtures()).filePath(u"danificado.xls"_s));
+    test::click(&janela, u"Excel"_s);
     QCOMPARE(janela.findChild<QTableView *>()->model()->rowCount(), 0);
     QCOMPARE(lista(&janela, NomeListaTipos)->count(), 0);
     test::click(&janela, u"Validar / Importar"_s);
 
-    const QList<Message> esperadas{
-        {u"plain"_s, u"ERRO NO ARQUIVO EXCEL!  (A planilha \"MERQ\" não foi encontrada no arquivo \""_s +
-                         caminho + u"\".)"_s},
-        {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
+    const QList<Message> esperadas{{u"plain"_s, u"ERRO NO ARQUIVO EXCEL!  (arquivo danificado)"_s},
+                                   {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
     QCOMPARE(m_ui.messages, esperadas);
 }
 

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelm;
 using namespace Qt::StringLiterals;
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void cleanup();
     void importaEMostraOsErros();
     void valorQueNaoENumeroFechaAPlanilha();
+    void cancelarGuardaOQueFoiGravado();
 
 private:
     // Worksheet MERQ with NOME, CPF, VALOR and these rows.
@@ -72,7 +74,9 @@ void TstImportaItensFolhaWindow::init()
     test::inserirPessoaDireto(*m_dm, cpfJoao, u"JOAO"_s, TipoCadastro::Estagiario);
     execSql(m_dm->connection(), u"INSERT INTO tbl_folha (nome_folha) VALUES ('BOLSAS MARCO')"_s);
     m_codFolha = SqlQuery(m_dm->connection(), u"SELECT MAX(cod_folha) FROM tbl_folha"_s).scalar().toInt();
-    m_ui = test::ScriptedInteraction();
+    m_ui.clear();
+    m_ui.confirmAnswers.clear();
+    m_ui.fileAnswers.clear();
 }
 
 void TstImportaItensFolhaWindow::cleanup()
@@ -178,6 +182,35 @@ void TstImportaItensFolhaWindow::valorQueNaoENumeroFechaAPlanilha()
     QCOMPARE(m_ui.messages, esperadas);
     // The item written before the failure stays.
     QCOMPARE(itens(), 1);
+}
+
+// "Cancelar" while the run goes on: it stops before the next row, the rows written stay and
+// the message says how many.
+void TstImportaItensFolhaWindow::cancelarGuardaOQueFoiGravado()
+{
+    const QString caminho = planilha({{u"Maria"_s, cpfMaria, u"10,00"_s}, {u"Joao"_s, cpfJoao, u"20,00"_s}});
+    QVERIFY(!caminho.isEmpty());
+    TfrmImportarPessoaFolhaPagamento janela(*m_dm, m_ui, m_codFolha);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    m_ui.fileAnswers.enqueue(caminho);
+    test::click(&janela, u"Excel"_s);
+    auto *cancelar = test::buttonNamed(&janela, u"Cancelar"_s);
+    QVERIFY(!cancelar->isVisible());
+
+    janela.findChild<QCheckBox *>()->setChecked(true);
+    // Runs when the run first lets the window's events through, after its first row.
+    QTimer::singleShot(0, cancelar, [cancelar] {
+        QVERIFY(cancelar->isVisible());
+        cancelar->click();
+    });
+    test::click(&janela, u"Validar / Importar"_s);
+
+    const QList<Message> esperadas{{u"information"_s, u"PROCESSO CANCELADO! 1 registro(s) gravado(s)."_s}};
+    QCOMPARE(m_ui.messages, esperadas);
+    QCOMPARE(itens(), 1);
+    QVERIFY(!cancelar->isVisible());
+    QCOMPARE(linhasDaGrade(&janela), 2);
 }
 
 QTEST_MAIN(TstImportaItensFolhaWindow)

@@ -1,0 +1,221 @@
+#include "imports/importacaoplanilha.h"
+#include "imports/leitorplanilha.h"
+#include "imports/tabelaplanilha.h"
+#include "xlsfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelm;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+bool gravar(const QString &caminho, const QByteArray &bytes)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size();
+}
+
+QString erroAoLer(const QString &caminho, const QList<ColunaPlanilha> &colunas)
+{
+    try {
+        lerPlanilhaImportacao(caminho, colunas);
+    } catch (const PlanilhaErro &erro) {
+        return erro.message();
+    }
+    return {};
+}
+
+QList<ColunaPlanilha> colunas(const QStringList &titulos)
+{
+    QList<ColunaPlanilha> lista;
+    for (const QString &titulo : titulos)
+        lista.append({titulo, 0});
+    return lista;
+}
+
+} // namespace
+
+class TstLeitorPlanilha : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numerosETitulos_data();
+    void numerosETitulos();
+    void datasEmXlsx();
+    void csv_data();
+    void csv();
+    void mesmaPastaEmCadaFormato_data();
+    void mesmaPastaEmCadaFormato();
+    void arquivoRecusado_data();
+    void arquivoRecusado();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstLeitorPlanilha::numerosETitulos_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::newRow("xls") << u"livro.xls"_s;
+    QTest::newRow("xlsx") << u"livro.xlsx"_s;
+}
+
+// The titles as a form exports them, one worksheet with another name, and identifiers a
+// spreadsheet stored as numbers.
+void TstLeitorPlanilha::numerosETitulos()
+{
+    QFETCH(QString, arquivo);
+    const QString caminho = m_dir.filePath(arquivo);
+    QVERIFY(test::escreverPlanilha(
+        caminho, {{u"Respostas ao formulário 1"_s,
+                   {{u" cpf "_s, u"ÓRGÃO EXP"_s, u"Agência sem DV"_s, u"Inss"_s, u"Nome"_s, u"Valor"_s},
+                    {1234567890.0, u"ssp"_s, 123, 120000000.0, u"Ana"_s, 1500.5},
+                    {u"0012"_s, QVariant(), 12345, QVariant(), u"Bia"_s, 10},
+                    {-5, QVariant(), 1.5, 12345678901234.0, u"Caio"_s, QVariant()}}}}));
+
+    const QList<ColunaPlanilha> pedidas{{u"CPF"_s, 11},  {u"ORGAO EXP"_s, 0}, {u"AGENCIA SEM DV"_s, 4},
+                                        {u"INSS"_s, 11}, {u"NOME"_s, 0},      {u"VALOR"_s, 0}};
+    const TabelaPlanilha tabela = lerPlanilhaImportacao(caminho, pedidas);
+    // Worked by hand: a whole number gets the leading zeros up to the identifier's length; text
+    // stays as typed; a negative number or a fraction is no identifier and stays as it shows;
+    // a number with more digits than the identifier is not cut.
+    const QList<QStringList> esperadas{
+        {u"01234567890"_s, u"ssp"_s, u"0123"_s, u"00120000000"_s, u"Ana"_s, u"1500,5"_s},
+        {u"0012"_s, QString(), u"12345"_s, QString(), u"Bia"_s, u"10"_s},
+        {u"-5"_s, QString(), u"1,5"_s, u"12345678901234"_s, u"Caio"_s, QString()}};
+    QCOMPARE(tabela.linhas, esperadas);
+}
+
+void TstLeitorPlanilha::datasEmXlsx()
+{
+    const QString caminho = m_dir.filePath(u"datas.xlsx"_s);
+    QVERIFY(test::escreverXlsx(caminho, {{u"MERQ"_s,
+                                          {{u"NOME"_s, u"NASCIMENTO"_s, u"ATIVO"_s},
+                                           {u"Ana"_s, u"data:2024-03-05"_s, true},
+                                           {u"Bia"_s, u"data:1999-12-31"_s, false}}}}));
+    const TabelaPlanilha tabela =
+        lerPlanilhaImportacao(caminho, QStringList{u"NOME"_s, u"NASCIMENTO"_s, u"ATIVO"_s});
+    const QList<QStringList> esperadas{{u"Ana"_s, u"05/03/2024"_s, u"VERDADEIRO"_s},
+                                       {u"Bia"_s, u"31/12/1999"_s, u"FALSO"_s}};
+    QCOMPARE(tabela.linhas, esperadas);
+}
+
+void TstLeitorPlanilha::csv_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("linhas");
+
+    QTest::newRow("Windows-1252 with semicolons")
+        << QByteArray("ORG\xC3O EXP;CPF;NOME\r\nSSP;01234567890;Jos\xE9 "
+                      "Concei\xE7\xE3o\r\n\r\n;;\r\nPC;1;\x80 5\r\n")
+        << QList<QStringList>{{u"SSP"_s, u"01234567890"_s, u"José Conceição"_s},
+                              {QString(), QString(), QString()},
+                              {QString(), QString(), QString()},
+                              {u"PC"_s, u"1"_s, u"€ 5"_s}};
+    QTest::newRow("UTF-8 with BOM and commas, quoted fields")
+        << QByteArray("\xEF\xBB\xBF"
+                      "cpf,Nome,\"Órgão exp\"\n"
+                      "\"012\",\"Silva, Ana\",\"linha 1\nlinha 2\"\n"
+                      "3,\"Diz \"\"oi\"\"\",\"a;b\"\n")
+        << QList<QStringList>{{u"linha 1\nlinha 2"_s, u"012"_s, u"Silva, Ana"_s},
+                              {u"a;b"_s, u"3"_s, u"Diz \"oi\""_s}};
+    QTest::newRow("UTF-8 without BOM, last line without a break")
+        << QByteArray("NOME;CPF;ORGAO EXP\nJoão;\"1;2\";x")
+        << QList<QStringList>{{u"x"_s, u"1;2"_s, u"João"_s}};
+}
+
+void TstLeitorPlanilha::csv()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, linhas);
+    const QString caminho = m_dir.filePath(u"lista.csv"_s);
+    QVERIFY(gravar(caminho, bytes));
+    const TabelaPlanilha tabela =
+        lerPlanilhaImportacao(caminho, QStringList{u"ORGAO EXP"_s, u"CPF"_s, u"NOME"_s});
+    QCOMPARE(tabela.linhas, linhas);
+}
+
+void TstLeitorPlanilha::mesmaPastaEmCadaFormato_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::newRow("xls") << u"pessoas20.xls"_s;
+    QTest::newRow("ods") << u"pessoas20.ods"_s;
+    QTest::newRow("csv") << u"pessoas20.csv"_s;
+}
+
+// The same workbook saved by LibreOffice in each format reads as the .xlsx it came from.
+void TstLeitorPlanilha::mesmaPastaEmCadaFormato()
+{
+    QFETCH(QString, arquivo);
+    const QDir pasta(test::pastaFixtures());
+    const QStringList titulos{u"NOME"_s,        u"CPF"_s,    u"AGENCIA SEM DV"_s,
+                              u"COMPLEMENTO"_s, u"CIDADE"_s, u"BANCO"_s};
+    QList<ColunaPlanilha> pedidas = colunas(titulos);
+    pedidas[2].digitos = 4;
+    const TabelaPlanilha xlsx = lerPlanilhaImportacao(pasta.filePath(u"pessoas20.xlsx"_s), pedidas);
+    QCOMPARE(xlsx.linhas.size(), 20);
+    // A few cells worked by hand from the script that made the workbook (fixtures/gerar.py).
+    QCOMPARE(xlsx.linhas.at(1).at(2), u"0123"_s);
+    QCOMPARE(xlsx.linhas.at(14).at(3), u"Apto 101; bloco \"B\""_s);
+    QCOMPARE(xlsx.linhas.at(15).at(4), u"São João del-Rei"_s);
+    QCOMPARE(xlsx.linhas.at(2).at(1), QString());
+    QCOMPARE(xlsx.linhas.at(19).at(5), u"0"_s);
+
+    const TabelaPlanilha outra = lerPlanilhaImportacao(pasta.filePath(arquivo), pedidas);
+    if (arquivo.endsWith(u".csv"_s)) {
+        // A text file keeps no numbers: the agencies 123 and 0 stay as written.
+        QCOMPARE(outra.linhas.at(1).at(2), u"123"_s);
+        QCOMPARE(outra.linhas.at(19).at(2), u"0"_s);
+        QList<QStringList> semAgencia = outra.linhas;
+        semAgencia[1][2] = u"0123"_s;
+        semAgencia[19][2] = u"0000"_s;
+        QCOMPARE(semAgencia, xlsx.linhas);
+    } else {
+        QCOMPARE(outra.linhas, xlsx.linhas);
+    }
+}
+
+void TstLeitorPlanilha::arquivoRecusado_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QByteArray>("bytes"); // written when not empty
+    QTest::addColumn<QString>("erro");     // %1: the path
+
+    QTest::newRow("password-protected .xlsx")
+        << QDir(test::pastaFixtures()).filePath(u"protegida.xlsx"_s) << QByteArray()
+        << u"O arquivo \"%1\" está protegido por senha; abra-o no programa de planilhas, retire a senha e "
+           u"salve-o de novo."_s;
+    QTest::newRow(".xlsx that is a renamed .txt")
+        << m_dir.filePath(u"lista.xlsx"_s) << QByteArray("NOME;CPF\nAna;1\n")
+        << u"O arquivo \"%1\" não é uma planilha (.xlsx, .xls, .ods ou .csv) ou está danificado."_s;
+    QTest::newRow("empty file") << m_dir.filePath(u"vazia.csv"_s) << QByteArray()
+                                << u"O arquivo \"%1\" está vazio."_s;
+    QTest::newRow("binary named .csv")
+        << m_dir.filePath(u"foto.csv"_s) << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+        << u"O arquivo \"%1\" não é uma planilha (.xlsx, .xls, .ods ou .csv) ou está danificado."_s;
+    QTest::newRow("damaged .xlsx")
+        << m_dir.filePath(u"cortada.xlsx"_s) << QByteArray("PK\x03\x04\x14\0\0\0", 8)
+        << u"O arquivo \"%1\" não é uma planilha (.xlsx, .xls, .ods ou .csv) ou está "
+           u"danificado."_s;
+}
+
+void TstLeitorPlanilha::arquivoRecusado()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, erro);
+    if (arquivo.startsWith(m_dir.path())) {
+        QFile::remove(arquivo);
+        QVERIFY(gravar(arquivo, bytes));
+    }
+    QCOMPARE(erroAoLer(arquivo, colunas({u"CPF"_s})), erro.arg(arquivo));
+}
+
+QTEST_GUILESS_MAIN(TstLeitorPlanilha)
+#include "tst_leitorplanilha.moc"
