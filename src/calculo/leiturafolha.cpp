@@ -27,8 +27,10 @@ QString colunasMarca(const QSqlDatabase &db)
             "(SELECT c.descpensao FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
             "i.cpf_cadpessoal), "
             "(SELECT c.salliq FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
+            "i.cpf_cadpessoal), "
+            "(SELECT c.dtCalculo FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
             "i.cpf_cadpessoal)");
-    return QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL");
+    return QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
 }
 
 struct ItemLido {
@@ -52,6 +54,7 @@ struct ItemLido {
     Money marcaIr;
     Money marcaPensao;
     Money marcaLiquido;
+    bool calculadoNestaFolha = false; // a copied sheet's marks carry no calculation date
 };
 
 QList<ItemLido> leLinhas(const QSqlDatabase &db, int codFolha)
@@ -90,6 +93,7 @@ QList<ItemLido> leLinhas(const QSqlDatabase &db, int codFolha)
         it.marcaIr = Money::fromSql(q.value(17));
         it.marcaPensao = Money::fromSql(q.value(18));
         it.marcaLiquido = Money::fromSql(q.value(19));
+        it.calculadoNestaFolha = !q.value(20).isNull();
         itens.append(it);
     }
     return itens;
@@ -284,8 +288,8 @@ QStringList itensNaoCalculados(const QSqlDatabase &db, int codFolha)
     for (const ItemLido &it : leLinhas(db, codFolha)) {
         if (digitadoFora(it))
             continue;
-        const bool coberto = it.marcado && regraDoTipo(it.tipo) && it.marcaBruto == it.bruto &&
-                             it.marcaTipo == it.tipo;
+        const bool coberto = it.marcado && it.calculadoNestaFolha && regraDoTipo(it.tipo) &&
+                             it.marcaBruto == it.bruto && it.marcaTipo == it.tipo;
         if (!coberto)
             pendentes.append(it.cpf + QStringLiteral(" - ") + it.nome);
     }

@@ -71,8 +71,9 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
         .exec();
 
     // The marks of the last withholding calculation travel with the copied amounts, so the
-    // copy is calculated again instead of being kept as amounts typed by hand. A database
-    // that was never calculated in this system has no such table.
+    // copy is calculated again instead of being kept as amounts typed by hand; without a
+    // calculation date they do not count as a calculation of the copy. A database that was
+    // never calculated in this system has no such table.
     const bool temMarcas =
         SqlQuery(db(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                       "name = 'ItemCalculado'"))
@@ -82,7 +83,7 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
         SqlQuery(db(), QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
                                       "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
                                       "SELECT :pCodFolhaNova, c.cpf_cadpessoal, c.cod_tipocadastro, c.salbruto, "
-                                      "c.descinss, c.descir, c.descpensao, c.salliq, c.dtCalculo "
+                                      "c.descinss, c.descir, c.descpensao, c.salliq, NULL "
                                       "FROM ItemCalculado c WHERE c.cod_folha = :pCodFolhaVelha AND "
                                       "c.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
                                       "WHERE cod_folha = :pCodFolhaNova)"))

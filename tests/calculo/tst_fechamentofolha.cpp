@@ -107,6 +107,21 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(m_folha, m_datas));
     }
 
+    void folhaDuplicadaPrecisaDeNovoCalculo()
+    {
+        calcular();
+        const std::optional<int> copia =
+            TdmFolha(*m_dm, m_ui).duplicar(m_folha, [](int, int) { return true; });
+        QVERIFY(copia);
+        // the copy carries the source's amounts, which are not a calculation of the copy
+        QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(*copia, m_datas));
+        CalculoFolha calculo(*m_dm);
+        const MemoriaCalculo memoria = calculo.preparar(*copia);
+        QCOMPARE(memoria.calculados(), 3);
+        calculo.gravar(memoria);
+        QVERIFY(FechamentoFolha(*m_dm, m_ui).fechar(*copia, m_datas));
+    }
+
     void recusaLiquidoNegativo()
     {
         // other discounts of 2000,00 on D's 1500,00
