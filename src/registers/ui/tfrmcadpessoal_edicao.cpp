@@ -58,6 +58,14 @@ QString textoDinheiro(const std::optional<Money> &valor)
     return valor ? valor->toPlainString(2) : QString();
 }
 
+// Shows a stored text whole. An old record may hold more than is typed today (a three-digit
+// area code, a punctuated NIT); a field that cut it would save the cut value unnoticed.
+void mostrarGuardado(QLineEdit *campo, const QString &valor, const CampoPessoal &coluna)
+{
+    campo->setMaxLength(qMax(coluna.larguraDigitada(), int(valor.trimmed().size())));
+    campo->setText(valor);
+}
+
 } // namespace
 
 QLineEdit *TfrmCadPessoal::criarCampo(int tamanho, bool maiusculas)
@@ -259,35 +267,35 @@ void TfrmCadPessoal::abrirEmBranco(bool ajustarGrupos)
 void TfrmCadPessoal::mostrarPessoa(const Pessoa &p)
 {
     mostrarMascarado(m_cpf, p.cpf);
-    m_nome->setText(p.nome);
+    mostrarGuardado(m_nome, p.nome, CadPessoal::Nome);
     // A type missing from the list shows blank and is kept unless another is chosen.
     m_tipo->setCurrentIndex(m_tipo->findText(p.tipoCadastro));
-    m_matricula->setText(p.matricula);
-    m_rg->setText(p.rg);
-    m_orgaoRg->setText(p.orgaoRg);
-    m_numeroInss->setText(p.numDocInss);
+    mostrarGuardado(m_matricula, p.matricula, CadPessoal::Matricula);
+    mostrarGuardado(m_rg, p.rg, CadPessoal::Rg);
+    mostrarGuardado(m_orgaoRg, p.orgaoRg, CadPessoal::OrgaoRg);
+    mostrarGuardado(m_numeroInss, p.numDocInss, CadPessoal::NumeroInss);
     m_identificadorUnico->setChecked(p.cpfIdentificadorUnico.value_or(false));
     m_numeroInss->setEnabled(!m_identificadorUnico->isChecked());
-    m_dependentes->setText(p.numDependentes);
+    mostrarGuardado(m_dependentes, p.numDependentes, CadPessoal::Dependentes);
     m_auxilio->setText(textoDinheiro(p.auxilioAlimentacao));
-    m_email->setText(p.email);
-    m_endereco->setText(p.endereco);
-    m_numero->setText(p.numero);
-    m_complemento->setText(p.complemento);
-    m_bairro->setText(p.bairro);
-    m_cidade->setText(p.cidade);
+    mostrarGuardado(m_email, p.email, CadPessoal::Email);
+    mostrarGuardado(m_endereco, p.endereco, CadPessoal::Endereco);
+    mostrarGuardado(m_numero, p.numero, CadPessoal::Numero);
+    mostrarGuardado(m_complemento, p.complemento, CadPessoal::Complemento);
+    mostrarGuardado(m_bairro, p.bairro, CadPessoal::Bairro);
+    mostrarGuardado(m_cidade, p.cidade, CadPessoal::Cidade);
     m_uf->setCurrentIndex(qMax(0, m_uf->findText(p.uf, Qt::MatchFixedString)));
     mostrarMascarado(m_cep, p.cep);
     mostrarMascarado(m_cpfPagador, p.cpfPagadorPensao);
     m_tipoPensao->setCurrentIndex(qMax(0, m_tipoPensao->findData(p.tipoPensao)));
-    m_ddd->setText(p.ddd);
-    m_telefone->setText(p.telefone);
-    m_dddCelular->setText(p.dddCelular);
-    m_celular->setText(p.celular);
-    m_banco->setText(p.banco);
-    m_agencia->setText(p.agencia);
-    m_conta->setText(p.conta);
-    m_dac->setText(p.dvConta);
+    mostrarGuardado(m_ddd, p.ddd, CadPessoal::Ddd);
+    mostrarGuardado(m_telefone, p.telefone, CadPessoal::Telefone);
+    mostrarGuardado(m_dddCelular, p.dddCelular, CadPessoal::DddCelular);
+    mostrarGuardado(m_celular, p.celular, CadPessoal::Celular);
+    mostrarGuardado(m_banco, p.banco, CadPessoal::Banco);
+    mostrarGuardado(m_agencia, p.agencia, CadPessoal::Agencia);
+    mostrarGuardado(m_conta, p.conta, CadPessoal::Conta);
+    mostrarGuardado(m_dac, p.dvConta, CadPessoal::Dac);
     mostrarFormaPagamento();
     mostrarDocumentoPrevidencia();
 }

@@ -2,11 +2,14 @@
 #include "fixtures.h"
 #include "hr/hrdirectory.h"
 #include "registers/camposcadpessoal.h"
+#include "registers/sqlcadpessoal.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "scriptedinteraction.h"
 #include "session/tdmprincipal.h"
 #include "windowlookup.h"
 
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 using namespace kelm;
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void fieldsTakeTheTypedWidth_data();
     void fieldsTakeTheTypedWidth();
+    void storedLongerValueKeptWhole();
 
 private:
     std::unique_ptr<test::TempDataFolder> m_pasta;
@@ -94,6 +98,53 @@ void TstCamposCadPessoalWindow::fieldsTakeTheTypedWidth()
     QLineEdit *campo = test::fieldNamed(m_janela.get(), legenda);
     QVERIFY2(campo, qPrintable(legenda));
     QCOMPARE(campo->maxLength(), largura);
+}
+
+// An old record's three-digit area code is shown whole and saved back unchanged, though two
+// digits are typed today: a field cut to what is typed would store "03" unnoticed.
+void TstCamposCadPessoalWindow::storedLongerValueKeptWhole()
+{
+    Pessoa antiga;
+    antiga.cpf = u"52998224725"_s; // 529.982.247-25, check digits worked by hand
+    antiga.nome = u"JOSE ANTIGO"_s;
+    antiga.tipoCadastro = TipoCadastro::Estagiario;
+    antiga.rg = u"123"_s;
+    antiga.orgaoRg = u"SSP"_s;
+    antiga.ddd = u"031"_s;
+    antiga.banco = u"756"_s;
+    antiga.agencia = u"00001"_s;
+    antiga.conta = u"000000000002"_s;
+    antiga.dvConta = u"3 "_s;
+    antiga.formaPagamento = u"03"_s;
+    inserirPessoa(m_dm->connection(), antiga);
+
+    TfrmCadPessoal janela(*m_dm, *m_rh, m_ui);
+    janela.show();
+    auto *tabela = janela.findChild<QTableView *>();
+    QVERIFY(tabela);
+    const auto encontrados = tabela->model()->match(tabela->model()->index(0, 0), Qt::DisplayRole,
+                                                    antiga.nome, 1, Qt::MatchExactly);
+    QVERIFY(!encontrados.isEmpty());
+    tabela->setCurrentIndex(encontrados.first());
+    QTest::keyClick(tabela, Qt::Key_Return);
+
+    QLineEdit *ddd = test::fieldNamed(&janela, CampoDdd);
+    QVERIFY(ddd);
+    QCOMPARE(ddd->text(), u"031"_s);
+
+    QLineEdit *nome = test::fieldNamed(&janela, CampoNome);
+    nome->setFocus();
+    nome->end(false);
+    QTest::keyClicks(nome, u" FILHO"_s);
+    test::click(&janela, u"Salvar"_s);
+    QCOMPARE(m_ui.messages, QList<test::ScriptedInteraction::Message>{});
+
+    QSqlQuery lida(m_dm->connection());
+    QVERIFY(lida.exec(
+        u"SELECT nome_cadpessoal, ddd_cadpessoal FROM tbl_cadpessoal WHERE cpf_cadpessoal = '52998224725'"_s));
+    QVERIFY(lida.next());
+    QCOMPARE(lida.value(0).toString(), u"JOSE ANTIGO FILHO"_s);
+    QCOMPARE(lida.value(1).toString(), u"031"_s);
 }
 
 QTEST_MAIN(TstCamposCadPessoalWindow)
