@@ -2,6 +2,7 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "pdftext.h"
+#include "pessoabuilder.h"
 #include "util/passwordcipher.h"
 
 #include <QFile>
@@ -26,14 +27,14 @@ Run runCli(const QString &dataDir, const QStringList &arguments)
 
 void addPerson(TdmPrincipal &dm, const QString &cpf, const QString &name)
 {
-    SqlQuery(dm.connection(),
-             QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
-                            "cod_formapgto, docinss_cadpessoal, numdocinss_cadpessoal, numbanco_cadpessoal) "
-                            "VALUES (:pCpf, :pNome, :pTipo, '03', 1, '00000000000', '001')"))
-        .bind({{QStringLiteral("pCpf"), cpf},
-               {QStringLiteral("pNome"), name},
-               {QStringLiteral("pTipo"), QStringLiteral("ESTAGIÁRIO")}})
-        .exec();
+    test::PessoaBuilder(cpf)
+        .nome(name)
+        .tipo(QStringLiteral("ESTAGIÁRIO"))
+        .formaPagamento(QStringLiteral("03"))
+        .docInss(1)
+        .numDocInss(QStringLiteral("00000000000"))
+        .banco(QStringLiteral("001"))
+        .insert(dm.connection());
 }
 
 void prepare(const test::TempDataFolder &folder)

@@ -3,6 +3,7 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "pdftext.h"
+#include "pessoabuilder.h"
 #include "session/login.h"
 #include "util/passwordcipher.h"
 
@@ -228,8 +229,10 @@ void TestReportCli::yearReports()
         // One closed sheet paid in March 2010 with one item, and a project with no sheet.
         TdmPrincipal dm(Database::open(folder.databaseFile()));
         const QSqlDatabase db = dm.connection();
-        execSql(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                   "cod_tipocadastro) VALUES ('52998224725', 'ANA LIMA', 'AUTÔNOMO')"));
+        test::PessoaBuilder(QStringLiteral("52998224725"))
+            .nome(QStringLiteral("ANA LIMA"))
+            .tipo(QStringLiteral("AUTÔNOMO"))
+            .insert(db);
         execSql(db,
                 QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, periodo_folha, "
                                "dtPagDef, dtprevpag_folha) VALUES (42, 'MARÇO', 1, 'MARÇO/2010', "

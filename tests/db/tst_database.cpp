@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -318,10 +319,7 @@ void TestDatabase::deletingPersonWithItemsIsRefused()
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     const QSqlDatabase db = dm->connection();
-    execSql(
-        db,
-        QStringLiteral(
-            "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal) VALUES ('12345678909', 'ANA')"));
+    test::PessoaBuilder(QStringLiteral("12345678909")).nome(QStringLiteral("ANA")).insert(db);
     execSql(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha) VALUES (7, 'F7')"));
     execSql(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, salbruto_itemfolha) "
                                "VALUES (7, '12345678909', 10000)"));
@@ -339,7 +337,7 @@ void TestDatabase::deletingSheetTakesItsItemsAndLinks()
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     const QSqlDatabase db = dm->connection();
-    execSql(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal) VALUES ('12345678909')"));
+    test::PessoaBuilder(QStringLiteral("12345678909")).insert(db);
     execSql(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha) VALUES (7), (8)"));
     execSql(db,
             QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal) VALUES (7, '12345678909'), "

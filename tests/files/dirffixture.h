@@ -2,6 +2,7 @@
 
 #include "common/registertypes.h"
 #include "db/sqlquery.h"
+#include "pessoabuilder.h"
 #include "session/tdmprincipal.h"
 #include "util/money.h"
 
@@ -22,12 +23,7 @@ public:
 
     void pessoa(const QString &cpf, const QString &nome, const QString &tipo)
     {
-        SqlQuery(m_db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                      "cod_tipocadastro) VALUES (:pCpf, :pNome, :pTipo)"))
-            .bind({{QStringLiteral("pCpf"), cpf},
-                   {QStringLiteral("pNome"), nome},
-                   {QStringLiteral("pTipo"), tipo}})
-            .exec();
+        PessoaBuilder(cpf).nome(nome).tipo(tipo).insert(m_db);
     }
 
     // `pagamento` is storage text or empty for a sheet without a definitive payment date.

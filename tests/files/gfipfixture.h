@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/sqlquery.h"
+#include "pessoabuilder.h"
 #include "session/tdmprincipal.h"
 #include "util/money.h"
 
@@ -14,10 +15,7 @@ namespace kelm::test::gfip
 
 inline void addPerson(TdmPrincipal &dm, const QString &cpf, const QString &nome, const QString &nit)
 {
-    SqlQuery(dm.connection(), QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                             "numdocinss_cadpessoal) VALUES (:pCpf, :pNome, :pNit)"))
-        .bind({{QStringLiteral("pCpf"), cpf}, {QStringLiteral("pNome"), nome}, {QStringLiteral("pNit"), nit}})
-        .exec();
+    PessoaBuilder(cpf).nome(nome).numDocInss(nit).insert(dm.connection());
 }
 
 // `liquidacao` is storage text ("2010-03-05 10:00:00") or empty for none.

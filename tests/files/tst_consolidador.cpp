@@ -1,5 +1,6 @@
 #include "files/consolidador.h"
 #include "files/consolidadordados.h"
+#include "golden.h"
 #include "tst_consolidadorfixture.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@ Message aviso(const QString &text)
 Message informacao(const QString &text)
 {
     return {QStringLiteral("information"), text};
-}
-
-QString goldenPath(const QString &name)
-{
-    return QDir(QStringLiteral(KELM_GOLDEN_DIR)).filePath(name);
 }
 
 const QString CpfJoao = QStringLiteral("10000000000");
@@ -237,7 +233,6 @@ void TestConsolidador::goldenFiles()
     QCOMPARE(m_ui.messages, QList<Message>{informacao(GeradoComSucesso)});
     QCOMPARE(gravados->size(), arquivos);
 
-    const bool update = qEnvironmentVariableIntValue("KELM_UPDATE_GOLDEN") == 1;
     for (int k = 1; k <= arquivos; ++k) {
         const QString produced =
             outPath(QStringLiteral("KELM-FOLHA_1_%1.TXT").arg(k, 3, 10, QLatin1Char('0')));
@@ -245,16 +240,7 @@ void TestConsolidador::goldenFiles()
         const QByteArray bytes = readAll(produced);
         for (const QByteArray &record : recordsOf(produced))
             QCOMPARE(record.size(), LarguraRegistro);
-        const QString expected =
-            goldenPath(QStringLiteral("%1_%2.txt").arg(golden).arg(k, 3, 10, QLatin1Char('0')));
-        if (update) {
-            QFile out(expected);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-        }
-        QVERIFY2(QFile::exists(expected),
-                 qPrintable(expected + QStringLiteral(": run with KELM_UPDATE_GOLDEN=1")));
-        QCOMPARE(bytes, readAll(expected));
+        KELM_COMPARE_GOLDEN(bytes, QStringLiteral("%1_%2.txt").arg(golden).arg(k, 3, 10, QLatin1Char('0')));
     }
 }
 
@@ -407,7 +393,7 @@ void TestConsolidador::stops_data()
     QTest::addColumn<Preparo>("preparo");
     QTest::addColumn<int>("pagador");
     QTest::addColumn<int>("arquivos");
-    QTest::addColumn<bool>("escolheArquivo");
+    QTest::addColumn<bool>("escolheArquivo"); // the save dialog is reached and a file chosen in it
     QTest::addColumn<QList<Message>>("expected");
 
     const auto plain = [](int count) {
@@ -441,19 +427,20 @@ void TestConsolidador::stops_data()
     brutoEnorme.funcao = QStringLiteral("PLANTÃO");
     brutoEnorme.brutoCentavos = 10000000000LL; // 100.000.000,00: eleven digits in cents
 
-    QTest::newRow("no items") << Preparo(plain(0)) << 1 << 1 << true
+    // No items and the pension checks stop before the save dialog.
+    QTest::newRow("no items") << Preparo(plain(0)) << 1 << 1 << false
                               << QList<Message>{aviso(FolhaSemRegistros)};
     QTest::newRow("save dialog cancelled")
         << Preparo(plain(3)) << 1 << 1 << false << QList<Message>{aviso(GeracaoCancelada)};
     QTest::newRow("more files than items")
         << Preparo(plain(3)) << 1 << 4 << true << QList<Message>{erro(ArquivosDemais)};
     QTest::newRow("pensioner's payer not on the sheet")
-        << Preparo(comPessoa(semPagador)) << 1 << 1 << true
+        << Preparo(comPessoa(semPagador)) << 1 << 1 << false
         << QList<Message>{
                erro(QStringLiteral("O Pagador do Pensionista Ana Pensão não está na Folha! O arquivo "
                                    "não poderá ser gerado!"))};
     QTest::newRow("pensioner's gross equals the payer's")
-        << Preparo(comPessoa(pensionista)) << 1 << 1 << true
+        << Preparo(comPessoa(pensionista)) << 1 << 1 << false
         << QList<Message>{
                erro(QStringLiteral("O valor de pagamento do Pensionista Ana Pensão é maior ou igual ao "
                                    "do Pagador da pensão! O arquivo não poderá ser gerado!"))};

@@ -5,6 +5,7 @@
 #include "common/registertypes.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 #include "scriptedinteraction.h"
 #include "util/money.h"
 
@@ -69,14 +70,13 @@ protected:
                                      "(11, '  PROJETO DE EXTENSÃO EM SAÚDE COLETIVA DA REGIÃO NORTE'), "
                                      "(12, 'BOLSAS DE PESQUISA')"));
         m_ui.clear();
-        m_ui.fileAnswers.clear();
-        m_ui.confirmAnswers.clear();
     }
     void tearDown()
     {
         m_dm.reset();
         m_folder.reset();
         m_out.reset();
+        m_ui.verifyAllUsed();
     }
 
     QSqlDatabase db() const { return m_dm->connection(); }
@@ -101,41 +101,30 @@ protected:
     // The person (once) and their item on `folha`.
     void insertItem(int folha, const PessoaItem &p)
     {
-        SqlQuery(db(),
-                 QStringLiteral("INSERT OR IGNORE INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                "cod_tipocadastro, matric_cadpessoal, numdocinss_cadpessoal, end_cadpessoal, "
-                                "numend_cadpessoal, compend_cadpessoal, bairroend_cadpessoal, "
-                                "cidadeend_cadpessoal, uf_estado, cepend_cadpessoal, ddd_cadpessoal, "
-                                "tel1_cadpessoal, numeroCelular, numbanco_cadpessoal, rg_cadpessoal, "
-                                "orgaorg_cadpessoal, cpfPagadorPensao, tipoPensao, numdepend_cadpessoal, "
-                                "cpfIdentificadorUnico, cod_formapgto) VALUES (:pCpf, :pNome, :pTipo, "
-                                ":pMatric, :pInss, :pEnd, :pNum, :pComp, :pBairro, :pCidade, :pUf, :pCep, "
-                                ":pDdd, :pTel, :pCel, :pBanco, :pRg, :pOrgao, :pPensao, :pTipoPensao, "
-                                ":pDepend, :pUnico, :pForma)"))
-            .bind({{QStringLiteral("pCpf"), p.cpf},
-                   {QStringLiteral("pNome"), p.nome},
-                   {QStringLiteral("pTipo"), p.tipo},
-                   {QStringLiteral("pMatric"), p.matricula},
-                   {QStringLiteral("pInss"), p.numDocInss},
-                   {QStringLiteral("pEnd"), p.endereco},
-                   {QStringLiteral("pNum"), p.numero},
-                   {QStringLiteral("pComp"), p.complemento},
-                   {QStringLiteral("pBairro"), p.bairro},
-                   {QStringLiteral("pCidade"), p.cidade},
-                   {QStringLiteral("pUf"), p.uf},
-                   {QStringLiteral("pCep"), p.cep},
-                   {QStringLiteral("pDdd"), p.ddd},
-                   {QStringLiteral("pTel"), p.telefone},
-                   {QStringLiteral("pCel"), p.celular},
-                   {QStringLiteral("pBanco"), p.bancoCadastro},
-                   {QStringLiteral("pRg"), p.rg},
-                   {QStringLiteral("pOrgao"), p.orgaoRg},
-                   {QStringLiteral("pPensao"), p.cpfPagadorPensao},
-                   {QStringLiteral("pTipoPensao"), p.tipoPensao},
-                   {QStringLiteral("pDepend"), p.dependentes},
-                   {QStringLiteral("pUnico"), p.cpfIdentificadorUnico ? 1 : 0},
-                   {QStringLiteral("pForma"), p.formaPgto}})
-            .exec();
+        PessoaBuilder(p.cpf)
+            .nome(p.nome)
+            .tipo(p.tipo)
+            .matricula(p.matricula)
+            .numDocInss(p.numDocInss)
+            .endereco(p.endereco)
+            .numero(p.numero)
+            .complemento(p.complemento)
+            .bairro(p.bairro)
+            .cidade(p.cidade)
+            .uf(p.uf)
+            .cep(p.cep)
+            .ddd(p.ddd)
+            .telefone(p.telefone)
+            .celular(p.celular)
+            .banco(p.bancoCadastro)
+            .rg(p.rg)
+            .orgaoRg(p.orgaoRg)
+            .pagadorPensao(p.cpfPagadorPensao)
+            .tipoPensao(p.tipoPensao)
+            .dependentes(p.dependentes)
+            .identificadorUnico(p.cpfIdentificadorUnico ? 1 : 0)
+            .formaPagamento(p.formaPgto)
+            .insertIfAbsent(db());
         SqlQuery(db(),
                  QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
                                 "salbruto_itemfolha, nome_funcao, cod_formapgto, numbanco_itemfolha, "

@@ -3,6 +3,7 @@
 #include "files/dirfregistros.h"
 #include "files/fixedwidth.h"
 #include "fixtures.h"
+#include "golden.h"
 #include "scriptedinteraction.h"
 
 #include <QDir>
@@ -17,40 +18,12 @@ namespace
 
 const QString Setor = QStringLiteral("SETOR DE PAGAMENTO");
 
-QString goldenPath(const QString &name)
-{
-    return QStringLiteral(KELM_GOLDEN_DIR "/") + name;
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-// With KELM_UPDATE_GOLDEN=1 the approved file is rewritten instead of compared.
-void compareWithGolden(const QByteArray &actual, const QString &name)
-{
-    const QString path = goldenPath(name);
-    if (qEnvironmentVariableIntValue("KELM_UPDATE_GOLDEN") == 1) {
-        writeFileAtomically(path, actual);
-        QWARN(qPrintable(QStringLiteral("golden file rewritten: ") + path));
-        return;
-    }
-    QVERIFY2(QFile::exists(path), qPrintable(QStringLiteral("missing golden file ") + path));
-    const QByteArray expected = readAll(path);
-    if (actual != expected) {
-        const QList<QByteArray> a = actual.split('\n');
-        const QList<QByteArray> e = expected.split('\n');
-        for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
-            QVERIFY2(a.at(i) == e.at(i),
-                     qPrintable(QStringLiteral("line %1 differs:\n got  %2\n want %3")
-                                    .arg(i + 1)
-                                    .arg(QString::fromLatin1(a.at(i)), QString::fromLatin1(e.at(i)))));
-        QCOMPARE(a.size(), e.size());
-    }
 }
 
 QStringList filesIn(const QString &folder)
@@ -131,8 +104,8 @@ void TestDirf::goldenFiles()
         QCOMPARE(line.size(), DirfLeiaute::LarguraTributavel + 1);
     for (const QByteArray &line : arquivos.isento.split('\n').mid(0, arquivos.pessoasIsento))
         QCOMPARE(line.size(), DirfLeiaute::LarguraIsento + 1);
-    compareWithGolden(arquivos.tributavel, QStringLiteral("dirf_tributavel_%1.txt").arg(year));
-    compareWithGolden(arquivos.isento, QStringLiteral("dirf_isento_%1.txt").arg(year));
+    KELM_COMPARE_GOLDEN(arquivos.tributavel, QStringLiteral("dirf_tributavel_%1.txt").arg(year));
+    KELM_COMPARE_GOLDEN(arquivos.isento, QStringLiteral("dirf_isento_%1.txt").arg(year));
 }
 
 void TestDirf::writesBothFilesIntoChosenFolder()
@@ -152,8 +125,8 @@ void TestDirf::writesBothFilesIntoChosenFolder()
     const QString tributavel = QStringLiteral("DIRF_RendimentoTributavel_SETOR DE PAGAMENTO_2010.TXT");
     const QString isento = QStringLiteral("DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT");
     QCOMPARE(filesIn(out.path()), (QStringList{isento, tributavel}));
-    compareWithGolden(readAll(out.filePath(tributavel)), QStringLiteral("dirf_tributavel_2010.txt"));
-    compareWithGolden(readAll(out.filePath(isento)), QStringLiteral("dirf_isento_2010.txt"));
+    KELM_COMPARE_GOLDEN(readAll(out.filePath(tributavel)), QStringLiteral("dirf_tributavel_2010.txt"));
+    KELM_COMPARE_GOLDEN(readAll(out.filePath(isento)), QStringLiteral("dirf_isento_2010.txt"));
 }
 
 void TestDirf::overwritesExistingFiles()
@@ -168,7 +141,7 @@ void TestDirf::overwritesExistingFiles()
     ui.fileAnswers.enqueue(out.filePath(dirfNomeProposto(Setor, QStringLiteral("2010"))));
 
     QCOMPARE(GeracaoDirf(*dm, ui).gerar(QStringLiteral("2010")), GeracaoDirf::Resultado::Gerado);
-    compareWithGolden(readAll(tributavel), QStringLiteral("dirf_tributavel_2010.txt"));
+    KELM_COMPARE_GOLDEN(readAll(tributavel), QStringLiteral("dirf_tributavel_2010.txt"));
 }
 
 void TestDirf::overLongValueStopsWithoutFiles_data()
@@ -235,12 +208,13 @@ void TestDirf::cancellation()
     fixture.setor(setor);
     QTemporaryDir out;
     test::ScriptedInteraction ui;
-    // The dialog is cancelled (empty answer); a dialog never shown leaves the answer queued.
-    ui.fileAnswers.enqueue(QString());
+    // A dialog shown is cancelled (empty answer).
+    if (dialogAsked)
+        ui.fileAnswers.enqueue(QString());
 
     QCOMPARE(GeracaoDirf(*dm, ui).gerar(QStringLiteral("2010")), GeracaoDirf::Resultado::Cancelado);
 
-    QCOMPARE(ui.fileAnswers.isEmpty(), dialogAsked);
+    QCOMPARE(ui.fileDialogs.size(), dialogAsked ? 1 : 0);
     const QString expected = QStringLiteral(
         "Você Cancelou a operação ou então algum erro aconteceu.\r\r"
         "Pode ser que o nome do arquivo contenha um dos seguintes caracteres: \\ / : * ? \" < > |\r"
@@ -264,13 +238,12 @@ void TestDirf::invalidYear()
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     test::ScriptedInteraction ui;
-    ui.fileAnswers.enqueue(QStringLiteral("/nunca/usado.txt"));
 
     QCOMPARE(GeracaoDirf(*dm, ui).gerar(typed), GeracaoDirf::Resultado::AnoInvalido);
 
     QCOMPARE(ui.messages, (QList<test::ScriptedInteraction::Message>{
                               {QStringLiteral("error"), DirfTextos::anoInvalido(typed)}}));
-    QCOMPARE(ui.fileAnswers.size(), 1);
+    QCOMPARE(ui.fileDialogs, QStringList()); // never asked where to save
 }
 
 void TestDirf::emptyYearGivesEmptyFiles()

@@ -2,6 +2,7 @@
 #include "dirffixture.h"
 #include "files/dirfgeracao.h"
 #include "fixtures.h"
+#include "golden.h"
 #include "session/login.h"
 
 #include <QDir>
@@ -74,9 +75,8 @@ void TestDirfCli::writesBothFiles()
         QDir(out.path()).filePath(QStringLiteral("DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT"));
     QCOMPARE(run.out,
              QDir::toNativeSeparators(tributavel) + u'\n' + QDir::toNativeSeparators(isento) + u'\n');
-    const QString golden = QStringLiteral(KELM_GOLDEN_DIR "/");
-    QCOMPARE(readAll(tributavel), readAll(golden + QStringLiteral("dirf_tributavel_2010.txt")));
-    QCOMPARE(readAll(isento), readAll(golden + QStringLiteral("dirf_isento_2010.txt")));
+    KELM_COMPARE_GOLDEN(readAll(tributavel), QStringLiteral("dirf_tributavel_2010.txt"));
+    KELM_COMPARE_GOLDEN(readAll(isento), QStringLiteral("dirf_isento_2010.txt"));
 }
 
 void TestDirfCli::stops_data()

@@ -3,13 +3,13 @@
 #include "files/gfiparquivo.h"
 #include "fixtures.h"
 #include "gfipfixture.h"
+#include "golden.h"
 #include "pdftext.h"
 #include "reports/gfipgeracao.h"
 #include "reports/gfipreport.h"
 #include "reports/reportrenderer.h"
 #include "scriptedinteraction.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,30 +19,10 @@ using namespace kelm;
 namespace
 {
 
-QString goldenPath(const QString &name)
-{
-    return QDir(QStringLiteral(KELM_GOLDEN_DIR)).filePath(name);
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Compares with the golden file byte for byte; KELM_UPDATE_GOLDEN=1 rewrites it instead.
-void compareWithGolden(const QByteArray &actual, const QString &name)
-{
-    const QString path = goldenPath(name);
-    if (qEnvironmentVariableIntValue("KELM_UPDATE_GOLDEN") == 1) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(actual);
-        return;
-    }
-    const QByteArray expected = readAll(path);
-    QVERIFY2(!expected.isEmpty(), qPrintable(QStringLiteral("golden file missing: ") + path));
-    QCOMPARE(actual, expected);
 }
 
 GfipPessoa pessoa(const char *bruto, const char *inss, const char *recebExt)
@@ -254,7 +234,7 @@ void TestGfip::fileMatchesGolden()
         QCOMPARE(lines.at(i).size(), 361);
         QVERIFY(lines.at(i).endsWith("*\r"));
     }
-    compareWithGolden(bytes, QStringLiteral("gfip_2010_03.txt"));
+    KELM_COMPARE_GOLDEN(bytes, QStringLiteral("gfip_2010_03.txt"));
 }
 
 void TestGfip::tooLongInssNumberStopsWithoutFile()
@@ -266,10 +246,7 @@ void TestGfip::tooLongInssNumberStopsWithoutFile()
                                               "WHERE cpf_cadpessoal = '11144477735'"))
         .bind(QStringLiteral("pNit"), QStringLiteral("123.45678.90-1"))
         .exec();
-    QTemporaryDir out;
-    const QString path = out.filePath(Marco2010.nomeArquivo());
     test::ScriptedInteraction ui;
-    ui.fileAnswers.enqueue(path);
     QCOMPARE(gerarGfip(*dm, ui, Marco2010), GfipResultado::Erro);
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.first().kind, QStringLiteral("error"));
@@ -277,9 +254,8 @@ void TestGfip::tooLongInssNumberStopsWithoutFile()
     QVERIFY2(message.contains(QStringLiteral("José da Silva Conceição (CPF 11144477735)")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("\"Documento INSS (PIS/PASEP/NIT)\"")), qPrintable(message));
-    QVERIFY(!QFile::exists(path));
     QCOMPARE(ui.previews, 0);
-    QCOMPARE(ui.fileAnswers.size(), 1); // never asked where to save
+    QCOMPARE(ui.fileDialogs, QStringList()); // never asked where to save, so no file
 }
 
 void TestGfip::monthWithoutPayments()

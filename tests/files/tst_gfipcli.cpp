@@ -1,6 +1,7 @@
 #include "clirun.h"
 #include "fixtures.h"
 #include "gfipfixture.h"
+#include "golden.h"
 #include "pdftext.h"
 #include "session/login.h"
 
@@ -77,9 +78,7 @@ void TestGfipCli::writesFile()
 
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QFile golden(QStringLiteral(KELM_GOLDEN_DIR "/gfip_2010_03.txt"));
-    QVERIFY(golden.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), golden.readAll());
+    KELM_COMPARE_GOLDEN(written.readAll(), QStringLiteral("gfip_2010_03.txt"));
 }
 
 void TestGfipCli::writesReport()

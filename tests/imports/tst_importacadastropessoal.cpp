@@ -163,6 +163,7 @@ void TstImportaCadastroPessoal::cleanup()
     m_dm.reset();
     m_pasta.reset();
     m_dir.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TstImportaCadastroPessoal::abrir(const QList<QVariantMap> &linhas)

@@ -4,6 +4,7 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "payroll/tdmfolha.h"
+#include "pessoabuilder.h"
 #include "scriptedinteraction.h"
 #include "session/accesspolicy.h"
 
@@ -44,7 +45,6 @@ protected:
                 QStringLiteral("INSERT INTO tbl_pagador (cod_pagador, ident_pagador) VALUES (1, 'MERQ'), "
                                "(2, 'FUNDO')"));
         m_ui.clear();
-        m_ui.confirmAnswers.clear();
         TdmFolha::setOrdemLista(OrdemFolhas::Codigo);
         m_folhas = std::make_unique<TdmFolha>(*m_dm, m_ui);
     }
@@ -53,6 +53,7 @@ protected:
         m_folhas.reset();
         m_dm.reset();
         m_folder.reset();
+        m_ui.verifyAllUsed();
     }
 
     QSqlDatabase db() const { return m_dm->connection(); }
@@ -96,17 +97,18 @@ inline int FolhaFixture::store(Folha folha)
 inline void FolhaFixture::insertPerson(const QString &cpf, const QString &nome, const QString &banco,
                                        const QString &forma)
 {
-    SqlQuery(db(), QStringLiteral(
-                       "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                       "nomereduz_cadpessoal, cod_tipocadastro, cod_formapgto, numbanco_cadpessoal, "
-                       "agencia_cadpessoal, conta_cadpessoal, dacconta_cadpessoal, numdepend_cadpessoal, "
-                       "auxilioAlimentacao) VALUES (:cpf, :nome, :nome, 'AUTÔNOMO', :forma, :banco, "
-                       "'01234', '000000056789', '7 ', 2, 1500000)"))
-        .bind({{QStringLiteral("cpf"), cpf},
-               {QStringLiteral("nome"), nome},
-               {QStringLiteral("forma"), forma},
-               {QStringLiteral("banco"), banco}})
-        .exec();
+    PessoaBuilder(cpf)
+        .nome(nome)
+        .nomeReduzido(nome)
+        .tipo(QStringLiteral("AUTÔNOMO"))
+        .formaPagamento(forma)
+        .banco(banco)
+        .agencia(QStringLiteral("01234"))
+        .conta(QStringLiteral("000000056789"))
+        .dacConta(QStringLiteral("7 "))
+        .dependentes(2)
+        .auxilioAlimentacao(1500000)
+        .insert(db());
 }
 
 inline void FolhaFixture::insertItem(int folha, const QString &cpf, const QString &forma)

@@ -58,7 +58,7 @@ void TestFolhaOperacoes::deleteSheet()
     const QStringList auditBefore = test::auditRows(*m_dm);
     login(level);
     m_ui.clear();
-    m_ui.confirmAnswers.enqueue(answer);
+    m_ui.answerQuestionsIn(messages, answer); // a refusal asks nothing
 
     QCOMPARE(m_folhas->excluir(codigo), deleted);
     QCOMPARE(m_ui.messages, messages);
@@ -240,7 +240,7 @@ void TestFolhaOperacoes::reopen()
     m_dm->database().pinClock(dia2);
     login(level);
     m_ui.clear();
-    m_ui.confirmAnswers.enqueue(answer);
+    m_ui.answerQuestionsIn(messages, answer); // a refusal asks nothing
 
     QCOMPARE(m_folhas->reabrir(codigo), after.startsWith(u'0'));
     QCOMPARE(m_ui.messages, messages);

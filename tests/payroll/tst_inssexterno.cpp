@@ -60,13 +60,13 @@ void TestInssExterno::init()
     m_folder = std::make_unique<TempDataFolder>();
     m_dm = m_folder->createDatabase();
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
 }
 
 void TestInssExterno::cleanup()
 {
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestInssExterno::insertRow(const QString &cpf, const QString &origem, const QString &data, qint64 valor)

@@ -5,6 +5,7 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "hr/hrdirectory.h"
+#include "pessoabuilder.h"
 #include "scriptedinteraction.h"
 #include "session/accesspolicy.h"
 
@@ -63,13 +64,13 @@ protected:
         execSql(db(), QStringLiteral("INSERT INTO tbl_funcao (cod_funcao, nome_funcao, valorunidade_funcao) "
                                      "VALUES (3, 'PLANTÃO', 1000000), (2, 'MONITORIA', 125000)"));
         m_ui.clear();
-        m_ui.confirmAnswers.clear();
     }
     void tearDown()
     {
         m_hr.reset();
         m_dm.reset();
         m_folder.reset();
+        m_ui.verifyAllUsed();
     }
 
     QSqlDatabase db() const { return m_dm->connection(); }
@@ -92,26 +93,20 @@ protected:
                       const QString &numDocInss = QStringLiteral("12056789015"))
     {
         const bool semConta = banco == QStringLiteral("000");
-        SqlQuery(db(),
-                 QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                "nomereduz_cadpessoal, cod_tipocadastro, numdocinss_cadpessoal, "
-                                "cod_formapgto, numbanco_cadpessoal, agencia_cadpessoal, conta_cadpessoal, "
-                                "dacconta_cadpessoal, auxilioAlimentacao) VALUES (:cpf, :nome, :reduz, "
-                                ":tipo, :inss, :forma, :banco, :agencia, :conta, :dac, 800000)"))
-            .bind({{QStringLiteral("cpf"), cpf},
-                   {QStringLiteral("nome"), nome},
-                   {QStringLiteral("reduz"), nome.left(10)},
-                   {QStringLiteral("tipo"), tipo},
-                   {QStringLiteral("inss"), numDocInss},
-                   {QStringLiteral("forma"), semConta                         ? QStringLiteral("10")
-                                             : banco == QStringLiteral("237") ? QStringLiteral("01")
-                                                                              : QStringLiteral("03")},
-                   {QStringLiteral("banco"), banco},
-                   {QStringLiteral("agencia"), semConta ? QStringLiteral("00000") : QStringLiteral("01234")},
-                   {QStringLiteral("conta"),
-                    semConta ? QStringLiteral("000000000000") : QStringLiteral("000000056789")},
-                   {QStringLiteral("dac"), semConta ? QStringLiteral("0 ") : QStringLiteral("7 ")}})
-            .exec();
+        PessoaBuilder(cpf)
+            .nome(nome)
+            .nomeReduzido(nome.left(10))
+            .tipo(tipo)
+            .numDocInss(numDocInss)
+            .formaPagamento(semConta                         ? QStringLiteral("10")
+                            : banco == QStringLiteral("237") ? QStringLiteral("01")
+                                                             : QStringLiteral("03"))
+            .banco(banco)
+            .agencia(semConta ? QStringLiteral("00000") : QStringLiteral("01234"))
+            .conta(semConta ? QStringLiteral("000000000000") : QStringLiteral("000000056789"))
+            .dacConta(semConta ? QStringLiteral("0 ") : QStringLiteral("7 "))
+            .auxilioAlimentacao(800000)
+            .insert(db());
     }
 
     void insertServant(const QString &cpf)

@@ -91,7 +91,6 @@ void TstCadPessoal::init()
     m_dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("USUÁRIO"));
     m_rh = std::make_unique<LocalHrDirectory>(m_dm->connection());
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     m_dados = std::make_unique<TdmCadPessoal>(*m_dm, *m_rh, m_ui);
     test::inserirPessoaDireto(*m_dm, m_cpfA, QStringLiteral("ANTONIO PAGADOR"), TipoCadastro::Autonomo, {},
                               m_pisA);
@@ -103,6 +102,7 @@ void TstCadPessoal::cleanup()
     m_rh.reset();
     m_dm.reset();
     m_pasta.reset();
+    m_ui.verifyAllUsed();
 }
 
 ResultadoCadastro TstCadPessoal::salvarSemMensagens(Pessoa p, bool novo)

@@ -4,6 +4,7 @@
 
 #include "common/registertypes.h"
 #include "db/sqlquery.h"
+#include "pessoabuilder.h"
 #include "registers/tdmcadpessoal.h"
 #include "session/tdmprincipal.h"
 #include "util/identifiers.h"
@@ -81,18 +82,19 @@ inline void inserirPessoaDireto(TdmPrincipal &dm, const QString &cpf, const QStr
                                 const QString &tipo, const QString &matricula = {},
                                 const QString &numDocInss = {})
 {
-    SqlQuery(dm.connection(),
-             QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
-                            "matric_cadpessoal, numdocinss_cadpessoal, rg_cadpessoal, orgaorg_cadpessoal, "
-                            "numbanco_cadpessoal, agencia_cadpessoal, conta_cadpessoal, dacconta_cadpessoal, "
-                            "cod_formapgto) VALUES (:c, :n, :t, :m, :i, '123', 'SSP', '756', '00001', "
-                            "'000000000002', '3 ', '03')"))
-        .bind({{QStringLiteral("c"), cpf},
-               {QStringLiteral("n"), nome},
-               {QStringLiteral("t"), tipo},
-               {QStringLiteral("m"), matricula},
-               {QStringLiteral("i"), numDocInss}})
-        .exec();
+    test::PessoaBuilder(cpf)
+        .nome(nome)
+        .tipo(tipo)
+        .matricula(matricula)
+        .numDocInss(numDocInss)
+        .rg(QStringLiteral("123"))
+        .orgaoRg(QStringLiteral("SSP"))
+        .banco(QStringLiteral("756"))
+        .agencia(QStringLiteral("00001"))
+        .conta(QStringLiteral("000000000002"))
+        .dacConta(QStringLiteral("3 "))
+        .formaPagamento(QStringLiteral("03"))
+        .insert(dm.connection());
 }
 
 // A sheet with one item of this person: the person can no longer be deleted.

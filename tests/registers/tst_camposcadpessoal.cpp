@@ -140,6 +140,7 @@ void TstCamposCadPessoal::cleanup()
     m_dm.reset();
     m_pasta.reset();
     m_dir.reset();
+    m_ui.verifyAllUsed();
 }
 
 QString TstCamposCadPessoal::armazenado(const QString &cpf, const QString &coluna)

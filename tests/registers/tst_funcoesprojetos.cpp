@@ -1,6 +1,7 @@
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 #include "registers/tdmfuncao.h"
 #include "registers/tdmprojeto.h"
 #include "scriptedinteraction.h"
@@ -236,9 +237,7 @@ void TstFuncoesProjetos::functionDeletion()
     QCOMPARE(dm.salvar(livre), std::nullopt);
     execSql(m_dm->connection(),
             QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha) VALUES (1, 'F')"));
-    execSql(m_dm->connection(),
-            QStringLiteral(
-                "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal) VALUES ('12345678909', 'A')"));
+    test::PessoaBuilder(QStringLiteral("12345678909")).nome(QStringLiteral("A")).insert(m_dm->connection());
     // Items refer to their function by name, compared without regard to case.
     execSql(m_dm->connection(),
             QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, nome_funcao) "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/sqlquery.h"
+#include "pessoabuilder.h"
 #include "session/tdmprincipal.h"
 #include "util/money.h"
 
@@ -15,14 +16,7 @@ namespace kelm::test::pagamentos
 inline void addPerson(TdmPrincipal &dm, const QString &cpf, const QString &nome, const QString &nit,
                       const QString &tipo = QStringLiteral("AUTÔNOMO"))
 {
-    SqlQuery(dm.connection(), QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                             "numdocinss_cadpessoal, cod_tipocadastro) "
-                                             "VALUES (:pCpf, :pNome, :pNit, :pTipo)"))
-        .bind({{QStringLiteral("pCpf"), cpf},
-               {QStringLiteral("pNome"), nome},
-               {QStringLiteral("pNit"), nit},
-               {QStringLiteral("pTipo"), tipo}})
-        .exec();
+    PessoaBuilder(cpf).nome(nome).numDocInss(nit).tipo(tipo).insert(dm.connection());
 }
 
 // A sheet paid (dtPagDef) at `paid`, storage text; `columns`: any other sheet column.

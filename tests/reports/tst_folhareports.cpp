@@ -1,5 +1,6 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 #include "printedreport.h"
 #include "reports/comprovantepagamento.h"
 #include "reports/folhareportdados.h"
@@ -47,20 +48,20 @@ void insert(TdmPrincipal &dm, const QString &table, const QVariantMap &columns)
 void insertPerson(TdmPrincipal &dm, const QString &cpf, const QString &name, const QString &type,
                   int dependants)
 {
-    insert(dm, QStringLiteral("tbl_cadpessoal"),
-           {{QStringLiteral("cpf_cadpessoal"), cpf},
-            {QStringLiteral("nome_cadpessoal"), name},
-            {QStringLiteral("cod_tipocadastro"), type},
-            {QStringLiteral("numdocinss_cadpessoal"), QStringLiteral("125000000") + cpf.right(2)},
-            {QStringLiteral("numdepend_cadpessoal"), dependants},
-            {QStringLiteral("rg_cadpessoal"), QStringLiteral("MG-") + cpf.left(4)},
-            {QStringLiteral("orgaorg_cadpessoal"), QStringLiteral("SSP")},
-            {QStringLiteral("tel1_cadpessoal"), QStringLiteral("32211234")},
-            {QStringLiteral("end_cadpessoal"), QStringLiteral("RUA DAS ACACIAS")},
-            {QStringLiteral("numend_cadpessoal"), QStringLiteral("120")},
-            {QStringLiteral("compend_cadpessoal"), QStringLiteral("APTO 302")},
-            {QStringLiteral("cod_formapgto"), QStringLiteral("03")},
-            {QStringLiteral("docinss_cadpessoal"), 1}});
+    test::PessoaBuilder(cpf)
+        .nome(name)
+        .tipo(type)
+        .numDocInss(QStringLiteral("125000000") + cpf.right(2))
+        .dependentes(dependants)
+        .rg(QStringLiteral("MG-") + cpf.left(4))
+        .orgaoRg(QStringLiteral("SSP"))
+        .telefone(QStringLiteral("32211234"))
+        .endereco(QStringLiteral("RUA DAS ACACIAS"))
+        .numero(QStringLiteral("120"))
+        .complemento(QStringLiteral("APTO 302"))
+        .formaPagamento(QStringLiteral("03"))
+        .docInss(1)
+        .insert(dm.connection());
 }
 
 struct Sheet {

@@ -1,5 +1,6 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 #include "printedreport.h"
 #include "reports/cadastropessoalreport.h"
 #include "reports/duplicadosinssreport.h"
@@ -17,60 +18,46 @@ namespace
 
 const QDateTime PrintMoment(QDate(2010, 3, 12), QTime(14, 30, 15));
 
-// Writes one row of tbl_cadpessoal with the given columns; the rest stay NULL.
-void insertPerson(TdmPrincipal &dm, const QVariantMap &columns)
-{
-    QStringList names;
-    QStringList placeholders;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names.append(it.key());
-        placeholders.append(QStringLiteral(":p_") + it.key());
-    }
-    SqlQuery query(dm.connection(), QStringLiteral("INSERT INTO tbl_cadpessoal (%1) VALUES (%2)")
-                                        .arg(names.join(u','), placeholders.join(u',')));
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        query.bind(QStringLiteral("p_") + it.key(), it.value());
-    query.exec();
-}
-
 void insertPerson(TdmPrincipal &dm, const QString &cpf, const QString &name, const QString &type,
                   const QString &numDocInss = QStringLiteral("00000000000"))
 {
-    insertPerson(dm, {{QStringLiteral("cpf_cadpessoal"), cpf},
-                      {QStringLiteral("nome_cadpessoal"), name},
-                      {QStringLiteral("cod_tipocadastro"), type},
-                      {QStringLiteral("numdocinss_cadpessoal"), numDocInss},
-                      {QStringLiteral("cod_formapgto"), QStringLiteral("03")},
-                      {QStringLiteral("docinss_cadpessoal"), 1}});
+    test::PessoaBuilder(cpf)
+        .nome(name)
+        .tipo(type)
+        .numDocInss(numDocInss)
+        .formaPagamento(QStringLiteral("03"))
+        .docInss(1)
+        .insert(dm.connection());
 }
 
 // A complete person: an "AUTÔNOMO" paid at Bradesco with a PIS.
-QVariantMap fullPerson()
+test::PessoaBuilder fullPerson()
 {
-    return {{QStringLiteral("cpf_cadpessoal"), QStringLiteral("12345678909")},
-            {QStringLiteral("nome_cadpessoal"), QStringLiteral("JOAO D'AVILA-SOUZA")},
-            {QStringLiteral("nomereduz_cadpessoal"), QStringLiteral("JOAO D'AVILA-SOUZA")},
-            {QStringLiteral("cod_tipocadastro"), QStringLiteral("AUTÔNOMO")},
-            {QStringLiteral("matric_cadpessoal"), QStringLiteral("M-7781")},
-            {QStringLiteral("rg_cadpessoal"), QStringLiteral("12.345.678-9")},
-            {QStringLiteral("orgaorg_cadpessoal"), QStringLiteral("SSP/VA")},
-            {QStringLiteral("numdocinss_cadpessoal"), QStringLiteral("12500000007")},
-            {QStringLiteral("docinss_cadpessoal"), 2},
-            {QStringLiteral("end_cadpessoal"), QStringLiteral("RUA DAS ACACIAS")},
-            {QStringLiteral("numend_cadpessoal"), QStringLiteral("120")},
-            {QStringLiteral("compend_cadpessoal"), QStringLiteral("APTO 302")},
-            {QStringLiteral("bairroend_cadpessoal"), QStringLiteral("CENTRO")},
-            {QStringLiteral("cidadeend_cadpessoal"), QStringLiteral("VELMORA")},
-            {QStringLiteral("uf_estado"), QStringLiteral("MG")},
-            {QStringLiteral("cepend_cadpessoal"), QStringLiteral("30123456")},
-            {QStringLiteral("ddd_cadpessoal"), QStringLiteral("31")},
-            {QStringLiteral("tel1_cadpessoal"), QStringLiteral("32211234")},
-            {QStringLiteral("ramal1_cadpessoal"), QStringLiteral("4455")},
-            {QStringLiteral("numbanco_cadpessoal"), QStringLiteral("237")},
-            {QStringLiteral("agencia_cadpessoal"), QStringLiteral("00012")},
-            {QStringLiteral("conta_cadpessoal"), QStringLiteral("000000012345")},
-            {QStringLiteral("dacconta_cadpessoal"), QStringLiteral("5 ")},
-            {QStringLiteral("cod_formapgto"), QStringLiteral("01")}};
+    test::PessoaBuilder person(QStringLiteral("12345678909"));
+    person.nome(QStringLiteral("JOAO D'AVILA-SOUZA"))
+        .nomeReduzido(QStringLiteral("JOAO D'AVILA-SOUZA"))
+        .tipo(QStringLiteral("AUTÔNOMO"))
+        .matricula(QStringLiteral("M-7781"))
+        .rg(QStringLiteral("12.345.678-9"))
+        .orgaoRg(QStringLiteral("SSP/VA"))
+        .numDocInss(QStringLiteral("12500000007"))
+        .docInss(2)
+        .endereco(QStringLiteral("RUA DAS ACACIAS"))
+        .numero(QStringLiteral("120"))
+        .complemento(QStringLiteral("APTO 302"))
+        .bairro(QStringLiteral("CENTRO"))
+        .cidade(QStringLiteral("VELMORA"))
+        .uf(QStringLiteral("MG"))
+        .cep(QStringLiteral("30123456"))
+        .ddd(QStringLiteral("31"))
+        .telefone(QStringLiteral("32211234"))
+        .ramal(QStringLiteral("4455"))
+        .banco(QStringLiteral("237"))
+        .agencia(QStringLiteral("00012"))
+        .conta(QStringLiteral("000000012345"))
+        .dacConta(QStringLiteral("5 "))
+        .formaPagamento(QStringLiteral("01"));
+    return person;
 }
 
 std::unique_ptr<TdmPrincipal> database(const test::TempDataFolder &folder)
@@ -156,7 +143,7 @@ void TestPessoasReports::personRecord()
 {
     test::TempDataFolder folder;
     const auto dm = database(folder);
-    insertPerson(*dm, fullPerson());
+    fullPerson().insert(dm->connection());
     insertPerson(*dm, QStringLiteral("98765432100"), QStringLiteral("OUTRA PESSOA"),
                  QStringLiteral("ESTAGIÁRIO"));
 
@@ -212,10 +199,7 @@ void TestPessoasReports::joinedDescriptions()
     QFETCH(QString, forma);
     test::TempDataFolder folder;
     const auto dm = database(folder);
-    QVariantMap person = fullPerson();
-    person.insert(QStringLiteral("docinss_cadpessoal"), docInss);
-    person.insert(QStringLiteral("cod_formapgto"), formaPgto);
-    insertPerson(*dm, person);
+    fullPerson().docInss(docInss).formaPagamento(formaPgto).insert(dm->connection());
 
     const QString text = print(buildCadastroPessoalReport(*dm, QStringLiteral("12345678909"))).text;
     QVERIFY2(text.contains(QStringLiteral("Documento Previdência: ") + documento +
@@ -228,9 +212,7 @@ void TestPessoasReports::recordWithoutKnownDocumentKind()
 {
     test::TempDataFolder folder;
     const auto dm = database(folder);
-    QVariantMap person = fullPerson();
-    person.insert(QStringLiteral("docinss_cadpessoal"), QVariant());
-    insertPerson(*dm, person);
+    fullPerson().docInss(QVariant()).insert(dm->connection());
 
     const Report report = buildCadastroPessoalReport(*dm, QStringLiteral("12345678909"));
     QVERIFY(report.records.isEmpty());
@@ -245,7 +227,7 @@ void TestPessoasReports::unknownCpf()
 {
     test::TempDataFolder folder;
     const auto dm = database(folder);
-    insertPerson(*dm, fullPerson());
+    fullPerson().insert(dm->connection());
     try {
         buildCadastroPessoalReport(*dm, QStringLiteral("98765432100"));
         QFAIL("a CPF nobody has must not give a record");

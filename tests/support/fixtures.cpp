@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/sqlquery.h"
+#include "pessoabuilder.h"
 #include "util/passwordcipher.h"
 
 #include <QDir>
@@ -78,9 +79,10 @@ void writeOldShapeDatabase(const QString &file)
             .bind(QStringLiteral("s"), encipherPassword(QString()))
             .exec();
         execSql(db, QStringLiteral("INSERT INTO tbl_varsis (cod_VarSis) VALUES (1)"));
-        execSql(db, QStringLiteral(
-                        "INSERT INTO tbl_cadpessoal (cpf_cadpessoal, cod_tipocadastro, nome_cadpessoal) "
-                        "VALUES ('12345678909', 'SERVIDOR', 'JOSÉ DA SILVA')"));
+        PessoaBuilder(QStringLiteral("12345678909"))
+            .tipo(QStringLiteral("SERVIDOR"))
+            .nome(QStringLiteral("JOSÉ DA SILVA"))
+            .insert(db);
         execSql(db,
                 QStringLiteral(
                     "INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha) VALUES (1, 'FOLHA 1', 1)"));

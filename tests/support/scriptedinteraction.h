@@ -5,12 +5,26 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
+#include <source_location>
 
 namespace kelm::test
 {
 
 // Records every message with its kind and answers questions from a queue, so a
 // test compares the exact texts a person would have seen.
+//
+// Every queued answer must be used: an answer left over means a question the test
+// expected was never asked, which the test's other checks may not show. Leftovers fail
+// the running test function (QTest::qFail), naming them:
+// - an interaction living inside one test function (a local, or one made in init() and
+//   destroyed in cleanup()) checks itself when it is destroyed;
+// - one living across test functions (a member of the test object) cannot, since it dies
+//   after the last function: call verifyAllUsed() from cleanup(), which runs after every
+//   test function and data row and still counts as part of it.
+// A test that already failed is not blamed again for the answers it never reached. To show
+// that a dialog was NOT shown, check fileDialogs or messages rather than queueing an
+// answer meant to stay unused.
 class ScriptedInteraction : public Interaction
 {
 public:
@@ -23,7 +37,10 @@ public:
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
     QQueue<QString> fileAnswers;
+    QStringList fileDialogs; // the caption of every save or open dialog shown, in order
     int previews = 0;
+
+    ~ScriptedInteraction() override;
 
     void error(const QString &text) override { messages.append({QStringLiteral("error"), text}); }
     void information(const QString &text) override { messages.append({QStringLiteral("information"), text}); }
@@ -35,12 +52,14 @@ public:
         // An unscripted question is a test fault: answer No so nothing is destroyed.
         return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
     }
-    QString chooseSaveFile(const QString &, const QString &, const QString &) override
+    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
     {
+        fileDialogs.append(caption);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     }
-    QString chooseOpenFile(const QString &, const QString &) override
+    QString chooseOpenFile(const QString &caption, const QString &) override
     {
+        fileDialogs.append(caption);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     }
     void preview(const Report &) override { ++previews; }
@@ -53,6 +72,22 @@ public:
         return all;
     }
     void clear() { messages.clear(); }
+
+    // Queues `answer` once for every question ("confirm") among the messages a test expects,
+    // so a row whose expected path asks nothing leaves nothing queued.
+    void answerQuestionsIn(const QList<Message> &expected, bool answer)
+    {
+        for (const Message &message : expected)
+            if (message.kind == QStringLiteral("confirm"))
+                confirmAnswers.enqueue(answer);
+    }
+
+    // The answers still queued, readable ("confirm Sim", "file \"/tmp/a.txt\"").
+    QStringList unusedAnswers() const;
+
+    // Fails the running test function when answers are left, naming them, and empties both
+    // queues so the next test function starts clean. True when none were left.
+    bool verifyAllUsed(std::source_location where = std::source_location::current());
 };
 
 } // namespace kelm::test

@@ -107,6 +107,7 @@ void TstImportaCadastroPessoalWindow::cleanup()
     m_rh.reset();
     m_dm.reset();
     m_pasta.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TstImportaCadastroPessoalWindow::clicarTipo(QWidget *janela, const QString &tipo)

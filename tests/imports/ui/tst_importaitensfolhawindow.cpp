@@ -83,6 +83,7 @@ void TstImportaItensFolhaWindow::cleanup()
 {
     m_dm.reset();
     m_pasta.reset();
+    m_ui.verifyAllUsed();
 }
 
 QString TstImportaItensFolhaWindow::planilha(const QList<QVariantList> &linhas)

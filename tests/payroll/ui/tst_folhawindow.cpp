@@ -103,7 +103,6 @@ void TestFolhaWindow::init()
     execSql(m_dm->connection(), QStringLiteral("INSERT INTO tbl_projeto (nome_projeto) VALUES ('BOLSAS')"));
     TdmFolha::setOrdemLista(OrdemFolhas::Codigo);
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
 }
 
 void TestFolhaWindow::cleanup()
@@ -111,6 +110,7 @@ void TestFolhaWindow::cleanup()
     m_window.reset();
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestFolhaWindow::openWindow()
@@ -449,7 +449,7 @@ void TestFolhaWindow::reopen()
     m_dm->iniciarSessao(QStringLiteral("maria"), level);
     openWindow();
     QCOMPARE(currentCode(), fechada);
-    m_ui.confirmAnswers.enqueue(true);
+    m_ui.answerQuestionsIn(messages, true); // a refusal asks nothing
 
     menuAction(QStringLiteral("Abrir Folha"))->trigger();
     QCOMPARE(m_ui.messages, messages);
@@ -485,7 +485,7 @@ void TestFolhaWindow::deleteSheet()
     m_dm->iniciarSessao(QStringLiteral("maria"), level);
     openWindow();
     clickRow(1);
-    m_ui.confirmAnswers.enqueue(true);
+    m_ui.answerQuestionsIn(messages, true); // a refusal asks nothing
     click(QStringLiteral("Excluir"));
 
     QCOMPARE(m_ui.messages, messages);

@@ -90,7 +90,6 @@ void TstCadPessoalWindow::init()
     test::inserirPessoaDireto(*m_dm, test::cpfValido(u"333444555"_s), u"SILVEIRA"_s,
                               TipoCadastro::Pensionista);
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     m_janela = std::make_unique<TfrmCadPessoal>(*m_dm, *m_rh, m_ui);
     m_janela->show();
     m_janela->activateWindow();
@@ -103,6 +102,7 @@ void TstCadPessoalWindow::cleanup()
     m_rh.reset();
     m_dm.reset();
     m_pasta.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TstCadPessoalWindow::digitar(const QString &legenda, const QString &texto)

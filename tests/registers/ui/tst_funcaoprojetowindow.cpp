@@ -1,5 +1,6 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "pessoabuilder.h"
 #include "registers/tdmfuncao.h"
 #include "registers/tdmprojeto.h"
 #include "registers/ui/tfrmfuncao.h"
@@ -124,12 +125,12 @@ void TestFuncaoProjetoWindow::cleanup()
     m_window.reset();
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestFuncaoProjetoWindow::open(Kind kind)
 {
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     if (kind == Kind::Funcao)
         m_window = std::make_unique<TfrmFuncao>(*m_dm, m_ui);
     else
@@ -209,7 +210,6 @@ void TestFuncaoProjetoWindow::protectedRow()
     QFETCH(QString, message);
     open(kind);
     const QStringList before = storedNames(*m_dm, kind);
-    m_ui.confirmAnswers.enqueue(true);
     list()->setCurrentCell(0, 0);
     click(command);
     QCOMPARE(m_ui.messages, (Messages{{QStringLiteral("information"), message}}));
@@ -455,7 +455,7 @@ void TestFuncaoProjetoWindow::deleteOfARowInUseIsRefused()
     QFETCH(QString, message);
     const QSqlDatabase db = m_dm->connection();
     execSql(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha) VALUES (1, 'F')"));
-    execSql(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal) VALUES ('12345678909')"));
+    test::PessoaBuilder(QStringLiteral("12345678909")).insert(db);
     execSql(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, nome_funcao) "
                                "VALUES (1, '12345678909', 'CONSULTA')"));
     execSql(db, QStringLiteral("INSERT INTO tbl_folhaprojeto (cod_folha, cod_projeto) VALUES (1, 2)"));
@@ -488,7 +488,6 @@ void TestFuncaoProjetoWindow::emptyListIgnoresCommands()
     QFETCH(QString, command);
     execSql(m_dm->connection(), QStringLiteral("DELETE FROM %1").arg(table(kind)));
     open(kind);
-    m_ui.confirmAnswers.enqueue(true);
     click(command);
     QCOMPARE(m_ui.messages, Messages());
     QVERIFY(!m_window->editPageShown());

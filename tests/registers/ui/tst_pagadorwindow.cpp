@@ -105,7 +105,6 @@ void TestPagadorWindow::init()
 void TestPagadorWindow::openWindow()
 {
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     m_window = std::make_unique<TfrmPagador>(*m_dm, m_ui);
     m_window->show();
     m_window->activateWindow();
@@ -117,6 +116,7 @@ void TestPagadorWindow::cleanup()
     m_window.reset();
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestPagadorWindow::replace(const QString &caption, const QString &text)
@@ -399,7 +399,6 @@ void TestPagadorWindow::emptyListIgnoresCommands()
     QFETCH(QString, command);
     execSql(m_dm->connection(), QStringLiteral("DELETE FROM tbl_pagador"));
     openWindow();
-    m_ui.confirmAnswers.enqueue(true);
     click(command);
     QCOMPARE(m_ui.messages, Messages());
     QVERIFY(!m_window->editPageShown());

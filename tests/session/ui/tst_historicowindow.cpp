@@ -2,6 +2,7 @@
 #include "scriptedinteraction.h"
 #include "session/tdmprincipal.h"
 #include "session/ui/tfrmhistorico.h"
+#include "windowlookup.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -16,15 +17,6 @@ using namespace kelm;
 
 namespace
 {
-
-template <typename T> T *byName(QWidget *root, const QString &name)
-{
-    for (T *w : root->findChildren<T *>()) {
-        if (w->accessibleName() == name || w->property("text").toString() == name)
-            return w;
-    }
-    qFatal("no widget named %s", qPrintable(name));
-}
 
 const QDate today(2010, 3, 15);
 
@@ -61,7 +53,7 @@ private:
     }
     QTableView *grid() const
     {
-        return byName<QTableView>(m_window.get(), QStringLiteral("Grade de Eventos"));
+        return test::fieldNamed<QTableView>(m_window.get(), QStringLiteral("Grade de Eventos"));
     }
     QStringList column(int c) const
     {
@@ -71,13 +63,20 @@ private:
             values.append(model->index(row, c).data().toString());
         return values;
     }
-    template <typename T> T *widget(const QString &name) const { return byName<T>(m_window.get(), name); }
+    template <typename T> T *field(const QString &caption) const
+    {
+        return test::fieldNamed<T>(m_window.get(), caption);
+    }
+    QAbstractButton *button(const QString &caption) const
+    {
+        return test::buttonNamed(m_window.get(), caption);
+    }
     void filterBy(const QDate &from, const QDate &to)
     {
-        widget<QCheckBox>(QStringLiteral("Habilitar o filtro"))->setChecked(true);
-        widget<QDateEdit>(QStringLiteral("Data inicial"))->setDate(from);
-        widget<QDateEdit>(QStringLiteral("Data final"))->setDate(to);
-        QTest::mouseClick(widget<QPushButton>(QStringLiteral("Filtrar")), Qt::LeftButton);
+        button(QStringLiteral("Habilitar o filtro"))->setChecked(true);
+        field<QDateEdit>(QStringLiteral("Data inicial"))->setDate(from);
+        field<QDateEdit>(QStringLiteral("Data final"))->setDate(to);
+        QTest::mouseClick(button(QStringLiteral("Filtrar")), Qt::LeftButton);
     }
 
     std::unique_ptr<test::TempDataFolder> m_folder;
@@ -129,9 +128,9 @@ void TestHistoricoWindow::gridIsNewestFirst()
 
 void TestHistoricoWindow::detailFollowsSelection()
 {
-    auto *data = widget<QLineEdit>(QStringLiteral("Data"));
-    auto *usuario = widget<QLineEdit>(QStringLiteral("Usuário"));
-    auto *evento = widget<QPlainTextEdit>(QStringLiteral("Evento"));
+    auto *data = field<QLineEdit>(QStringLiteral("Data"));
+    auto *usuario = field<QLineEdit>(QStringLiteral("Usuário"));
+    auto *evento = field<QPlainTextEdit>(QStringLiteral("Evento"));
     QVERIFY(evento->isReadOnly());
     QCOMPARE(data->text(), QStringLiteral("11/03/2010 00:00:00"));
     QCOMPARE(evento->toPlainText(),
@@ -147,15 +146,15 @@ void TestHistoricoWindow::detailFollowsSelection()
 
 void TestHistoricoWindow::filterFieldsFollowTheBox()
 {
-    auto *box = widget<QCheckBox>(QStringLiteral("Habilitar o filtro"));
-    const QList<QWidget *> fields{widget<QDateEdit>(QStringLiteral("Data inicial")),
-                                  widget<QDateEdit>(QStringLiteral("Data final")),
-                                  widget<QPushButton>(QStringLiteral("Filtrar"))};
+    auto *box = button(QStringLiteral("Habilitar o filtro"));
+    const QList<QWidget *> fields{field<QDateEdit>(QStringLiteral("Data inicial")),
+                                  field<QDateEdit>(QStringLiteral("Data final")),
+                                  button(QStringLiteral("Filtrar"))};
     QVERIFY(!box->isChecked());
     for (QWidget *field : fields)
         QVERIFY(!field->isEnabled());
-    QCOMPARE(widget<QDateEdit>(QStringLiteral("Data inicial"))->date(), today);
-    QCOMPARE(widget<QDateEdit>(QStringLiteral("Data final"))->date(), today);
+    QCOMPARE(field<QDateEdit>(QStringLiteral("Data inicial"))->date(), today);
+    QCOMPARE(field<QDateEdit>(QStringLiteral("Data final"))->date(), today);
     QTest::mouseClick(box, Qt::LeftButton);
     for (QWidget *field : fields)
         QVERIFY(field->isEnabled());
@@ -185,7 +184,7 @@ void TestHistoricoWindow::filter()
     QCOMPARE(column(0), dates);
     QVERIFY(m_ui.messages.isEmpty());
     if (dates.isEmpty())
-        QCOMPARE(widget<QPlainTextEdit>(QStringLiteral("Evento"))->toPlainText(), QString());
+        QCOMPARE(field<QPlainTextEdit>(QStringLiteral("Evento"))->toPlainText(), QString());
 }
 
 void TestHistoricoWindow::clearingTheBoxReloadsAll()
@@ -195,7 +194,7 @@ void TestHistoricoWindow::clearingTheBoxReloadsAll()
     // Written after the window opened: a reload shows it.
     addEvent(QDateTime(QDate(2010, 3, 12), QTime(8, 0)), QStringLiteral("Sistema Inicializado;"),
              QStringLiteral("ana"));
-    QTest::mouseClick(widget<QCheckBox>(QStringLiteral("Habilitar o filtro")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("Habilitar o filtro")), Qt::LeftButton);
     QCOMPARE(column(0).size(), 5);
     QCOMPARE(column(0).first(), QStringLiteral("12/03/2010 08:00:00"));
 }
@@ -220,7 +219,7 @@ void TestHistoricoWindow::printSendsTheFilter()
                 from = f;
                 to = t;
             });
-    QTest::mouseClick(widget<QPushButton>(QStringLiteral("Imprimir")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("Imprimir")), Qt::LeftButton);
     QCOMPARE(requests, 1);
     QCOMPARE(from, ticked ? std::optional(QDate(2010, 3, 9)) : std::nullopt);
     QCOMPARE(to, ticked ? std::optional(QDate(2010, 3, 10)) : std::nullopt);

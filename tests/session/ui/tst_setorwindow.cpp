@@ -3,6 +3,7 @@
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "session/ui/tfrmsetor.h"
+#include "windowlookup.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,15 +15,6 @@ namespace
 {
 
 const QString saveQuestion = QStringLiteral("Deseja salvar as alterações?");
-
-template <typename T> T *byName(QWidget *root, const QString &name)
-{
-    for (T *w : root->findChildren<T *>()) {
-        if (w->accessibleName() == name || w->property("text").toString() == name)
-            return w;
-    }
-    qFatal("no widget named %s", qPrintable(name));
-}
 
 // Key by key with the character as the event's text, so accented letters arrive as typed.
 void typeText(QWidget *widget, const QString &text)
@@ -52,8 +44,11 @@ private Q_SLOTS:
 
 private:
     SectorInfo stored() const { return SectorSettings(m_dm->connection()).read(); }
-    QLineEdit *field(const QString &caption) const { return byName<QLineEdit>(m_window.get(), caption); }
-    QPushButton *button(const QString &caption) const { return byName<QPushButton>(m_window.get(), caption); }
+    QLineEdit *field(const QString &caption) const { return test::fieldNamed(m_window.get(), caption); }
+    QAbstractButton *button(const QString &caption) const
+    {
+        return test::buttonNamed(m_window.get(), caption);
+    }
 
     std::unique_ptr<test::TempDataFolder> m_folder;
     std::unique_ptr<TdmPrincipal> m_dm;
@@ -69,7 +64,6 @@ void TestSetorWindow::init()
         .write(
             {QStringLiteral("SETOR ANTIGO"), QStringLiteral("RUA VELHA, 1"), QStringLiteral("6132221111")});
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     m_window = std::make_unique<TfrmSetor>(*m_dm, m_ui);
     m_window->show();
     m_window->activateWindow();
@@ -81,6 +75,7 @@ void TestSetorWindow::cleanup()
     m_window.reset();
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestSetorWindow::showsTheStoredRow()
@@ -136,8 +131,8 @@ void TestSetorWindow::saveAndCancelFollowTheEditing()
 {
     QFETCH(QString, action);
     QFETCH(QString, storedName);
-    QPushButton *salvar = button(QStringLiteral("Salvar"));
-    QPushButton *cancelar = button(QStringLiteral("Cancelar"));
+    QAbstractButton *salvar = button(QStringLiteral("Salvar"));
+    QAbstractButton *cancelar = button(QStringLiteral("Cancelar"));
     QVERIFY(!salvar->isEnabled());
     QVERIFY(!cancelar->isEnabled());
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());

@@ -100,7 +100,6 @@ void TestUsuariosWindow::init()
         .bind(QStringLiteral("s"), encipherPassword(QStringLiteral("segredo")))
         .exec();
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
     m_window = std::make_unique<TfrmUsuarios>(*m_dm, m_ui);
     m_window->show();
     m_window->activateWindow();
@@ -112,6 +111,7 @@ void TestUsuariosWindow::cleanup()
     m_window.reset();
     m_dm.reset();
     m_folder.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestUsuariosWindow::selectUser(const QString &id)
@@ -292,7 +292,6 @@ void TestUsuariosWindow::administratorIsProtected()
     QFETCH(QString, command);
     QFETCH(QString, message);
     const QStringList before = storedUsers(*m_dm);
-    m_ui.confirmAnswers.enqueue(true);
     selectUser(QStringLiteral("ADMINISTRADOR"));
     click(command);
     QCOMPARE(m_ui.messages, (Messages{{QStringLiteral("error"), message}}));

@@ -3,6 +3,7 @@
 #include "session/dbrhswitch.h"
 #include "session/tdmprincipal.h"
 #include "session/ui/tfrmvalidarh.h"
+#include "windowlookup.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -12,15 +13,6 @@ using namespace kelm;
 
 namespace
 {
-
-template <typename T> T *byText(QWidget *root, const QString &text)
-{
-    for (T *w : root->findChildren<T *>()) {
-        if (w->text() == text)
-            return w;
-    }
-    qFatal("no widget reading %s", qPrintable(text));
-}
 
 const QString impedir = QStringLiteral("Impedir validação no banco de dados RH");
 
@@ -82,7 +74,7 @@ void TestValidaRhWindow::showsTheStoredSwitch()
     open(stored);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Validação da Pessoa no RH"));
     QVERIFY(m_window->isModal());
-    QCOMPARE(byText<QCheckBox>(m_window.get(), impedir)->isChecked(), stored);
+    QCOMPARE(test::buttonNamed(m_window.get(), impedir)->isChecked(), stored);
 }
 
 void TestValidaRhWindow::saveWritesAndRefreshesTheFlag_data()
@@ -96,8 +88,8 @@ void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
 {
     QFETCH(bool, stored);
     open(stored);
-    QTest::mouseClick(byText<QCheckBox>(m_window.get(), impedir), Qt::LeftButton);
-    QTest::mouseClick(byText<QPushButton>(m_window.get(), QStringLiteral("Salvar")), Qt::LeftButton);
+    QTest::mouseClick(test::buttonNamed(m_window.get(), impedir), Qt::LeftButton);
+    QTest::mouseClick(test::buttonNamed(m_window.get(), QStringLiteral("Salvar")), Qt::LeftButton);
 
     QCOMPARE(m_ui.messages,
              (QList<test::ScriptedInteraction::Message>{
@@ -111,8 +103,8 @@ void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
 void TestValidaRhWindow::closeWithoutSavingChangesNothing()
 {
     open(false);
-    QTest::mouseClick(byText<QCheckBox>(m_window.get(), impedir), Qt::LeftButton);
-    QTest::mouseClick(byText<QPushButton>(m_window.get(), QStringLiteral("Fechar")), Qt::LeftButton);
+    QTest::mouseClick(test::buttonNamed(m_window.get(), impedir), Qt::LeftButton);
+    QTest::mouseClick(test::buttonNamed(m_window.get(), QStringLiteral("Fechar")), Qt::LeftButton);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(DbRhSwitch(*m_dm).read(), false);
     QCOMPARE(m_dm->impedirValidacaoDbRh(), false);

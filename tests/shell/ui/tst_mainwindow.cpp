@@ -80,12 +80,12 @@ void TestMainWindow::init()
 {
     m_folder = std::make_unique<test::TempDataFolder>();
     m_ui.clear();
-    m_ui.confirmAnswers.clear();
 }
 
 void TestMainWindow::cleanup()
 {
     m_window.reset();
+    m_ui.verifyAllUsed();
 }
 
 void TestMainWindow::start(const QString &level)
