@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "db/integrity.h"
 #include "db/sqlquery.h"
 
 #include <QDir>
@@ -148,6 +149,13 @@ QString writeBackupArchive(Database &db, Interaction &progress)
     if (!work.isValid())
         throw BackupError(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\" (%2)")
                               .arg(native(databaseFile.absolutePath()), work.errorString()));
+    // A damaged file is not packed: the day's archive may hold the last good copy.
+    try {
+        verifyDatabaseIntegrity(db.connection(), db.fileName());
+    } catch (const DbError &error) {
+        throw BackupError(error.message() + QStringLiteral(" O backup não foi feito, para que as cópias "
+                                                           "anteriores sejam mantidas."));
+    }
     const QString snapshot = work.filePath(databaseFile.fileName());
     takeSnapshot(db, snapshot);
     packSnapshot(snapshot, archivePath, databaseFile.fileName(), progress);

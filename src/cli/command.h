@@ -17,6 +17,7 @@ struct Context {
 
 int runInit(const Context &context);
 int runUpgrade(const Context &context);
+int runCheckDatabase(const Context &context);
 int runMigrate(const Context &context);
 int runCheck(const Context &context);
 int runDv(const Context &context);

@@ -1,6 +1,8 @@
+#include "backup/databasecheck.h"
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "db/integrity.h"
 #include "db/upgrade.h"
 #include "session/tdmprincipal.h"
 
@@ -51,6 +53,27 @@ int runUpgrade(const Context &context)
         printErr(error.message());
         return Refused;
     }
+    return Ok;
+}
+
+int runCheckDatabase(const Context &context)
+{
+    QCommandLineParser parser;
+    int exitCode = Ok;
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Lê todas as páginas do banco de dados e diz se ele está íntegro. "
+                                     "Não altera nada.\nSaída 0: íntegro; 1: danificado ou ilegível."),
+                      exitCode))
+        return exitCode;
+    const QString file = Database::pathInDataFolder(context.dataFolder);
+    try {
+        auto database = Database::open(file);
+        verifyDatabaseIntegrity(database->connection(), database->fileName());
+    } catch (const DbError &error) {
+        printErr(error.message());
+        return Refused;
+    }
+    printOut(databaseSoundMessage(file));
     return Ok;
 }
 

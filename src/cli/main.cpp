@@ -53,6 +53,7 @@ const char *usage = R"(Uso: kelm-cli [--data-dir DIR] COMANDO [opções]
 Comandos:
   init                      cria um banco de dados novo (nunca substitui um existente)
   upgrade                   atualiza a estrutura de um banco de dados existente
+  check-database            lê o banco de dados por inteiro e diz se está íntegro (0) ou danificado (1)
   migrate ARQUIVO.mdb [--senha-banco S] [--relatorio ARQ]
                             cria o banco a partir do banco do sistema anterior (Access)
   check cpf|cnpj|pis VALOR  verifica um identificador (0 válido, 1 inválido, 2 malformado)
@@ -131,6 +132,7 @@ int main(int argc, char *argv[])
     const std::map<QString, std::function<int(const Context &)>> commands = {
         {QStringLiteral("init"), runInit},
         {QStringLiteral("upgrade"), runUpgrade},
+        {QStringLiteral("check-database"), runCheckDatabase},
         {QStringLiteral("migrate"), runMigrate},
         {QStringLiteral("check"), runCheck},
         {QStringLiteral("dv"), runDv},

@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/dberror.h"
+#include "db/integrity.h"
 #include "db/schema.h"
 #include "db/sqlitecursor.h"
 #include "db/sqlitefailure.h"
@@ -57,9 +58,15 @@ int nativeCode(const QSqlError &error)
     }
 }
 
-// Reads the schema without writing anything: a file that fails here is left untouched.
+// Reads the header and the schema without writing anything: a file that fails here is left
+// untouched. Cheap at any size; the reading of every page runs before a backup, after a
+// migration and on demand (verifyDatabaseIntegrity).
 void checkIsKelmDatabase(const QSqlDatabase &db, const QString &file)
 {
+    if (sqliteFileIsCutShort(file)) {
+        logSqliteDetail(SQLITE_CORRUPT, QStringLiteral("file shorter than its header's page count"), file);
+        throw NotKelmDatabase(sqliteFailureMessage(SQLITE_CORRUPT, file));
+    }
     QSqlQuery tables(db);
     if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
         throwUnreadable(tables.lastError(), file);
@@ -76,15 +83,6 @@ void checkIsKelmDatabase(const QSqlDatabase &db, const QString &file)
         throw NotKelmDatabase(
             QStringLiteral("O arquivo \"%1\" não é um banco de dados do KELM (faltam as tabelas: %2).")
                 .arg(QDir::toNativeSeparators(file), missing.join(QStringLiteral(", "))));
-
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
-        throwUnreadable(check.lastError(), file);
-    if (!check.next() || check.value(0).toString() != QStringLiteral("ok")) {
-        // The check's own report is English and may quote the file's bytes: log only.
-        logSqliteDetail(SQLITE_CORRUPT, check.value(0).toString(), file);
-        throw NotKelmDatabase(sqliteFailureMessage(SQLITE_CORRUPT, file));
-    }
 }
 
 // The database holds the users' passwords in a reversible form: the file and the WAL files

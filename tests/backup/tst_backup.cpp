@@ -117,6 +117,7 @@ private Q_SLOTS:
     void failureLeavesTheArchiveAsItWas_data();
     void failureLeavesTheArchiveAsItWas();
     void archiveAndEntryAreOwnerOnly();
+    void damagedDatabaseIsNotPacked();
 
 private:
     QString archiveOf(QDate day) const { return backupArchivePath(m_folder->databaseFile(), day); }
@@ -299,6 +300,34 @@ void TestBackup::failureLeavesTheArchiveAsItWas()
     else
         QCOMPARE(fileBytes(archive), content);
     QCOMPARE(databaseFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// A damaged file would replace the day's good copy: the backup reads every page first and
+// stops, leaving the archive as it was.
+void TestBackup::damagedDatabaseIsNotPacked()
+{
+    for (int i = 0; i < 50; ++i)
+        m_dm->RegistraEvento(QStringLiteral("evento %1;").arg(i), QStringLiteral("maria"));
+    RecordingInteraction first;
+    QVERIFY(backupDatabase(m_dm->database(), first));
+    const QString archive = archiveOf(monday.date());
+    const QByteArray goodCopy = fileBytes(archive);
+
+    m_dm->database().close();
+    test::damageAuditTable(m_folder->databaseFile());
+    m_dm->database().reopen();
+    RecordingInteraction ui;
+    QVERIFY(!backupDatabase(m_dm->database(), ui));
+    QCOMPARE(ui.texts(),
+             QStringList{
+                 QStringLiteral("Ocorreu o seguinte erro: O banco de dados \"%1\" está danificado. Restaure "
+                                "a cópia de segurança mais recente (KELM_BACKUP_….zip, na pasta do "
+                                "banco de dados). O backup não foi feito, para que as cópias anteriores "
+                                "sejam mantidas.")
+                     .arg(QDir::toNativeSeparators(m_folder->databaseFile()))});
+    QCOMPARE(ui.begun, 1);
+    QCOMPARE(ui.ended, 1);
+    QCOMPARE(fileBytes(archive), goodCopy);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

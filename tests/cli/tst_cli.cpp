@@ -2,6 +2,7 @@
 #include "db/sqlquery.h"
 #include "fixtures.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void resetPasswordWritesAuditEvent();
     void resetPasswordIsKeptOnlyWithItsEvent();
     void fileStaysReadableBySqlite3Tool();
+    void checkDatabaseReadsEveryPage();
     void helpOnEveryCommand_data();
     void helpOnEveryCommand();
 };
@@ -156,9 +158,9 @@ void TestCli::dv_data()
     QTest::newRow("account longer than stored")
         << QStringList{QStringLiteral("001"), QStringLiteral("1"), QString(100000, u'7')} << 2
         << QStringLiteral("A conta deve ter no máximo 12 dígitos.");
-    QTest::newRow("twelve-digit account") << QStringList{QStringLiteral("001"), QStringLiteral("00001"),
-                                                         QStringLiteral("000000012345")}
-                                          << 0 << QStringLiteral("5");
+    QTest::newRow("twelve-digit account")
+        << QStringList{QStringLiteral("001"), QStringLiteral("00001"), QStringLiteral("000000012345")} << 0
+        << QStringLiteral("5");
     QTest::newRow("comma") << QStringList{QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("1,2")}
                            << 2 << QStringLiteral("'1,2' não é um número válido.");
 }
@@ -238,11 +240,42 @@ void TestCli::fileStaysReadableBySqlite3Tool()
              QStringLiteral("25"));
 }
 
+// The sqlite3 tool's own reading of every page is the reference for sound and damaged.
+void TestCli::checkDatabaseReadsEveryPage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 tool is not installed");
+    test::TempDataFolder folder;
+    {
+        auto dm = folder.createDatabase();
+        for (int i = 0; i < 50; ++i)
+            dm->RegistraEvento(QStringLiteral("evento %1;").arg(i), QStringLiteral("teste"));
+    }
+    const QString file = folder.databaseFile();
+    QCOMPARE(sqlite3Tool(file, QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
+    const Run sound = runCli({QStringLiteral("check-database")}, folder.path());
+    QCOMPARE(sound.exitCode, 0);
+    QCOMPARE(sound.out.trimmed(),
+             QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
+                 .arg(QDir::toNativeSeparators(file)));
+
+    test::damageAuditTable(file);
+    QVERIFY(sqlite3Tool(file, QStringLiteral("PRAGMA quick_check")) != QStringLiteral("ok"));
+    const Run damaged = runCli({QStringLiteral("check-database")}, folder.path());
+    QCOMPARE(damaged.exitCode, 1);
+    QCOMPARE(
+        damaged.err.trimmed(),
+        QStringLiteral("O banco de dados \"%1\" está danificado. Restaure a cópia de segurança mais recente "
+                       "(KELM_BACKUP_….zip, na pasta do banco de dados).")
+            .arg(QDir::toNativeSeparators(file)));
+    QVERIFY(damaged.out.isEmpty());
+}
+
 void TestCli::helpOnEveryCommand_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("global") << QStringList{QStringLiteral("--help")};
-    for (const char *command : {"init", "upgrade", "check", "dv", "user"})
+    for (const char *command : {"init", "upgrade", "check-database", "check", "dv", "user"})
         QTest::newRow(command) << QStringList{QString::fromLatin1(command), QStringLiteral("--help")};
 }
 

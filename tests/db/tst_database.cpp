@@ -1,6 +1,7 @@
 #include "common/registertypes.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "db/integrity.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "pessoabuilder.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void initRefusesToReplace();
     void unusableFileIsLeftUntouched_data();
     void unusableFileIsLeftUntouched();
+    void damagedPageIsFoundByTheFullReading();
     void deletingPersonWithItemsIsRefused();
     void deletingSheetTakesItsItemsAndLinks();
     void twoConnectionsWriteAtOnce();
@@ -312,6 +314,31 @@ void TestDatabase::unusableFileIsLeftUntouched()
     }
     QCOMPARE(QFileInfo(file).size(), sizeBefore);
     QCOMPARE(fileDigest(file), before);
+}
+
+// Opening reads the header and the schema only; a damaged page elsewhere is found by the
+// reading of every page, with the same message a damaged file gets anywhere.
+void TestDatabase::damagedPageIsFoundByTheFullReading()
+{
+    test::TempDataFolder folder;
+    const QString file = folder.databaseFile();
+    {
+        auto dm = folder.createDatabase();
+        verifyDatabaseIntegrity(dm->connection(), file);
+        for (int i = 0; i < 50; ++i)
+            dm->RegistraEvento(QStringLiteral("evento %1;").arg(i), QStringLiteral("teste"));
+    }
+    test::damageAuditTable(file);
+    auto database = Database::open(file);
+    try {
+        verifyDatabaseIntegrity(database->connection(), file);
+        QFAIL("a damaged page was not found");
+    } catch (const NotKelmDatabase &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("O banco de dados \"%1\" está danificado. Restaure a cópia de segurança mais "
+                                "recente (KELM_BACKUP_….zip, na pasta do banco de dados).")
+                     .arg(QDir::toNativeSeparators(file)));
+    }
 }
 
 void TestDatabase::deletingPersonWithItemsIsRefused()

@@ -7,6 +7,7 @@
 #include "util/passwordcipher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
@@ -50,6 +51,24 @@ void withRawConnection(const QString &file, const std::function<void(QSqlDatabas
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void damageAuditTable(const QString &file)
+{
+    qint64 pageSize = 0;
+    qint64 rootPage = 0;
+    withRawConnection(file, [&](QSqlDatabase &db) {
+        execSql(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        pageSize = SqlQuery(db, QStringLiteral("PRAGMA page_size")).scalar().toLongLong();
+        rootPage = SqlQuery(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tbl_audit'"))
+                       .scalar()
+                       .toLongLong();
+    });
+    QFile database(file);
+    if (pageSize <= 0 || rootPage <= 1 || !database.open(QIODevice::ReadWrite) ||
+        !database.seek((rootPage - 1) * pageSize) ||
+        database.write(QByteArray(int(pageSize), '\xff')) != pageSize)
+        throw DbError(QStringLiteral("could not damage %1").arg(file));
 }
 
 void writeOldShapeDatabase(const QString &file)

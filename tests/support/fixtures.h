@@ -35,6 +35,10 @@ void writeOldShapeDatabase(const QString &file);
 // Runs `body` on a plain SQLite connection to `file` (no upgrade, no checks).
 void withRawConnection(const QString &file, const std::function<void(QSqlDatabase &)> &body);
 
+// Writes garbage over the first page of the audit trail's table in a closed database file (its
+// WAL folded in first): the header and the schema stay readable, a full reading finds the damage.
+void damageAuditTable(const QString &file);
+
 // The audit trail in writing order, one "user | event" text per row.
 QStringList auditRows(TdmPrincipal &dm);
 

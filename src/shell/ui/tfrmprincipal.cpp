@@ -140,6 +140,9 @@ void TfrmPrincipal::buildMenus()
 
     QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("Ferramentas"));
     addCommand(ferramentas, QStringLiteral("BACKUP"), QString(), &TfrmPrincipal::backup);
+    addCommand(ferramentas, QStringLiteral("Verificar banco de dados"),
+               QStringLiteral("Lê todas as páginas do banco de dados e diz se ele está íntegro."),
+               &TfrmPrincipal::verificarBanco);
     QMenu *usuario = ferramentas->addMenu(QStringLiteral("Usuário"));
     addCommand(
         usuario, QStringLiteral("Gerenciar Usuários"),

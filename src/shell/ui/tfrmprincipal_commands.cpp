@@ -1,5 +1,6 @@
 // The commands of the main window that open the windows of the application core.
 #include "backup/backup.h"
+#include "backup/databasecheck.h"
 #include "backup/ui/tfrmbackup.h"
 #include "common/interaction.h"
 #include "reports/historicoreport.h"
@@ -65,6 +66,11 @@ void TfrmPrincipal::backup()
         window.exec();
     }
     unlockMainCommands();
+}
+
+void TfrmPrincipal::verificarBanco()
+{
+    checkDatabase(m_dm->database(), *m_ui);
 }
 
 void TfrmPrincipal::gerenciarUsuarios()

@@ -8,6 +8,7 @@
 #include "util/passwordcipher.h"
 #include "windowlookup.h"
 
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
+    void databaseCheckTellsItIsSound();
     void reportCommandsOpenTheirDialogs_data();
     void reportCommandsOpenTheirDialogs();
     void menusAndToolbarInOrder();
@@ -373,6 +375,17 @@ void TestMainWindow::backupRefusedWhileAWindowIsOpen()
     m_window->commandAction(QStringLiteral("BACKUP"))->trigger();
     QCOMPARE(m_ui.texts(),
              QStringList{QStringLiteral("Feche todos os formulários antes de efetuar backup.")});
+    QVERIFY(!m_window->mainCommandsLocked());
+}
+
+void TestMainWindow::databaseCheckTellsItIsSound()
+{
+    start();
+    m_ui.clear();
+    m_window->commandAction(QStringLiteral("Verificar banco de dados"))->trigger();
+    QCOMPARE(m_ui.texts(),
+             QStringList{QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
+                             .arg(QDir::toNativeSeparators(m_window->dm().database().fileName()))});
     QVERIFY(!m_window->mainCommandsLocked());
 }
 
