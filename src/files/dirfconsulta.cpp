@@ -98,12 +98,14 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     // One row per item, summed here: grouping in SQL sorts every item twice in temporary
     // B-trees, which costs most of the generation time on large years. Dates are storage
     // text ("yyyy-MM-dd HH:mm:ss"): the year is a range on that text and the month its
-    // sixth and seventh characters.
+    // sixth and seventh characters. The year's sheets come first and then their items (CROSS
+    // JOIN fixes that order in SQLite), so other years' items are never read.
     SqlQuery query(db, QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
                                       "i.cod_tipocadastro, i.salbruto_itemfolha, i.descprev_itemfolha, "
                                       "i.descinss_itemfolha, i.descir_itemfolha "
-                                      "FROM tbl_itemfolha i JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                                      "WHERE f.fechada_folha <> 0 AND f.dtPagDef >= :pInicio "
+                                      "FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
+                                      "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 "
+                                      "AND f.dtPagDef >= :pInicio "
                                       "AND f.dtPagDef < :pFim"));
     query.bind({{QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1))},
                 {QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1))}});

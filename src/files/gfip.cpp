@@ -27,18 +27,19 @@ QList<GfipPessoa> consultaGfip(const QSqlDatabase &db, const GfipCompetencia &co
 {
     const QDate inicio = competencia.primeiroDia();
     const QDate fim = inicio.addDays(inicio.daysInMonth() - 1);
+    // The month's sheets first, then their items (CROSS JOIN fixes that order in SQLite):
+    // walking every item to find one month's costs the whole table.
     SqlQuery query(
-        db,
-        QStringLiteral("SELECT p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal, "
-                       "SUM(i.salbruto_itemfolha), SUM(i.descinss_itemfolha), SUM(i.recebextinss_itemfolha), "
-                       "SUM(i.salliq_itemfolha) "
-                       "FROM tbl_itemfolha i "
-                       "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                       "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                       "WHERE f.fechada_folha <> 0 AND i.descinss_itemfolha > 0 "
-                       "AND f.dtLiquidDef BETWEEN :pInicio AND :pFim "
-                       "GROUP BY p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal "
-                       "ORDER BY p.numdocinss_cadpessoal, p.cpf_cadpessoal"));
+        db, QStringLiteral(
+                "SELECT p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal, "
+                "SUM(i.salbruto_itemfolha), SUM(i.descinss_itemfolha), SUM(i.recebextinss_itemfolha), "
+                "SUM(i.salliq_itemfolha) "
+                "FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
+                "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 AND i.descinss_itemfolha > 0 "
+                "AND f.dtLiquidDef BETWEEN :pInicio AND :pFim "
+                "GROUP BY p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal "
+                "ORDER BY p.numdocinss_cadpessoal, p.cpf_cadpessoal"));
     query
         .bind({{QStringLiteral("pInicio"), dates::startOfDayText(inicio)},
                {QStringLiteral("pFim"), dates::endOfDayText(fim)}})

@@ -57,10 +57,15 @@ QVariant mesAno(const QDate &dia)
     return dia.isValid() ? QVariant(dia.toString(QStringLiteral("yyyy-MM"))) : QVariant();
 }
 
-// The other sheets that Calculo pairs with this one and the people of this sheet.
-const QString FiltroOutrasFolhas =
-    QStringLiteral("i.cod_folha IN (SELECT codFolhaOutro FROM Calculo WHERE codFolhaCalc = :pCodFolha) "
-                   "AND i.cod_folha <> :pCodFolha "
+// The items of the other sheets that Calculo pairs with this one, for the people of this
+// sheet. The paired sheets come first (CROSS JOIN fixes that order in SQLite): starting from
+// the people walks all of their items, also when Calculo pairs nothing.
+const QString ItensOutrasFolhas =
+    QStringLiteral("FROM (SELECT DISTINCT codFolhaOutro AS cod_folha FROM Calculo "
+                   "WHERE codFolhaCalc = :pCodFolha AND codFolhaOutro <> :pCodFolha) o "
+                   "CROSS JOIN tbl_itemfolha i "
+                   "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                   "WHERE i.cod_folha = o.cod_folha "
                    "AND i.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
                    "WHERE cod_folha = :pCodFolha) ");
 
@@ -174,9 +179,8 @@ ReportRecords outrosPagamentosInss(TdmPrincipal &dm, int codFolha, const QDate &
     return consultar(
         dm,
         QStringLiteral("SELECT i.cpf_cadpessoal, p.nome_cadpessoal, i.cod_folha, i.dtliquid_folha, "
-                       "i.salbruto_itemfolha, i.descinss_itemfolha FROM tbl_itemfolha i "
-                       "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal WHERE ") +
-            FiltroOutrasFolhas +
+                       "i.salbruto_itemfolha, i.descinss_itemfolha ") +
+            ItensOutrasFolhas +
             QStringLiteral("AND substr(i.dtliquid_folha, 1, 7) = :pMes "
                            "ORDER BY i.cpf_cadpessoal, i.cod_folha"),
         codFolha, {{QStringLiteral("pMes"), mesAno(mes)}});
@@ -184,16 +188,13 @@ ReportRecords outrosPagamentosInss(TdmPrincipal &dm, int codFolha, const QDate &
 
 ReportRecords outrosPagamentosIr(TdmPrincipal &dm, int codFolha, const QDate &mes)
 {
-    return consultar(
-        dm,
-        QStringLiteral("SELECT i.cpf_cadpessoal, p.nome_cadpessoal, i.cod_folha, "
-                       "i.dtprevpag_itemfolha, i.salbruto_itemfolha, i.descir_itemfolha "
-                       "FROM tbl_itemfolha i "
-                       "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal WHERE ") +
-            FiltroOutrasFolhas +
-            QStringLiteral("AND substr(i.dtprevpag_itemfolha, 1, 7) = :pMes "
-                           "ORDER BY i.cpf_cadpessoal, i.cod_folha"),
-        codFolha, {{QStringLiteral("pMes"), mesAno(mes)}});
+    return consultar(dm,
+                     QStringLiteral("SELECT i.cpf_cadpessoal, p.nome_cadpessoal, i.cod_folha, "
+                                    "i.dtprevpag_itemfolha, i.salbruto_itemfolha, i.descir_itemfolha ") +
+                         ItensOutrasFolhas +
+                         QStringLiteral("AND substr(i.dtprevpag_itemfolha, 1, 7) = :pMes "
+                                        "ORDER BY i.cpf_cadpessoal, i.cod_folha"),
+                     codFolha, {{QStringLiteral("pMes"), mesAno(mes)}});
 }
 
 ReportRecords descontosPensao(TdmPrincipal &dm, int codFolha)

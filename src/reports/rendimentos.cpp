@@ -33,10 +33,27 @@ const QString Prev = QStringLiteral("prev");
 const QString Ir = QStringLiteral("ir");
 
 // Items of closed sheets placed in the year of their definitive payment date; dates are
-// storage text, so the year is its first four characters.
-const QString ItensFechadosDoAno =
-    QStringLiteral("FROM tbl_itemfolha i JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                   "WHERE f.fechada_folha <> 0 AND substr(f.dtPagDef, 1, 4) = :pAno ");
+// storage text, so the year is its first four characters. The sheets come first (CROSS JOIN
+// keeps SQLite from walking every item by person) and the year is a range on the date text,
+// with the exact test on its first four characters kept for any odd stored text.
+const QString ItensFechadosDoAno = QStringLiteral("FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
+                                                  "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 "
+                                                  "AND f.dtPagDef >= :pAnoInicio AND f.dtPagDef < :pAnoFim "
+                                                  "AND substr(f.dtPagDef, 1, 4) = :pAno ");
+
+// Every text that starts with a four-digit year Y lies in [Y, Y + 1); for any other text the
+// range only has to hold what starts with it, and the exact test decides.
+void bindAno(SqlQuery &query, const QString &ano)
+{
+    bool numero = false;
+    const int valor = ano.toInt(&numero);
+    const bool quatroDigitos = numero && ano.size() == 4 && ano.front().isDigit() && valor < 9999;
+    const QString fim = quatroDigitos ? QString::number(valor + 1) : ano + QString::fromUcs4(U"\U0010FFFF");
+    query.bind({{QStringLiteral("pAno"), ano},
+                {QStringLiteral("pAnoInicio"), ano},
+                {QStringLiteral("pAnoFim"), fim}});
+}
+
 const QString MesDePagamento = QStringLiteral("substr(f.dtPagDef, 6, 2) || '/' || substr(f.dtPagDef, 1, 4)");
 // A type without a name is not one of the exempt ones.
 const QString TipoIsento = QStringLiteral("i.cod_tipocadastro IN (:pIsento1, :pIsento2, :pIsento3)");
@@ -70,7 +87,7 @@ ReportRecords linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, c
     sql += QStringLiteral(" GROUP BY i.cpf_cadpessoal, mes, tipo, f.periodo_folha "
                           "ORDER BY i.cpf_cadpessoal, mes, tipo, f.periodo_folha");
     SqlQuery query(dm.connection(), sql);
-    query.bind(QStringLiteral("pAno"), ano);
+    bindAno(query, ano);
     bindIsentos(query);
     if (!cpf.isEmpty())
         query.bind(QStringLiteral("pCpf"), cpf);
@@ -272,7 +289,8 @@ Report buildRendimentosCpfReport(TdmPrincipal &dm, const QString &cpf, const QSt
     const QString anoBase = ano.trimmed();
     SqlQuery presenca(dm.connection(), QStringLiteral("SELECT COUNT(*) ") + ItensFechadosDoAno +
                                            QStringLiteral("AND i.cpf_cadpessoal = :pCpf"));
-    presenca.bind({{QStringLiteral("pAno"), anoBase}, {QStringLiteral("pCpf"), digitos}});
+    bindAno(presenca, anoBase);
+    presenca.bind(QStringLiteral("pCpf"), digitos);
     if (presenca.scalar().toInt() == 0)
         throw ReportError(MsgSemRegistrosCpfAno);
 
@@ -290,11 +308,13 @@ Report buildRendimentosCpfReport(TdmPrincipal &dm, const QString &cpf, const QSt
 
 Report buildRendimentosTodosReport(TdmPrincipal &dm, const QString &ano)
 {
-    SqlQuery query(dm.connection(),
-                   QStringLiteral("SELECT p.cpf_cadpessoal, p.numdocinss_cadpessoal, p.nome_cadpessoal "
-                                  "FROM tbl_cadpessoal p WHERE EXISTS (SELECT 1 ") +
-                       ItensFechadosDoAno + QStringLiteral("AND i.cpf_cadpessoal = p.cpf_cadpessoal)"));
-    query.bind(QStringLiteral("pAno"), ano).exec();
+    SqlQuery query(
+        dm.connection(),
+        QStringLiteral("SELECT p.cpf_cadpessoal, p.numdocinss_cadpessoal, p.nome_cadpessoal "
+                       "FROM tbl_cadpessoal p WHERE p.cpf_cadpessoal IN (SELECT i.cpf_cadpessoal ") +
+            ItensFechadosDoAno + QStringLiteral(")"));
+    bindAno(query, ano);
+    query.exec();
     ReportRecords pessoas;
     while (query.next())
         pessoas.append({{Cpf, query.value(0)}, {Nit, query.value(1)}, {Nome, query.value(2)}, {Ano, ano}});
