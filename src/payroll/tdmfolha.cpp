@@ -98,6 +98,11 @@ QString normalizaProcesso(const QString &typed)
 TdmFolha::TdmFolha(TdmPrincipal &dm, Interaction &ui)
     : m_dm(dm)
     , m_ui(ui)
+    , m_lidas(
+          QStringLiteral("tbl_folha"), QStringLiteral("cod_folha"),
+          QStringLiteral("nome_folha, dtprevpag_folha, desc_folha, cod_pagador, fechada_folha, cod_projeto, "
+                         "processo_folha, dtini_folha, dtfim_folha, periodo_folha, dtliquid_folha, dtPagDef, "
+                         "dtLiquidDef"))
 {
 }
 
@@ -108,6 +113,8 @@ QSqlDatabase TdmFolha::db() const
 
 QList<FolhaLinha> TdmFolha::listar() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidas.rememberAll(db());
     SqlQuery query(db(), QStringLiteral("SELECT cod_folha, nome_folha, processo_folha, periodo_folha, "
                                         "fechada_folha FROM tbl_folha") +
                              ordemSql(s_ordem));
@@ -155,6 +162,7 @@ std::optional<int> TdmFolha::localizar(BuscaFolha busca, const QString &texto)
 
 std::optional<Folha> TdmFolha::ler(int codigo) const
 {
+    m_lidas.remember(db(), {codigo});
     SqlQuery query(db(), QStringLiteral("SELECT ") + colunasFolha +
                              QStringLiteral(" FROM tbl_folha WHERE cod_folha = :pCodFolha"));
     query.bind(QStringLiteral("pCodFolha"), codigo).exec();
@@ -220,6 +228,8 @@ void TdmFolha::escrever(Folha &folha)
                   "dtliquid_folha, dtPagDef, dtLiquidDef) VALUES (:pNome, :pDtCria, :pDtPrevPag, :pDesc, "
                   ":pPagador, :pFechada, :pProjeto, :pProcesso, :pDtIni, :pDtFim, :pPeriodo, :pDtLiquid, "
                   ":pDtPagDef, :pDtLiquidDef)");
+    if (folha.codigo)
+        m_lidas.verify(db(), {*folha.codigo});
     SqlQuery query(db(), sql);
     query.bind({{QStringLiteral("pNome"), folha.nome},
                 {QStringLiteral("pDtCria"), dates::toStorage(folha.dtCria)},
@@ -247,6 +257,7 @@ void TdmFolha::escrever(Folha &folha)
         .bind({{QStringLiteral("pdata"), dates::toStorage(folha.dtLiquid)},
                {QStringLiteral("pfolha"), *folha.codigo}})
         .exec();
+    m_lidas.remember(db(), {*folha.codigo});
 }
 
 std::optional<FieldError> TdmFolha::salvar(Folha &folha)

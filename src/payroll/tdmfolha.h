@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fielderror.h"
+#include "db/storedrows.h"
 #include "util/money.h"
 
 #include <QDate>
@@ -111,6 +112,8 @@ public:
     // A sheet being created: payer 1, created now.
     Folha nova() const;
 
+    // A sheet another workstation changed or deleted since listar() or ler() read it raises
+    // EditConflict from salvar() and excluir(), and nothing is written.
     // "&Salvar": payment and liquidation dates set to now, the checks in order, the row,
     // then the items' liquidation date. Nothing on success; otherwise the refusal, already
     // shown, with the field for the cursor (empty for a database error). The record gets
@@ -149,6 +152,7 @@ private:
 
     TdmPrincipal &m_dm;
     Interaction &m_ui;
+    mutable StoredRows m_lidas; // as listar() and ler() read them
 
     static inline OrdemFolhas s_ordem = OrdemFolhas::Codigo;
 };

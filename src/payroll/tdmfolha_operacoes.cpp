@@ -27,12 +27,14 @@ bool TdmFolha::excluir(int codigo)
         // The event and the deletion stand or fall together. Items and project links go
         // with the sheet through the database's cascade.
         Transaction transaction(db());
+        m_lidas.verify(db(), {codigo});
         m_dm.RegistraEvento(QStringLiteral("EXCLUSÃO da Folha ") + numero + QStringLiteral(" ;"),
                             m_dm.usuarioAtual());
         SqlQuery(db(), QStringLiteral("DELETE FROM tbl_folha WHERE cod_folha = :pCodFolha"))
             .bind(QStringLiteral("pCodFolha"), codigo)
             .exec();
         transaction.commit();
+        m_lidas.forget({codigo});
     } catch (const DbError &error) {
         m_ui.error(error.message());
         return false;
@@ -80,13 +82,14 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
             .scalar()
             .toInt() > 0;
     if (temMarcas)
-        SqlQuery(db(), QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
-                                      "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
-                                      "SELECT :pCodFolhaNova, c.cpf_cadpessoal, c.cod_tipocadastro, c.salbruto, "
-                                      "c.descinss, c.descir, c.descpensao, c.salliq, NULL "
-                                      "FROM ItemCalculado c WHERE c.cod_folha = :pCodFolhaVelha AND "
-                                      "c.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
-                                      "WHERE cod_folha = :pCodFolhaNova)"))
+        SqlQuery(db(),
+                 QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                                "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
+                                "SELECT :pCodFolhaNova, c.cpf_cadpessoal, c.cod_tipocadastro, c.salbruto, "
+                                "c.descinss, c.descir, c.descpensao, c.salliq, NULL "
+                                "FROM ItemCalculado c WHERE c.cod_folha = :pCodFolhaVelha AND "
+                                "c.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
+                                "WHERE cod_folha = :pCodFolhaNova)"))
             .bind({{QStringLiteral("pCodFolhaNova"), nova}, {QStringLiteral("pCodFolhaVelha"), origem}})
             .exec();
 }
@@ -96,10 +99,12 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
     std::optional<Transaction> transaction;
     int nova = 0;
     try {
+        // The source is read inside the write transaction: no other workstation can change
+        // the sheet or its items between the copy of the header and the copy of the items.
+        transaction.emplace(db());
         const std::optional<Folha> fonte = ler(origem);
         if (!fonte)
             return std::nullopt;
-        transaction.emplace(db());
 
         const QDate hoje = m_dm.AgoraBanco().date();
         const QDateTime inicioDoDia(hoje, QTime(0, 0));
@@ -123,23 +128,19 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
             return std::nullopt;
         }
         copiarItens(origem, nova, hoje);
-        transaction->commit();
-    } catch (const DbError &error) {
-        transaction.reset();
-        m_ui.error(error.message());
-        return std::nullopt;
-    }
-
-    try {
         // Payment-order items carry no bank account, whatever the person's register holds.
+        // Part of the copy: a copy is never stored with those accounts still in it.
         SqlQuery(db(), QStringLiteral("UPDATE tbl_itemfolha SET numbanco_itemfolha = '000', "
                                       "agencia_itemfolha = '00000', conta_itemfolha = '000000000000', "
                                       "dacconta_itemfolha = '00' "
                                       "WHERE cod_folha = :pCodFolha AND cod_formapgto = '10'"))
             .bind(QStringLiteral("pCodFolha"), nova)
             .exec();
+        transaction->commit();
     } catch (const DbError &error) {
+        transaction.reset();
         m_ui.error(error.message());
+        return std::nullopt;
     }
     m_ui.information(QStringLiteral("Folha duplicada com sucesso."));
     return nova;

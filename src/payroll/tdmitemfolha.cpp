@@ -1,5 +1,6 @@
 #include "payroll/tdmitemfolha.h"
 
+#include "common/editconflict.h"
 #include "common/interaction.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
@@ -58,6 +59,11 @@ TdmItemFolha::TdmItemFolha(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
     : m_dm(dm)
     , m_hr(hr)
     , m_ui(ui)
+    , m_lidos(
+          QStringLiteral("tbl_itemfolha"), QStringLiteral("cod_folha, cpf_cadpessoal"),
+          QStringLiteral("cod_tipocadastro, nome_funcao, qtd_funcao, valunidade_funcao, salbruto_itemfolha, "
+                         "auxilioAlimentacao, cod_formapgto, numbanco_itemfolha, agencia_itemfolha, "
+                         "conta_itemfolha, dacconta_itemfolha"))
 {
 }
 
@@ -189,6 +195,7 @@ std::optional<PessoaItem> TdmItemFolha::pessoa(const QString &cpf) const
 
 std::optional<ItemFolha> TdmItemFolha::item(int codFolha, const QString &cpf) const
 {
+    m_lidos.remember(db(), {codFolha, cpf});
     SqlQuery query(db(),
                    QStringLiteral("SELECT cod_tipocadastro, nome_funcao, qtd_funcao, valunidade_funcao, "
                                   "salbruto_itemfolha, auxilioAlimentacao, cod_formapgto, "
@@ -361,6 +368,9 @@ bool TdmItemFolha::editar(int codFolha, const QString &cpf, const DialogoItem &d
             return false;
         atualizar(*atual, *p, *dados);
         return true;
+    } catch (const EditConflict &conflito) {
+        m_ui.error(conflito.message());
+        return false;
     } catch (const DbError &error) {
         m_ui.error(error.message());
         return false;
@@ -371,6 +381,8 @@ void TdmItemFolha::atualizar(const ItemFolha &item, const PessoaItem &pessoa, co
 {
     // A payment-order item stays one; any other follows the person's current register.
     const bool ordem = item.formaPgto == FormaPagamento::OrdemPagamento;
+    Transaction transaction(db());
+    m_lidos.verify(db(), {item.codFolha, item.cpf});
     SqlQuery query(
         db(), QStringLiteral("UPDATE tbl_itemfolha SET cod_tipocadastro = :pTipo, nome_funcao = :pFuncao, "
                              "qtd_funcao = :pQtd, valunidade_funcao = :pUnidade, "
@@ -396,6 +408,10 @@ void TdmItemFolha::atualizar(const ItemFolha &item, const PessoaItem &pessoa, co
              {QStringLiteral("pCodFolha"), item.codFolha},
              {QStringLiteral("pCpf"), item.cpf}})
         .exec();
+    if (query.numRowsAffected() == 0)
+        throw EditConflict(EditConflict::Kind::Deleted);
+    m_lidos.remember(db(), {item.codFolha, item.cpf});
+    transaction.commit();
 }
 
 bool TdmItemFolha::remover(int codFolha, const QString &cpf)
@@ -407,11 +423,19 @@ bool TdmItemFolha::remover(int codFolha, const QString &cpf)
         }
         if (cpf.isEmpty() || !m_ui.confirm(QStringLiteral("Deseja remover esse item?")))
             return false;
-        SqlQuery(db(), QStringLiteral("DELETE FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
-                                      "AND cpf_cadpessoal = :pCpf"))
-            .bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pCpf"), cpf}})
-            .exec();
+        Transaction transaction(db());
+        m_lidos.verify(db(), {codFolha, cpf});
+        SqlQuery apagar(db(), QStringLiteral("DELETE FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
+                                             "AND cpf_cadpessoal = :pCpf"));
+        apagar.bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pCpf"), cpf}}).exec();
+        if (apagar.numRowsAffected() == 0)
+            throw EditConflict(EditConflict::Kind::Deleted);
+        transaction.commit();
+        m_lidos.forget({codFolha, cpf});
         return true;
+    } catch (const EditConflict &conflito) {
+        m_ui.error(conflito.message());
+        return false;
     } catch (const DbError &error) {
         m_ui.error(error.message());
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/storedrows.h"
 #include "payroll/tdmitemfolharegras.h"
 #include "util/money.h"
 
@@ -109,7 +110,9 @@ public:
     // Adds the person to the sheet: the HR active-servant rule, the duplicate refusal, the
     // dialog, then the new item. True when an item was stored.
     bool adicionar(int codFolha, const QString &cpf, const DialogoItem &dialogo);
-    // Opens the dialog on the item and stores what it confirms. True when stored.
+    // Opens the dialog on the item and stores what it confirms. True when stored. An item
+    // another workstation changed or removed while the dialog was open is not written: the
+    // conflict is shown and the next opening reads the item again.
     bool editar(int codFolha, const QString &cpf, const DialogoItem &dialogo);
     // "EXCLUIR ITEM DA FOLHA": the empty-sheet message or the question, then the delete.
     // `cpf` is the current participant. True when removed.
@@ -126,6 +129,7 @@ private:
     TdmPrincipal &m_dm;
     HrDirectory &m_hr;
     Interaction &m_ui;
+    mutable StoredRows m_lidos; // items as item() read them
 };
 
 } // namespace kelm

@@ -5,6 +5,7 @@
 #include "db/sqlquery.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
+#include "registers/camposcadpessoal.h"
 #include "registers/identificadores.h"
 #include "session/tdmprincipal.h"
 #include "util/identifiers.h"
@@ -18,6 +19,15 @@ namespace kelm
 
 namespace
 {
+
+// What an edit rewrites: the columns compared for a conflict with another workstation.
+QString colunasAlteraveis()
+{
+    QStringList colunas;
+    for (const CampoPessoal *campo : CadPessoal::alteraveis())
+        colunas.append(QString::fromLatin1(campo->coluna));
+    return colunas.join(QStringLiteral(", "));
+}
 
 const QString colunasPessoa = QStringLiteral(
     "cpf_cadpessoal, nome_cadpessoal, nomereduz_cadpessoal, cod_tipocadastro, matric_cadpessoal, "
@@ -102,11 +112,14 @@ TdmCadPessoal::TdmCadPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
     : m_dm(dm)
     , m_hr(hr)
     , m_ui(ui)
+    , m_lidas(QStringLiteral("tbl_cadpessoal"), QStringLiteral("cpf_cadpessoal"), colunasAlteraveis())
 {
 }
 
 QList<Pessoa> TdmCadPessoal::listar() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidas.rememberAll(m_dm.connection());
     SqlQuery query(m_dm.connection(),
                    QStringLiteral("SELECT ") + colunasPessoa + QStringLiteral(" FROM tbl_cadpessoal"));
     query.exec();
@@ -119,6 +132,7 @@ QList<Pessoa> TdmCadPessoal::listar() const
 
 std::optional<Pessoa> TdmCadPessoal::pessoa(const QString &cpf) const
 {
+    m_lidas.remember(m_dm.connection(), {cpf});
     SqlQuery query(m_dm.connection(),
                    QStringLiteral("SELECT ") + colunasPessoa +
                        QStringLiteral(" FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"));
@@ -246,6 +260,7 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
     // The event and the deletion are committed together; a deletion refused by the items'
     // foreign key still commits its event, so the attempt leaves its trace.
     Transaction transacao(m_dm.connection());
+    m_lidas.verify(m_dm.connection(), {cpf});
     m_dm.RegistraEvento(QStringLiteral("EXCLUSÃO de Pessoa: ") + nome + QStringLiteral(" ;"),
                         m_dm.usuarioAtual());
     try {
@@ -253,6 +268,7 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
             .bind(QStringLiteral("pCpf"), cpf)
             .exec();
         transacao.commit();
+        m_lidas.forget({cpf});
     } catch (const DbError &erro) {
         // The items' foreign key refuses the deletion; any other failure is shown as it is.
         const bool temItens =

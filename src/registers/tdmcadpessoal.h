@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/storedrows.h"
 #include "registers/estados.h"
 #include "registers/formapagamento.h"
 #include "registers/tdmcadpessoalregras.h"
@@ -143,6 +144,9 @@ public:
     // COM SUCESSO !" has been shown; on a refusal nothing is written.
     ResultadoCadastro salvar(Pessoa &pessoa, bool novo);
 
+    // A person another workstation changed or deleted since listar() or pessoa() read it
+    // raises EditConflict from salvar() and excluir(), and nothing is written.
+
     // Asks, records the audit event, deletes. False when the person stays (answer No, or
     // the person has payments).
     bool excluir(const QString &cpf, const QString &nome);
@@ -162,6 +166,7 @@ private:
     TdmPrincipal &m_dm;
     HrDirectory &m_hr;
     Interaction &m_ui;
+    mutable StoredRows m_lidas; // as listar() and pessoa() read them
 };
 
 } // namespace kelm

@@ -1,8 +1,10 @@
 // The save of a person: bank normalisation and check digit first, then the record checks
 // in their fixed order, then one statement that writes the row.
+#include "common/editconflict.h"
 #include "common/interaction.h"
 #include "common/registertypes.h"
 #include "db/dberror.h"
+#include "db/sqlquery.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
 #include "registers/camposcadpessoal.h"
@@ -202,14 +204,17 @@ ResultadoCadastro TdmCadPessoal::validarNumeroInss(Pessoa &p)
 
 void TdmCadPessoal::gravar(const Pessoa &p, bool novo)
 {
+    Transaction transacao(m_dm.connection());
     if (novo) {
         inserirPessoa(m_dm.connection(), p);
-        return;
+    } else {
+        m_lidas.verify(m_dm.connection(), {p.cpf});
+        // Another workstation may have deleted the person while it was open here.
+        if (atualizarPessoa(m_dm.connection(), p, CadPessoal::alteraveis()) == 0)
+            throw EditConflict(EditConflict::Kind::Deleted);
     }
-    // Another workstation may have deleted the person while it was open here.
-    if (atualizarPessoa(m_dm.connection(), p, CadPessoal::alteraveis()) == 0)
-        throw DbError(QStringLiteral("A pessoa não está mais cadastrada; ela pode ter sido excluída em outro "
-                                     "computador."));
+    m_lidas.remember(m_dm.connection(), {p.cpf});
+    transacao.commit();
 }
 
 } // namespace kelm

@@ -17,11 +17,15 @@ const QString naoExcluir = QStringLiteral("Você não pode excluir esta função
 
 TdmFuncao::TdmFuncao(QSqlDatabase db)
     : m_db(std::move(db))
+    , m_lidos(QStringLiteral("tbl_funcao"), QStringLiteral("rowid"),
+              QStringLiteral("nome_funcao, unidade_funcao, valorunidade_funcao, descricao_funcao"))
 {
 }
 
 QList<Funcao> TdmFuncao::listar() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidos.rememberAll(m_db);
     SqlQuery query(m_db, QStringLiteral("SELECT rowid, nome_funcao, unidade_funcao, valorunidade_funcao, "
                                         "descricao_funcao FROM tbl_funcao ORDER BY rowid"));
     query.exec();
@@ -93,6 +97,7 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
         return FieldError{CampoFuncao::Nome, QStringLiteral("Já existe uma função com este nome.")};
 
     if (funcao.linha) {
+        m_lidos.verify(m_db, {*funcao.linha});
         SqlQuery(m_db,
                  QStringLiteral("UPDATE tbl_funcao SET nome_funcao = :pNome, unidade_funcao = :pUnidade, "
                                 "valorunidade_funcao = :pValor, descricao_funcao = :pDescricao "
@@ -116,6 +121,7 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
             .exec();
         funcao.linha = insert.lastInsertId().toLongLong();
     }
+    m_lidos.remember(m_db, {*funcao.linha});
     transaction.commit();
     return std::nullopt;
 }
@@ -125,6 +131,7 @@ void TdmFuncao::excluir(const Funcao &funcao)
     if (!funcao.linha)
         return;
     Transaction transaction(m_db);
+    m_lidos.verify(m_db, {*funcao.linha});
     const QString nome = nomeGravado(*funcao.linha);
     if (nome == FuncaoNenhuma)
         throw DbError(naoExcluir);
@@ -137,6 +144,7 @@ void TdmFuncao::excluir(const Funcao &funcao)
         .bind(QStringLiteral("pLinha"), *funcao.linha)
         .exec();
     transaction.commit();
+    m_lidos.forget({*funcao.linha});
 }
 
 } // namespace kelm

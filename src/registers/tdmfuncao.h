@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fielderror.h"
+#include "db/storedrows.h"
 #include "util/money.h"
 
 #include <QList>
@@ -66,6 +67,7 @@ private:
     QString nomeGravado(qint64 linha) const;
 
     QSqlDatabase m_db;
+    mutable StoredRows m_lidos; // as listar() read them
 };
 
 } // namespace kelm

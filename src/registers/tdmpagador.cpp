@@ -81,11 +81,18 @@ std::optional<FieldError> verificarTamanhos(const Pagador &p)
 
 TdmPagador::TdmPagador(QSqlDatabase db)
     : m_db(std::move(db))
+    , m_lidos(QStringLiteral("tbl_pagador"), QStringLiteral("cod_pagador"),
+              QStringLiteral("cnpj_pagador, ident_pagador, nome_pagador, endemp_pagador, endnum_pagador, "
+                             "endcomp_pagador, endcidade_pagador, uf_estado, endcep_pagador, "
+                             "codbanco_pagador, nomebanco_pagador, agencia_pagador, conta_pagador, "
+                             "dac_pagador"))
 {
 }
 
 QList<Pagador> TdmPagador::listar() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidos.rememberAll(m_db);
     SqlQuery query(m_db, selectPagadores);
     query.exec();
     QList<Pagador> pagadores;
@@ -198,6 +205,9 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
                                   "agencia_pagador, conta_pagador, dac_pagador) VALUES (:pCnpj, :pIdent, "
                                   ":pNome, :pEnd, :pNum, :pComp, :pCidade, :pUf, :pCep, :pBanco, "
                                   ":pNomeBanco, :pAgencia, :pConta, :pDac)");
+    Transaction transaction(m_db);
+    if (p.codigo)
+        m_lidos.verify(m_db, {*p.codigo});
     SqlQuery query(m_db, sql);
     query.bind({{QStringLiteral("pCnpj"), p.cnpj},
                 {QStringLiteral("pIdent"), p.identificacao},
@@ -218,6 +228,9 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
     query.exec();
     if (!p.codigo)
         p.codigo = query.lastInsertId().toLongLong();
+    query.finish();
+    m_lidos.remember(m_db, {*p.codigo});
+    transaction.commit();
     pagador = p;
     return std::nullopt;
 }
@@ -225,6 +238,7 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
 void TdmPagador::excluir(qint64 codigo)
 {
     Transaction transaction(m_db);
+    m_lidos.verify(m_db, {codigo});
     SqlQuery emUso(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_folha WHERE cod_pagador = :pCodigo"));
     if (emUso.bind(QStringLiteral("pCodigo"), codigo).scalar().toInt() > 0)
         throw DbError(QStringLiteral("Este pagador não pode ser excluído porque há folhas de pagamento "
@@ -233,6 +247,7 @@ void TdmPagador::excluir(qint64 codigo)
         .bind(QStringLiteral("pCodigo"), codigo)
         .exec();
     transaction.commit();
+    m_lidos.forget({codigo});
 }
 
 } // namespace kelm

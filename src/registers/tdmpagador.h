@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fielderror.h"
+#include "db/storedrows.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -81,11 +82,14 @@ public:
     // cleaned; branch and account come back padded to 5 and 12 digits.
     std::optional<FieldError> verificar(Pagador &pagador) const;
 
+    // A payer another workstation changed or deleted since listar() read it raises
+    // EditConflict from salvar() and excluir(), and nothing is written.
     // Refused with DbError while a payroll sheet is charged to the payer.
     void excluir(qint64 codigo);
 
 private:
     QSqlDatabase m_db;
+    mutable StoredRows m_lidos; // as listar() read them
 };
 
 } // namespace kelm

@@ -17,11 +17,15 @@ const QString naoExcluir = QStringLiteral("Você não pode excluir este Projeto.
 
 TdmProjeto::TdmProjeto(QSqlDatabase db)
     : m_db(std::move(db))
+    , m_lidos(QStringLiteral("tbl_projeto"), QStringLiteral("cod_projeto"),
+              QStringLiteral("nome_projeto, descricao_projeto"))
 {
 }
 
 QList<Projeto> TdmProjeto::listar() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidos.rememberAll(m_db);
     SqlQuery query(m_db,
                    QStringLiteral("SELECT cod_projeto, nome_projeto, descricao_projeto FROM tbl_projeto "
                                   "ORDER BY cod_projeto"));
@@ -61,10 +65,12 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
     if (auto error = verificaTamanhos(
             {{CampoProjeto::Nome, projeto.nome, 150}, {CampoProjeto::Descricao, projeto.descricao, 255}}))
         return error;
+    Transaction transaction(m_db);
     if (projeto.codigo && nomeGravado(*projeto.codigo) == ProjetoOutros)
         return FieldError{CampoProjeto::Nome, naoModificar};
 
     if (projeto.codigo) {
+        m_lidos.verify(m_db, {*projeto.codigo});
         SqlQuery(m_db, QStringLiteral("UPDATE tbl_projeto SET nome_projeto = :pNome, "
                                       "descricao_projeto = :pDescricao WHERE cod_projeto = :pCodigo"))
             .bind({{QStringLiteral("pNome"), projeto.nome},
@@ -80,6 +86,8 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
             .exec();
         projeto.codigo = insert.lastInsertId().toLongLong();
     }
+    m_lidos.remember(m_db, {*projeto.codigo});
+    transaction.commit();
     return std::nullopt;
 }
 
@@ -88,6 +96,7 @@ void TdmProjeto::excluir(const Projeto &projeto)
     if (!projeto.codigo)
         return;
     Transaction transaction(m_db);
+    m_lidos.verify(m_db, {*projeto.codigo});
     if (nomeGravado(*projeto.codigo) == ProjetoOutros)
         throw DbError(naoExcluir);
     // Sheets are linked through tbl_folhaprojeto; the older single-project column counts too.
@@ -102,6 +111,7 @@ void TdmProjeto::excluir(const Projeto &projeto)
         .bind(QStringLiteral("pCodigo"), *projeto.codigo)
         .exec();
     transaction.commit();
+    m_lidos.forget({*projeto.codigo});
 }
 
 } // namespace kelm

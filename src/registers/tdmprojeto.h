@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fielderror.h"
+#include "db/storedrows.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -54,6 +55,7 @@ private:
     QString nomeGravado(qint64 codigo) const;
 
     QSqlDatabase m_db;
+    mutable StoredRows m_lidos; // as listar() read them
 };
 
 } // namespace kelm

@@ -10,11 +10,15 @@ namespace kelm
 
 UserRegister::UserRegister(QSqlDatabase db)
     : m_db(std::move(db))
+    , m_lidos(QStringLiteral("tbl_usuario"), QStringLiteral("id_usuario"),
+              QStringLiteral("nome_usuario, nivel_nivelacesso, bloqueado_usuario"))
 {
 }
 
 QList<UserRecord> UserRegister::list() const
 {
+    // Remembered before the list is read: a change in between makes a conflict, never a loss.
+    m_lidos.rememberAll(m_db);
     SqlQuery query(m_db,
                    QStringLiteral("SELECT id_usuario, nome_usuario, nivel_nivelacesso, bloqueado_usuario, "
                                   "senha_usuario FROM tbl_usuario ORDER BY id_usuario COLLATE KELM_CI"));
@@ -80,6 +84,8 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
     // The duplicate check and the write in one write transaction: no other copy can add the
     // same id in between, and the write never upgrades the check's read.
     Transaction transaction(m_db);
+    if (!isNew)
+        m_lidos.verify(m_db, {originalId});
     // Log-in finds users without regard to case, so two ids that differ only in case
     // would make one of them unreachable.
     SqlQuery duplicate(
@@ -115,7 +121,9 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
                    {QStringLiteral("paraBloqueado"), blocked},
                    {QStringLiteral("paraOriginal"), originalId}})
             .exec();
+        m_lidos.forget({originalId});
     }
+    m_lidos.remember(m_db, {record.id});
     transaction.commit();
     return std::nullopt;
 }
@@ -124,9 +132,13 @@ void UserRegister::remove(const QString &id)
 {
     if (id == UsuarioAdministrador)
         throw DbError(QStringLiteral("Você não pode excluir o usuário ADMINISTRADOR."));
+    Transaction transaction(m_db);
+    m_lidos.verify(m_db, {id});
     SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_usuario WHERE id_usuario = :paraID"))
         .bind(QStringLiteral("paraID"), id)
         .exec();
+    transaction.commit();
+    m_lidos.forget({id});
 }
 
 void UserRegister::resetPassword(const QString &id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fielderror.h"
+#include "db/storedrows.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -45,7 +46,9 @@ public:
     // row the stored form of the empty password). The record is left for editing on error.
     std::optional<FieldError> prepareForSave(UserRecord &record, bool isNew) const;
 
-    // Saves after prepareForSave; `originalId` is the key of an edited row.
+    // Saves after prepareForSave; `originalId` is the key of an edited row. A row another
+    // workstation changed or deleted since list() read it raises EditConflict (so does
+    // remove()), and nothing is written.
     std::optional<FieldError> save(UserRecord &record, bool isNew, const QString &originalId = {});
     void remove(const QString &id);
 
@@ -54,6 +57,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    mutable StoredRows m_lidos; // as list() read them
 };
 
 } // namespace kelm

@@ -237,8 +237,12 @@ void TfrmFolhaPag::editar()
 void TfrmFolhaPag::excluir()
 {
     const std::optional<int> codigo = folhaDaLista();
-    if (codigo && m_folhas.excluir(*codigo))
-        recarregarLista(std::nullopt, Posicao::Primeira);
+    if (!codigo)
+        return;
+    bool excluida = false;
+    guarded(m_ui, [&] { excluida = m_folhas.excluir(*codigo); });
+    // Gone, or changed or deleted elsewhere: the list shows what is stored now.
+    recarregarLista(excluida ? std::nullopt : codigo, Posicao::Primeira);
 }
 
 void TfrmFolhaPag::ordenar(OrdemFolhas ordem)

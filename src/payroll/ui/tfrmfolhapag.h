@@ -83,6 +83,9 @@ private:
     void salvar();
     void cancelar();
     void fecharEdicao();
+    // Another workstation changed or deleted the sheet being saved: it is read again and shown
+    // as stored now (the list when it is gone).
+    void reabrirGravada();
     void escapar();
     void vincularProjeto();
     void abrirVinculo(std::optional<int> vinculo);

@@ -253,7 +253,11 @@ void TfrmFolhaPag::salvar()
     if (!m_sessao.maySave())
         return;
     Folha folha = folhaDosCampos();
-    if (const std::optional<FieldError> recusa = m_folhas.salvar(folha)) {
+    std::optional<FieldError> recusa;
+    if (!guardedWrite(
+            m_ui, [&] { recusa = m_folhas.salvar(folha); }, [&](EditConflict::Kind) { reabrirGravada(); }))
+        return;
+    if (recusa) {
         if (QWidget *campo = fieldByCaption(m_editPage, recusa->field))
             campo->setFocus();
         return;
@@ -284,6 +288,19 @@ void TfrmFolhaPag::cancelar()
     m_sessao.finish();
     preencherCampos();
     atualizarBotoes();
+}
+
+void TfrmFolhaPag::reabrirGravada()
+{
+    const std::optional<Folha> lida = m_folha.codigo ? m_folhas.ler(*m_folha.codigo) : std::nullopt;
+    if (!lida) {
+        m_sessao.leave();
+        m_pages->setCurrentWidget(m_listPage);
+        m_itens->setRowCount(0);
+        recarregarLista(std::nullopt, Posicao::Primeira);
+        return;
+    }
+    abrirEdicao(*lida, EditSession::Opening::Stored);
 }
 
 void TfrmFolhaPag::fecharEdicao()

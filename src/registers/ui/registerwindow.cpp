@@ -211,7 +211,9 @@ bool RegisterWindow::savePending()
 {
     QVariant key;
     std::optional<FieldError> refused;
-    if (!guarded(m_ui, [&] { refused = writeRow(m_session.isNew(), key); }))
+    if (!guardedWrite(
+            m_ui, [&] { refused = writeRow(m_session.isNew(), key); },
+            [&](EditConflict::Kind kind) { reopenStored(kind); }))
         return false;
     if (refused) {
         m_ui.error(refused->message);
@@ -223,6 +225,20 @@ bool RegisterWindow::savePending()
     reload(key);
     updateButtons();
     return true;
+}
+
+void RegisterWindow::reopenStored(EditConflict::Kind kind)
+{
+    const int row = m_list->currentRow();
+    const QVariant edited = row >= 0 && row < rowCount() ? rowKey(row) : QVariant();
+    reload(edited, row);
+    const int current = m_list->currentRow();
+    if (kind == EditConflict::Kind::Deleted || !edited.isValid() || current < 0 ||
+        rowKey(current) != edited) {
+        voltarParaLista();
+        return;
+    }
+    openRow(current, EditSession::Opening::Stored);
 }
 
 void RegisterWindow::markChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editconflict.h"
 #include "common/editsession.h"
 #include "common/fielderror.h"
 
@@ -96,6 +97,9 @@ private:
     // Writes the row on the editing page; false after a refusal, which leaves the row in
     // editing with what was typed and the focus on the field concerned.
     bool savePending();
+    // Another workstation changed or deleted the row being saved: the list is read again and
+    // the row shown as stored now, or the list when it is gone.
+    void reopenStored(EditConflict::Kind kind);
     void markChanged();
     void updateButtons();
 

@@ -157,8 +157,13 @@ void TfrmCadPessoal::editar()
         recarregar(m_cpfLembrado);
         return;
     }
-    m_cpfLembrado = lida->cpf;
-    m_pessoa = *lida;
+    abrirGravada(*lida);
+}
+
+void TfrmCadPessoal::abrirGravada(const Pessoa &lida)
+{
+    m_cpfLembrado = lida.cpf;
+    m_pessoa = lida;
     m_sessao.begin(EditSession::Opening::Stored);
     mostrarPessoa(m_pessoa);
     m_cpf->setEnabled(false);
@@ -166,6 +171,18 @@ void TfrmCadPessoal::editar()
     atualizarBotoes();
     m_paginas->setCurrentIndex(PaginaEdicao);
     m_nome->setFocus();
+}
+
+void TfrmCadPessoal::reabrirGravada()
+{
+    const QString cpf = m_pessoa.cpf;
+    recarregar(cpf);
+    const std::optional<Pessoa> lida = m_dados->pessoa(cpf);
+    if (!lida) {
+        voltarParaLista();
+        return;
+    }
+    abrirGravada(*lida);
 }
 
 void TfrmCadPessoal::excluir()

@@ -77,6 +77,11 @@ private:
     const Pessoa *pessoaAtual() const;
     void adicionar();
     void editar();
+    // Opens the stored person on the editing page, in Browse.
+    void abrirGravada(const Pessoa &lida);
+    // Another workstation changed or deleted the person being saved: the list and the
+    // person are read again and shown as stored now (the list when the person is gone).
+    void reabrirGravada();
     void excluir();
     void imprimir();
     void importar();

@@ -422,7 +422,9 @@ void TfrmCadPessoal::salvar()
     const bool nova = m_sessao.isNew();
     m_cpfLembrado = p.cpf;
     ResultadoCadastro resultado;
-    if (!guarded(m_ui, [&] { resultado = m_dados->salvar(p, nova); }))
+    if (!guardedWrite(
+            m_ui, [&] { resultado = m_dados->salvar(p, nova); },
+            [&](EditConflict::Kind) { reabrirGravada(); }))
         return;
     if (!resultado.aceito) {
         if (resultado.duplicidade)

@@ -270,8 +270,14 @@ bool TfrmUsuarios::savePending()
 {
     UserRecord record = fromFields();
     std::optional<FieldError> refused;
-    if (!guarded(m_ui, [&] { refused = m_register.save(record, m_session.isNew(), m_record.id); })) {
-        showEditPage();
+    bool conflict = false;
+    if (!guardedWrite(
+            m_ui, [&] { refused = m_register.save(record, m_session.isNew(), m_record.id); },
+            [&](EditConflict::Kind) { conflict = true; })) {
+        if (conflict)
+            reopenStored();
+        else
+            showEditPage();
         return false;
     }
     if (refused) {
@@ -286,6 +292,20 @@ bool TfrmUsuarios::savePending()
     reload(record.id);
     updateButtons();
     return true;
+}
+
+void TfrmUsuarios::reopenStored()
+{
+    const QString id = m_record.id;
+    reload(id);
+    for (const UserRecord &user : std::as_const(m_users)) {
+        if (user.id == id) {
+            openRow(user, EditSession::Opening::Stored);
+            return;
+        }
+    }
+    m_session.leave();
+    leaveEditPage();
 }
 
 void TfrmUsuarios::updateButtons()

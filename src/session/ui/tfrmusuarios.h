@@ -58,6 +58,9 @@ private:
     // Writes the pending row; false after a refusal, which leaves the row in editing with
     // the focus on the field concerned.
     bool savePending();
+    // Another workstation changed or deleted the row being saved: the grid is read again and
+    // the row shown as stored now, or the grid when it is gone.
+    void reopenStored();
     void updateButtons();
 
     Interaction &m_ui;

@@ -1,3 +1,4 @@
+#include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "registers/tdmpagador.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void buttonsFollowTheEditing_data();
     void buttonsFollowTheEditing();
     void cancelarDiscards();
+    void saveAfterAnotherWorkstationChangedIt();
+    void saveAfterAnotherWorkstationDeletedIt();
     void deleteAsks_data();
     void deleteAsks();
     void deleteRefusedForAPayerWithSheets();
@@ -351,6 +354,56 @@ void TestPagadorWindow::cancelarDiscards()
 
     click(QStringLiteral("Editar"));
     QCOMPARE(field(Nome)->text(), QStringLiteral("FUNDO ESTADUAL DE SAUDE"));
+}
+
+void TestPagadorWindow::saveAfterAnotherWorkstationChangedIt()
+{
+    click(QStringLiteral("Editar"));
+    replace(Nome, QStringLiteral("MEU NOME"));
+
+    // Another copy of the program, on its own connection to the same file, stores its change.
+    TdmPrincipal outro(Database::open(m_folder->databaseFile()));
+    TdmPagador dadosDoOutro(outro.connection());
+    Pagador dele = dadosDoOutro.listar().constFirst();
+    dele.nome = QStringLiteral("NOME DO OUTRO");
+    QCOMPARE(dadosDoOutro.salvar(dele), std::nullopt);
+
+    click(QStringLiteral("Salvar"));
+    QCOMPARE(
+        m_ui.messages,
+        (Messages{{QStringLiteral("error"),
+                   QStringLiteral("Este registro foi alterado por outro usuário depois que você começou a "
+                                  "editá-lo. Os dados atuais foram carregados novamente; refaça a "
+                                  "alteração.")}}));
+    QVERIFY(storedPayers(*m_dm).constFirst().contains(QStringLiteral("| NOME DO OUTRO |")));
+    // The record is shown again as stored, unchanged, for the change to be redone.
+    QVERIFY(m_window->editPageShown());
+    QCOMPARE(field(Nome)->text(), QStringLiteral("NOME DO OUTRO"));
+    QVERIFY(!button(QStringLiteral("Salvar"))->isEnabled());
+
+    m_ui.clear();
+    replace(Nome, QStringLiteral("MEU NOME"));
+    click(QStringLiteral("Salvar"));
+    QVERIFY(m_ui.messages.isEmpty());
+    QVERIFY(storedPayers(*m_dm).constFirst().contains(QStringLiteral("| MEU NOME |")));
+}
+
+void TestPagadorWindow::saveAfterAnotherWorkstationDeletedIt()
+{
+    click(QStringLiteral("Editar"));
+    replace(Nome, QStringLiteral("MEU NOME"));
+    TdmPrincipal outro(Database::open(m_folder->databaseFile()));
+    execSql(outro.connection(), QStringLiteral("DELETE FROM tbl_pagador"));
+
+    click(QStringLiteral("Salvar"));
+    QCOMPARE(
+        m_ui.messages,
+        (Messages{{QStringLiteral("error"),
+                   QStringLiteral("Este registro foi excluído por outro usuário depois que você começou a "
+                                  "editá-lo. Os dados atuais foram carregados novamente.")}}));
+    QVERIFY(!m_window->editPageShown());
+    QCOMPARE(list()->rowCount(), 0);
+    QVERIFY(storedPayers(*m_dm).isEmpty());
 }
 
 void TestPagadorWindow::deleteAsks_data()
