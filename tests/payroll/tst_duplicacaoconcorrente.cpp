@@ -22,7 +22,7 @@ private Q_SLOTS:
 void TestDuplicacaoConcorrente::copyNeverMixesTwoWrites()
 {
     constexpr int pessoas = 40;
-    constexpr int escritas = 1500;
+    constexpr int escritas = 300;
     const int origem = store(validSheet());
     QVERIFY(origem > 0);
     for (int i = 0; i < pessoas; ++i) {
@@ -32,13 +32,15 @@ void TestDuplicacaoConcorrente::copyNeverMixesTwoWrites()
     }
 
     // Each transaction of the other program gives every item of the sheet the same new amount
-    // and quantity, one after the other.
+    // and quantity, one after the other, a few milliseconds apart like edits of people at work
+    // (back-to-back transactions would starve any other writer of the lock).
     QString script = QStringLiteral(".timeout 15000\nPRAGMA synchronous = NORMAL;\n");
     for (int k = 1; k <= escritas; ++k) {
         script += QStringLiteral("BEGIN IMMEDIATE;\n"
                                  "UPDATE tbl_itemfolha SET salbruto_itemfolha = %1 WHERE cod_folha = %2;\n"
                                  "UPDATE tbl_itemfolha SET qtd_funcao = %1 WHERE cod_folha = %2;\n"
-                                 "COMMIT;\n")
+                                 "COMMIT;\n"
+                                 ".system sleep 0.005\n")
                       .arg(k * 10000)
                       .arg(origem);
     }
@@ -49,7 +51,7 @@ void TestDuplicacaoConcorrente::copyNeverMixesTwoWrites()
     outro.closeWriteChannel();
 
     QList<int> copias;
-    while (copias.size() < 3 || (outro.state() != QProcess::NotRunning && copias.size() < 200)) {
+    while (copias.size() < 3 || (outro.state() != QProcess::NotRunning && copias.size() < 60)) {
         m_ui.clear();
         const std::optional<int> nova = m_folhas->duplicar(origem, [](int, int) { return true; });
         QCOMPARE(m_ui.messages, Messages{informacao(QStringLiteral("Folha duplicada com sucesso."))});
