@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPaintDevice>
+#include <algorithm>
 #include <vector>
 
 namespace kelm
@@ -134,6 +135,21 @@ public:
 
     ReportLayout run()
     {
+        cut();
+        return {reportPageLayout(m_report), m_pages};
+    }
+
+    // Hands each page over as soon as it is complete and keeps none.
+    int run(const PageSink &sink)
+    {
+        m_sink = &sink;
+        cut();
+        return m_handedOver;
+    }
+
+private:
+    void cut()
+    {
         Scope scope = makeScope(m_report, m_report.records);
         m_mainScope = &scope;
         const qreal footerHeight =
@@ -147,11 +163,18 @@ public:
             place(m_titleBlock, scope, 0);
         runBody(scope, 0);
         closePage();
+        handOver();
         m_mainScope = nullptr;
-        return {reportPageLayout(m_report), m_pages};
     }
 
-private:
+    void handOver()
+    {
+        if (!m_sink)
+            return;
+        (*m_sink)(std::move(m_pages.last()), ++m_handedOver);
+        m_pages.clear();
+    }
+
     // A band printed again at the top of every new page while its report or group lasts.
     struct Repeat {
         const Band *band;
@@ -302,6 +325,7 @@ private:
     void newPage()
     {
         closePage();
+        handOver();
         m_pages.append(LaidOutPage());
         m_y = m_report.margins.top();
         for (const Repeat &repeat : m_repeats) {
@@ -462,6 +486,8 @@ private:
     qreal m_bodyBottom = 0;
     std::vector<Repeat> m_repeats;
     const Scope *m_mainScope = nullptr;
+    const PageSink *m_sink = nullptr;
+    int m_handedOver = 0;
 };
 
 } // namespace
@@ -469,6 +495,17 @@ private:
 ReportLayout layoutReport(const Report &report, const QPaintDevice &device)
 {
     return Paginator(report, device).run();
+}
+
+int layoutReportPages(const Report &report, const QPaintDevice &device, const PageSink &sink)
+{
+    return Paginator(report, device).run(sink);
+}
+
+bool printsPageCount(const LaidOutPage &page)
+{
+    return std::any_of(page.items.cbegin(), page.items.cend(),
+                       [](const PageItem &item) { return item.deferred == SystemField::PageOfPages; });
 }
 
 } // namespace kelm

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPaintDevice;
@@ -50,5 +51,15 @@ QPageLayout reportPageLayout(const Report &report);
 // bottom of a page; groups and subreports marked keepTogether move to a new page when
 // that keeps them whole.
 ReportLayout layoutReport(const Report &report, const QPaintDevice &device);
+
+// Receives each page as soon as it is cut, numbered from 1.
+using PageSink = std::function<void(LaidOutPage &&page, int pageNumber)>;
+
+// The same cutting, page by page: a page is handed to `sink` when complete and not kept, so
+// memory does not grow with the number of pages. Returns the number of pages.
+int layoutReportPages(const Report &report, const QPaintDevice &device, const PageSink &sink);
+
+// True when the page prints "Página N de M", which needs the number of pages.
+bool printsPageCount(const LaidOutPage &page);
 
 } // namespace kelm

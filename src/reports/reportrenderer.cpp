@@ -94,14 +94,39 @@ int renderReport(const Report &report, QPagedPaintDevice &device)
         device.setPageSize(QPageSize(QPageSize::A4));
         device.setPageOrientation(report.orientation);
     }
-    const ReportLayout layout = layoutReport(report, device);
     QPainter painter;
     if (!painter.begin(&device))
         throw ReportError(
             QStringLiteral("Não foi possível iniciar a impressão do relatório \"%1\".").arg(report.title));
-    paintReport(layout, painter, device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::black);
+    PagePainter pagePainter(painter, device);
+    const auto paintPage = [&](const LaidOutPage &page, int number, int count) {
+        if (number > 1)
+            device.newPage();
+        pagePainter.paint(page, number, count);
+    };
+    // Pages are painted as they are cut and then dropped: thousands of pages (the income
+    // statements of everybody) never sit in memory. Only from the first page that prints
+    // "Página N de M" on must the count be known: those pages are cut again, in a second
+    // pass that paints them, after a first that only counts.
+    int painted = 0;
+    bool needsCount = false;
+    const int pages = layoutReportPages(report, device, [&](LaidOutPage &&page, int number) {
+        needsCount = needsCount || printsPageCount(page);
+        if (needsCount)
+            return;
+        paintPage(page, number, 0);
+        painted = number;
+    });
+    if (needsCount)
+        layoutReportPages(report, device, [&](LaidOutPage &&page, int number) {
+            if (number > painted)
+                paintPage(page, number, pages);
+        });
     painter.end();
-    return int(layout.pages.size());
+    return pages;
 }
 
 int renderToPdf(const Report &report, const QString &fileName)

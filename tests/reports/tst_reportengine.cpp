@@ -74,6 +74,8 @@ class TestReportEngine : public QObject
 
 private Q_SLOTS:
     void paginatesWithPageCountOnEveryPage();
+    void pageCountOnlyWhereItPrints_data();
+    void pageCountOnlyWhereItPrints();
     void groupsPrintTotalsPerLevelAndReport();
     void emptyReportKeepsTitleFooterAndZeroTotals();
     void pageGeometry_data();
@@ -110,6 +112,44 @@ void TestReportEngine::paginatesWithPageCountOnEveryPage()
         QVERIFY2(page.indexOf(QStringLiteral("Grupo %1").arg(group)) < page.indexOf(lines.first()),
                  qPrintable(page));
         allLines += lines;
+    }
+    QCOMPARE(allLines.size(), 150);
+    for (int i = 0; i < allLines.size(); ++i)
+        QCOMPARE(allLines.at(i), QStringLiteral("Linha %1").arg(i + 1, 3, 10, QLatin1Char('0')));
+}
+
+// Pages are painted as they are cut; the count is worked out first only when some page prints
+// it. Whether it prints on no page, or only on the last, every line stands once and in order.
+void TestReportEngine::pageCountOnlyWhereItPrints_data()
+{
+    QTest::addColumn<bool>("countAtTheEnd");
+    QTest::newRow("page numbers only") << false;
+    QTest::newRow("page count on the last page") << true;
+}
+
+void TestReportEngine::pageCountOnlyWhereItPrints()
+{
+    QFETCH(bool, countAtTheEnd);
+    Report report = numberedLines(150, 40);
+    report.printPageCount = false;
+    report.pageFooter.add(
+        ReportItem::systemField(QRectF(0, 0, 60, 4), SystemField::PageNumber, QStringLiteral("Folha nº ")));
+    if (countAtTheEnd)
+        report.summary.add(ReportItem::systemField(QRectF(0, 0, 60, 4), SystemField::PageOfPages));
+    const auto out = render(report);
+    const QStringList pages = test::pdfPages(out->file);
+    QVERIFY2(pages.size() > 2, qPrintable(QString::number(pages.size())));
+    QCOMPARE(out->pages, pages.size());
+    QStringList allLines;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString &page = pages.at(i);
+        QCOMPARE(linesMatching(page, QStringLiteral("Folha nº \\d+")),
+                 QStringList{QStringLiteral("Folha nº %1").arg(i + 1)});
+        const bool last = i == pages.size() - 1;
+        QCOMPARE(linesMatching(page, QStringLiteral("Página \\d+ de \\d+")),
+                 countAtTheEnd && last ? QStringList{QStringLiteral("Página %1 de %1").arg(pages.size())}
+                                       : QStringList());
+        allLines += linesMatching(page, QStringLiteral("Linha \\d{3}"));
     }
     QCOMPARE(allLines.size(), 150);
     for (int i = 0; i < allLines.size(); ++i)
