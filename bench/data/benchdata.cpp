@@ -158,12 +158,11 @@ BenchDataSummary generateBenchData(const QSqlDatabase &db, const BenchDataShape 
     };
     Transaction tx(db);
 
-    // Types: mostly the common ones, one in seven exempt from income tax.
-    const QStringList isentos = tiposRendimentoIsento();
-    QStringList comuns = coluna(db, QStringLiteral("SELECT cod_tipocadastro FROM tbl_tipocadastro "
-                                                   "ORDER BY cod_tipocadastro"));
-    for (const QString &isento : isentos)
-        comuns.removeAll(isento);
+    // Types the consolidator file knows, one person in seven exempt from income tax.
+    const QStringList isentos = {TipoCadastro::BolsistaIsentoIr};
+    const QStringList comuns = {TipoCadastro::Autonomo,         TipoCadastro::BolsistaComRetencaoIr,
+                                TipoCadastro::BolsistaAmplaCap, TipoCadastro::BolsistaAmplaGraduacao,
+                                TipoCadastro::BolsistaCotaCap,  TipoCadastro::Estagiario};
     const QStringList formas = coluna(db, QStringLiteral("SELECT cod_formapgto FROM tbl_formapgto "
                                                          "ORDER BY cod_formapgto"));
 
