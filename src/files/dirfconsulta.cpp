@@ -1,6 +1,7 @@
 #include "files/dirfconsulta.h"
 
 #include "common/registertypes.h"
+#include "db/sqlitecursor.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
 #include "util/dates.h"
@@ -73,6 +74,13 @@ int comparaEmUtf8(QStringView a, QStringView b)
     return pesoUtf8(pa->unicode()) - pesoUtf8(pb->unicode());
 }
 
+// An amount as Money::fromSql reads it, without a QVariant for the usual integer.
+Money valor(const SqliteCursor &cursor, int column)
+{
+    return cursor.isInteger(column) ? Money::fromRaw(cursor.integer(column))
+                                    : Money::fromSql(cursor.value(column));
+}
+
 bool ordemCpfMes(const DirfSomaMensal &a, const DirfSomaMensal &b)
 {
     const int cpf = comparaEmUtf8(a.cpf, b.cpf);
@@ -100,16 +108,17 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     // text ("yyyy-MM-dd HH:mm:ss"): the year is a range on that text and the month its
     // sixth and seventh characters. The year's sheets come first and then their items (CROSS
     // JOIN fixes that order in SQLite), so other years' items are never read.
-    SqlQuery query(db, QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
+    // Read straight from SQLite: a QVariant per value costs more than the query here.
+    SqliteCursor query(db,
+                       QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
                                       "i.cod_tipocadastro, i.salbruto_itemfolha, i.descprev_itemfolha, "
                                       "i.descinss_itemfolha, i.descir_itemfolha "
                                       "FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
                                       "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 "
                                       "AND f.dtPagDef >= :pInicio "
                                       "AND f.dtPagDef < :pFim"));
-    query.bind({{QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1))},
-                {QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1))}});
-    query.exec();
+    query.bind(QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1)));
+    query.bind(QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1)));
     const QHash<QString, QString> nomeDoCpf = nomes(db);
     ClassificaTipo classifica;
     DirfSomas somas;
@@ -117,7 +126,7 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     while (query.next()) {
         const bool isento = classifica.isento(query.value(2));
         QList<DirfSomaMensal> &lista = isento ? somas.isentas : somas.tributaveis;
-        Chave chave{query.value(0).toString(), query.value(1).toInt(), isento};
+        Chave chave{query.text(0), int(query.integer(1)), isento};
         auto posicao = posicoes.find(chave);
         if (posicao == posicoes.end()) {
             DirfSomaMensal nova;
@@ -129,12 +138,12 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
             posicao = posicoes.insert(std::move(chave), lista.size() - 1);
         }
         DirfSomaMensal &soma = lista[*posicao];
-        soma.bruto += Money::fromSql(query.value(3));
+        soma.bruto += valor(query, 3);
         if (isento)
             continue;
-        soma.previdencia += Money::fromSql(query.value(4));
-        soma.inss += Money::fromSql(query.value(5));
-        soma.ir += Money::fromSql(query.value(6));
+        soma.previdencia += valor(query, 4);
+        soma.inss += valor(query, 5);
+        soma.ir += valor(query, 6);
     }
     std::sort(somas.tributaveis.begin(), somas.tributaveis.end(), ordemCpfMes);
     std::sort(somas.isentas.begin(), somas.isentas.end(), ordemCpfMes);
