@@ -13,6 +13,7 @@
 #include "util/identifiers.h"
 
 #include <QHash>
+#include <array>
 
 namespace kelm
 {
@@ -70,10 +71,16 @@ void bindIsentos(SqlQuery &query)
 
 enum class Secao { Tributaveis, Isentos };
 
+// One section row as read, in the order of ColunasDaLinha. Kept as values, not as a report
+// record: the statements of everybody hold hundreds of thousands of rows until the pages are
+// cut, and the report asks for one person's rows at a time.
+using LinhaSecao = std::array<QVariant, 8>;
+const std::array<QString, 8> ColunasDaLinha = {Cpf, MesPgto, Tipo, Periodo, Bruto, Inss, Prev, Ir};
+
 // Section rows summed per (CPF, month of payment[, register type], period); with the type
 // for one CPF's statement, the types merged for the statement of everybody.
-ReportRecords linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, const QString &cpf,
-                            bool porTipo)
+QList<LinhaSecao> linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, const QString &cpf,
+                                bool porTipo)
 {
     const QString tipo = porTipo ? QStringLiteral("i.cod_tipocadastro") : QStringLiteral("''");
     QString sql =
@@ -92,25 +99,47 @@ ReportRecords linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, c
     if (!cpf.isEmpty())
         query.bind(QStringLiteral("pCpf"), cpf);
     query.exec();
-    ReportRecords linhas;
-    while (query.next())
-        linhas.append({{Cpf, query.value(0)},
-                       {MesPgto, query.value(1)},
-                       {Tipo, query.value(2)},
-                       {Periodo, query.value(3)},
-                       {Bruto, query.value(4)},
-                       {Inss, query.value(5)},
-                       {Prev, query.value(6)},
-                       {Ir, query.value(7)}});
+    // A person's CPF and the few months, types and periods repeat on many rows: each text is
+    // kept once and shared (a null value stays apart from an empty text).
+    QHash<QString, QVariant> textos;
+    const auto compartilhado = [&textos](QVariant valor) {
+        if (valor.isNull() || valor.typeId() != QMetaType::QString)
+            return valor;
+        const QString texto = valor.toString();
+        const auto visto = textos.constFind(texto);
+        return visto != textos.cend() ? *visto : *textos.insert(texto, valor);
+    };
+    QList<LinhaSecao> linhas;
+    while (query.next()) {
+        LinhaSecao linha;
+        for (int coluna = 0; coluna < int(linha.size()); ++coluna)
+            linha[coluna] = compartilhado(query.value(coluna));
+        linhas.append(std::move(linha));
+    }
     return linhas;
 }
 
-QHash<QString, ReportRecords> porCpf(const ReportRecords &linhas)
+QHash<QString, QList<LinhaSecao>> porCpf(QList<LinhaSecao> linhas)
 {
-    QHash<QString, ReportRecords> grupos;
-    for (const ReportRecord &linha : linhas)
-        grupos[linha.value(Cpf).toString()].append(linha);
+    QHash<QString, QList<LinhaSecao>> grupos;
+    for (LinhaSecao &linha : linhas) {
+        const QString cpf = linha[0].toString();
+        grupos[cpf].append(std::move(linha));
+    }
     return grupos;
+}
+
+ReportRecords registros(const QList<LinhaSecao> &linhas)
+{
+    ReportRecords resultado;
+    resultado.reserve(linhas.size());
+    for (const LinhaSecao &linha : linhas) {
+        ReportRecord registro;
+        for (int coluna = 0; coluna < int(linha.size()); ++coluna)
+            registro.insert(ColunasDaLinha[coluna], linha[coluna]);
+        resultado.append(std::move(registro));
+    }
+    return resultado;
 }
 
 // Column positions shared by both sections, so the exempt amounts stand under the taxable ones.
@@ -220,8 +249,8 @@ Band cabecalho(const Report &report)
 }
 
 // One statement per person record; the section rows are found by the person's CPF.
-Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, const ReportRecords &tributaveis,
-                   const ReportRecords &isentos, bool cabecalhoEmCadaPagina)
+Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, QList<LinhaSecao> tributaveis,
+                   QList<LinhaSecao> isentos, bool cabecalhoEmCadaPagina)
 {
     Report report = standardReport(dm, QString());
     report.standardTitleBlock = false;
@@ -236,14 +265,16 @@ Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, const ReportRecords 
     pessoa.reprintHeader = cabecalhoEmCadaPagina;
     report.groups.append(pessoa);
 
-    const auto ligadas = [](QHash<QString, ReportRecords> linhas) -> LinkedRecords {
+    const auto ligadas = [](QHash<QString, QList<LinhaSecao>> linhas) -> LinkedRecords {
         return [linhas = std::move(linhas)](const ReportRecord &pessoa) {
-            return linhas.value(pessoa.value(Cpf).toString());
+            const auto daPessoa = linhas.constFind(pessoa.value(Cpf).toString());
+            return daPessoa == linhas.cend() ? ReportRecords() : registros(*daPessoa);
         };
     };
     report.detail
-        .add(ReportItem::nested(secao(Secao::Tributaveis, width), false, 0, ligadas(porCpf(tributaveis))))
-        .add(ReportItem::nested(secao(Secao::Isentos, width), false, 0, ligadas(porCpf(isentos))));
+        .add(ReportItem::nested(secao(Secao::Tributaveis, width), false, 0,
+                                ligadas(porCpf(std::move(tributaveis)))))
+        .add(ReportItem::nested(secao(Secao::Isentos, width), false, 0, ligadas(porCpf(std::move(isentos)))));
     return report;
 }
 
