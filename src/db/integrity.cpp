@@ -60,9 +60,13 @@ bool sqliteFileIsCutShort(const QString &file)
 {
     // The database header's layout is fixed by SQLite's file format: magic text, page size at
     // offset 16, change counter at 24, page count at 28, valid when the counter at 92 matches.
-    const QFileInfo wal(file + QStringLiteral("-wal"));
-    if (wal.exists() && wal.size() > 0)
-        return false;
+    // Changes waiting in a WAL, or a transaction to roll back from a journal, may still complete
+    // or restore the file when SQLite opens it.
+    for (const QString &beside : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        const QFileInfo pending(file + beside);
+        if (pending.exists() && pending.size() > 0)
+            return false;
+    }
     QFile database(file);
     if (!database.open(QIODevice::ReadOnly))
         return false;

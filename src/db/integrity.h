@@ -12,7 +12,8 @@ namespace kelm
 // a migration, and when a person asks for it.
 
 // True when the SQLite header of `file` says it holds more pages than the file has: a copy cut
-// short. A file with pending changes in its WAL is not judged (recovery may still complete it).
+// short. A file with pending changes in its WAL or a journal beside it is not judged (SQLite's
+// recovery may still complete or restore it).
 bool sqliteFileIsCutShort(const QString &file);
 
 // Reads every page of the open database ("PRAGMA quick_check"). Throws NotKelmDatabase with the
