@@ -7,6 +7,9 @@
 //   kelm_faultworker duplicate DIR  duplicates sheet 1 again and again
 //   kelm_faultworker backup DIR     writes the day's backup archive again and again
 //   kelm_faultworker old DIR        a database of the first releases' shape (for "upgrade")
+//   kelm_faultworker mdb FILE       an Access file of the previous system (for "migrate"), big
+//                                   enough that its migration takes a few seconds
+//   kelm_faultworker migrated DIR   the database "migrate" made from that file holds all of it
 //   kelm_faultworker check DIR N    opens the database as a start would and checks it; N is
 //                                   the number of imported rows reported committed (-1: not
 //                                   a database made by "prepare")
@@ -14,6 +17,7 @@
 #include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "kelmaccessfixture.h"
 #include "imports/importaitensfolha.h"
 #include "payroll/tdmfolha.h"
 #include "scriptedinteraction.h"
@@ -32,6 +36,17 @@ namespace
 {
 
 constexpr int People = 300;
+
+// The Access file "migrate" is killed on: one call of mdbFixture() writes and checks it.
+test::KelmAccessFixture mdbFixture()
+{
+    test::KelmFixtureSize size;
+    size.persons = 3000;
+    size.sheets = 4;
+    size.items = 12000;
+    size.others = 20;
+    return test::kelmAccessFixture(true, size);
+}
 
 void say(const QString &line)
 {
@@ -159,6 +174,37 @@ int old(const QString &dir)
     return 0;
 }
 
+int mdb(const QString &file)
+{
+    mdbFixture().write(file);
+    say(QStringLiteral("pronto"));
+    return 0;
+}
+
+// A migrated database is whole: every person, sheet and item of the old file is there (the
+// item without a person is the one row left out).
+int migrated(const QString &dir)
+{
+    const test::KelmAccessFixture fixture = mdbFixture();
+    TdmPrincipal dm(Database::open(databaseOf(dir)));
+    const QSqlDatabase db = dm.connection();
+    QStringList problems;
+    for (const QString &table :
+         {QStringLiteral("tbl_cadpessoal"), QStringLiteral("tbl_folha"), QStringLiteral("tbl_itemfolha")}) {
+        // The table names are this program's own, never input.
+        const int found = SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM ") + table).scalar().toInt();
+        const auto expected = fixture.expectedStored.value(table).size();
+        if (found != expected)
+            problems << QStringLiteral("%1: %2 linhas, esperadas %3").arg(table).arg(found).arg(expected);
+    }
+    if (!problems.isEmpty()) {
+        say(problems.join(QStringLiteral("; ")));
+        return 1;
+    }
+    say(QStringLiteral("ok"));
+    return 0;
+}
+
 int countOf(const QSqlDatabase &db, const QString &sql, int codigo)
 {
     return SqlQuery(db, sql).bind(QStringLiteral("c"), codigo).scalar().toInt();
@@ -237,7 +283,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3) {
-        say(QStringLiteral("uso: kelm_faultworker prepare|import|duplicate|backup|old|check DIR [N]"));
+        say(QStringLiteral("uso: kelm_faultworker prepare|import|duplicate|backup|old|mdb|migrated|check DIR [N]"));
         return 2;
     }
     const QString operation = arguments.at(1);
@@ -253,6 +299,10 @@ int main(int argc, char *argv[])
             return backup(dir);
         if (operation == QStringLiteral("old"))
             return old(dir);
+        if (operation == QStringLiteral("mdb"))
+            return mdb(dir);
+        if (operation == QStringLiteral("migrated"))
+            return migrated(dir);
         if (operation == QStringLiteral("check"))
             return check(dir, arguments.size() > 3 ? arguments.at(3).toInt() : 0);
     } catch (const KelmError &error) {
