@@ -96,7 +96,22 @@ TdmImportarCadastroPessoal::executar(bool confirmar, const AoTerminarLinha &aoTe
     }
     if (!m_ui.confirm(confirmacaoImportarCadastroPessoal(m_tipoSelecionado)))
         return {};
-    return percorrer(confirmar, aoTerminarLinha);
+    m_ufsConsultadas.clear();
+    m_inssDeOutro.reset();
+    Resultado resultado = percorrer(confirmar, aoTerminarLinha);
+    m_ufsConsultadas.clear();
+    m_inssDeOutro.reset();
+    return resultado;
+}
+
+bool TdmImportarCadastroPessoal::ufExiste(const QString &uf)
+{
+    const auto consultada = m_ufsConsultadas.constFind(uf);
+    if (consultada != m_ufsConsultadas.cend())
+        return *consultada;
+    const bool existe = estadoExiste(m_dm.connection(), uf);
+    m_ufsConsultadas.insert(uf, existe);
+    return existe;
 }
 
 QStringList TdmImportarCadastroPessoal::validarLinha(const QStringList &linha)
@@ -141,7 +156,7 @@ QStringList TdmImportarCadastroPessoal::validarLinha(const QStringList &linha)
     const QString uf = NormalizaNome(celula(ColunaPessoal::Uf));
     const bool temLogradouro = !celula(ColunaPessoal::Logradouro).trimmed().isEmpty();
     if (!uf.isEmpty() && temLogradouro) {
-        if (!estadoExiste(m_dm.connection(), uf))
+        if (!ufExiste(uf))
             erro(QStringLiteral("UF INVÁLIDA"));
     } else if (!uf.isEmpty()) {
         erro(QStringLiteral("LOGRADOURO EM BRANCO"));
@@ -156,13 +171,16 @@ QStringList TdmImportarCadastroPessoal::validarLinha(const QStringList &linha)
             erro(QStringLiteral("INSS TAMANHO INVÁLIDO"));
         if (!ValidaPIS(inss, m_ui))
             erro(QStringLiteral("INSS INVÁLIDO"));
-        SqlQuery outro(m_dm.connection(),
-                       QStringLiteral("SELECT 1 FROM tbl_cadpessoal WHERE numdocinss_cadpessoal = :pNumInss "
-                                      "AND cpf_cadpessoal <> :pCpf LIMIT 1"));
-        outro.bind(
+        if (!m_inssDeOutro)
+            m_inssDeOutro.emplace(m_dm.connection(),
+                                  QStringLiteral("SELECT 1 FROM tbl_cadpessoal WHERE numdocinss_cadpessoal = "
+                                                 ":pNumInss AND cpf_cadpessoal <> :pCpf LIMIT 1"));
+        m_inssDeOutro->bind(
             {{QStringLiteral("pNumInss"), CompletaZerosEsquerda(11, SoNumerosEVirgula(inss).left(11))},
              {QStringLiteral("pCpf"), CompletaZerosEsquerda(11, SoNumerosEVirgula(cpfLido).left(11))}});
-        if (outro.scalar().isValid())
+        const bool duplicado = m_inssDeOutro->scalar().isValid();
+        m_inssDeOutro->finish(); // no read left open while the row is written
+        if (duplicado)
             erro(QStringLiteral("INSS DUPLICADO"));
     }
 

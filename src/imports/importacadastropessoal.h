@@ -2,6 +2,9 @@
 
 #include "imports/importacaoplanilha.h"
 
+#include "db/sqlquery.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -79,9 +82,15 @@ private:
     QStringList validarLinha(const QStringList &linha) override;
     void gravarLinha(const QStringList &linha) override;
 
+    bool ufExiste(const QString &uf);
+
     TdmPrincipal &m_dm;
     HrDirectory &m_hr;
     QString m_tipoSelecionado;
+    // For the length of a run: the states already looked up (a run writes no state, and a
+    // sheet names the same few again and again), and the INSS duplication lookup prepared once.
+    QHash<QString, bool> m_ufsConsultadas;
+    std::optional<SqlQuery> m_inssDeOutro;
 };
 
 } // namespace kelm

@@ -134,10 +134,13 @@ void LeitorCsv::ler(int indice, const AoLerLinha &aoLer) const
     bool temCampo = false; // the record has begun (a blank line has none)
     bool depoisDeCr = false;
 
+    // The field is gathered in one buffer that keeps its room from field to field; each cell
+    // gets a copy of its own size.
+    campo.reserve(TamanhoMaximoCampo);
     const auto fecharCampo = [&] {
         if (coluna < MaximoColunas && !campo.isEmpty())
-            linha.append({coluna, campo, std::nullopt});
-        campo.clear();
+            linha.append({coluna, QString(campo.constData(), campo.size()), std::nullopt});
+        campo.resize(0);
         ++coluna;
         estado = Estado::InicioCampo;
     };

@@ -35,9 +35,21 @@ QString resolver(const QString &pasta, const QString &alvo)
     return partes.join(u'/');
 }
 
+QStringView atributo(const QXmlStreamAttributes &atributos, QStringView nome)
+{
+    for (const QXmlStreamAttribute &a : atributos) {
+        if (a.name() == nome)
+            return a.value();
+    }
+    return {};
+}
+
 QStringView atributo(const QXmlStreamReader &xml, QStringView nome)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes()) {
+    // Through a const copy: iterating the reader's list itself would detach it, a deep copy of
+    // every attribute at every element.
+    const QXmlStreamAttributes atributos = xml.attributes();
+    for (const QXmlStreamAttribute &a : atributos) {
         if (a.name() == nome)
             return a.value();
     }
@@ -325,12 +337,14 @@ void LeitorXlsx::ler(int indice, const AoLerLinha &aoLer) const
                 linha.clear();
                 coluna = -1;
             } else if (nome == u"c") {
-                const int referida = colunaDe(atributo(xml, u"r"));
+                const QXmlStreamAttributes atributos = xml.attributes();
+                const QStringView referencia = atributo(atributos, u"r");
+                const int referida = colunaDe(referencia);
                 coluna = referida >= 0 ? referida : coluna + 1;
-                if (const int l = linhaDe(atributo(xml, u"r")); l >= 0 && numeroLinha < 0)
+                if (const int l = linhaDe(referencia); l >= 0 && numeroLinha < 0)
                     numeroLinha = l;
-                tipo = atributo(xml, u"t").toString();
-                estilo = atributo(xml, u"s").toInt();
+                tipo = atributo(atributos, u"t").toString();
+                estilo = atributo(atributos, u"s").toInt();
                 valor.clear();
                 emCelula = true;
             } else if (emCelula && nome == u"v") {
