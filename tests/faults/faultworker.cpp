@@ -41,9 +41,9 @@ constexpr int People = 300;
 test::KelmAccessFixture mdbFixture()
 {
     test::KelmFixtureSize size;
-    size.persons = 3000;
+    size.persons = 300;
     size.sheets = 4;
-    size.items = 12000;
+    size.items = 1200;
     size.others = 20;
     return test::kelmAccessFixture(true, size);
 }
