@@ -42,3 +42,11 @@ kelm_build() {
         cmake --build --preset "$preset"
     fi
 }
+
+# The sanitizers' settings for running what the asan preset built. Leaks are not looked for:
+# Qt's plugins and fonts keep memory until exit by design. Reports from third-party libraries
+# are silenced, each with its reason, in scripts/sanitizers.supp.
+kelm_sanitizer_options() {
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$KELM_ROOT/scripts/sanitizers.supp"
+}
