@@ -2,6 +2,7 @@
 
 #include "db/sqlquery.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 namespace kelm::calculo
 {
@@ -267,9 +268,14 @@ void gravaItem(const QSqlDatabase &db, int codFolha, const LinhaMemoria &linha, 
                    {QStringLiteral("p"), p.codPessoalPensao}})
             .exec();
 
-    SqlQuery(db, QStringLiteral("INSERT OR REPLACE INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
-                                "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
-                                "VALUES (:f, :c, :t, :b, :inss, :ir, :pen, :liq, :d)"))
+    SqlQuery(db, SqlDialect(db).insertOrReplace(
+                     QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                                    "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
+                                    "VALUES (:f, :c, :t, :b, :inss, :ir, :pen, :liq, :d)"),
+                     {QStringLiteral("cod_folha"), QStringLiteral("cpf_cadpessoal")},
+                     {QStringLiteral("cod_tipocadastro"), QStringLiteral("salbruto"), QStringLiteral("descinss"),
+                      QStringLiteral("descir"), QStringLiteral("descpensao"), QStringLiteral("salliq"),
+                      QStringLiteral("dtCalculo")}))
         .bind({{QStringLiteral("f"), codFolha},
                {QStringLiteral("c"), linha.cpf},
                {QStringLiteral("t"), linha.tipoCadastro},

@@ -3,6 +3,7 @@
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 namespace kelm::calculo
 {
@@ -39,20 +40,18 @@ TabelaImpostoErro semTabela(const QString &tabela, const QDate &dia)
 
 bool temTabela(const QSqlDatabase &db, const QString &nome)
 {
-    return SqlQuery(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n"))
-               .bind(QStringLiteral("n"), nome)
-               .scalar()
-               .toInt() > 0;
+    return SqlDialect(db).tableExists(nome);
 }
 
 void criaTabelasCalculo(const QSqlDatabase &db)
 {
-    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
+    const SqlDialect dialect(db);
+    dialect.execDdl(QStringLiteral("CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
                                "descontoSimplificado INTEGER, limiteIsencao INTEGER, reducaoMaxima INTEGER, "
                                "limiteReducao INTEGER, reducaoConstante INTEGER, reducaoPercentual INTEGER)"));
     // What the last calculation wrote into each item: an item whose amounts no longer match
     // was changed by hand (or by another program) and is kept.
-    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ItemCalculado (cod_folha INTEGER NOT NULL "
+    dialect.execDdl(QStringLiteral("CREATE TABLE IF NOT EXISTS ItemCalculado (cod_folha INTEGER NOT NULL "
                                "REFERENCES tbl_folha (cod_folha) ON DELETE CASCADE, cpf_cadpessoal TEXT NOT NULL, "
                                "cod_tipocadastro TEXT, salbruto INTEGER, descinss INTEGER, descir INTEGER, "
                                "descpensao INTEGER, salliq INTEGER, dtCalculo TEXT, "

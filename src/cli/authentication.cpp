@@ -6,6 +6,7 @@
 #include "session/login.h"
 #include "session/tdmprincipal.h"
 #include "util/passwordcipher.h"
+#include "db/sqldialect.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -97,8 +98,9 @@ bool needsFirstPassword(TdmPrincipal &dm, const QString &user)
 {
     SqlQuery lookup(dm.connection(),
                     QStringLiteral("SELECT bloqueado_usuario, senha_usuario FROM tbl_usuario "
-                                   "WHERE id_usuario = :paraID COLLATE KELM_CI "
-                                   "ORDER BY id_usuario = :paraExato DESC LIMIT 1"));
+                                   "WHERE %1 ORDER BY id_usuario = :paraExato DESC LIMIT 1")
+                        .arg(SqlDialect(dm.connection())
+                                 .equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID"))));
     lookup.bind({{QStringLiteral("paraID"), user}, {QStringLiteral("paraExato"), user}}).exec();
     if (!lookup.next())
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/databaselocation.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,10 @@ struct Context {
     QString dataFolder;
     QStringList arguments; // after the command name(s); argument 0 is the command path
 };
+
+// The database the command works on: --database, KELM_DATABASE, kelm.ini [banco] or the data
+// folder's file. Raises DbError for an address that cannot be used.
+DatabaseLocation databaseLocation(const Context &context);
 
 int runInit(const Context &context);
 int runUpgrade(const Context &context);

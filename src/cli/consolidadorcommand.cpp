@@ -119,7 +119,7 @@ int runConsolidador(const Context &context)
     }
 
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         const auto escolhida = escolherFolha(dm, *folha, projeto);

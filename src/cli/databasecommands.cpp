@@ -16,18 +16,20 @@ int runInit(const Context &context)
     QCommandLineParser parser;
     int exitCode = Ok;
     if (!parseCommand(parser, context,
-                      QStringLiteral("Cria um banco de dados novo em <pasta de dados>/database/kelm.db. "
-                                     "Um arquivo existente nunca é substituído."),
+                      QStringLiteral("Cria um banco de dados novo em <pasta de dados>/database/kelm.db, ou as "
+                                     "tabelas num banco vazio de um servidor (--database). Um banco existente "
+                                     "nunca é substituído."),
                       exitCode))
         return exitCode;
-    const QString file = Database::pathInDataFolder(context.dataFolder);
+    DatabaseLocation location;
     try {
-        Database::create(file);
+        location = databaseLocation(context);
+        Database::create(location);
     } catch (const DbError &error) {
         printErr(error.message());
         return Refused;
     }
-    printOut(QStringLiteral("Banco de dados criado: %1").arg(QDir::toNativeSeparators(file)));
+    printOut(QStringLiteral("Banco de dados criado: %1").arg(location.description()));
     printOut(
         QStringLiteral("Entre como \"administrador\" com a senha em branco; uma senha nova será pedida."));
     return Ok;
@@ -43,7 +45,7 @@ int runUpgrade(const Context &context)
                       exitCode))
         return exitCode;
     try {
-        auto database = Database::open(Database::pathInDataFolder(context.dataFolder));
+        auto database = Database::open(databaseLocation(context));
         const QStringList changes = upgradeDatabase(database->connection());
         if (changes.isEmpty())
             printOut(QStringLiteral("O banco de dados já está atualizado."));

@@ -65,7 +65,7 @@ int runDirf(const Context &context)
     }
 
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         DirfCliInteraction ui(folder);

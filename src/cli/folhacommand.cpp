@@ -87,7 +87,7 @@ int runFolha(const Context &context)
     }
 
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         if (operacao == QStringLiteral("calcular"))

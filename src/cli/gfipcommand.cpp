@@ -130,7 +130,7 @@ int runGfip(const Context &context)
     }
 
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         GfipCliInteraction ui(out, parser.value(ReportOption));

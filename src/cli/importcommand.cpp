@@ -129,7 +129,7 @@ int runImport(const Context &context)
     }
     const bool confirmar = parser.isSet(ConfirmOption);
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         // A refused log-in is a run that could not be made, like a missing file.
         if (!authenticate(dm, parser, exitCode))
             return BadInput;

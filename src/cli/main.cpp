@@ -27,6 +27,9 @@ bool parseCommand(QCommandLineParser &parser, const Context &context, const QStr
     parser.setApplicationDescription(description);
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Pasta de dados (contém database/kelm.db)."),
                       QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("database"),
+                      QStringLiteral("Banco de dados num servidor PostgreSQL: postgresql://usuario@servidor:porta/nome."),
+                      QStringLiteral("URL")});
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Mostra esta ajuda."));
     parser.addOption(help);
@@ -43,12 +46,17 @@ bool parseCommand(QCommandLineParser &parser, const Context &context, const QStr
     return true;
 }
 
+DatabaseLocation databaseLocation(const Context &context)
+{
+    return kelm::resolveDatabaseLocation(context.dataFolder, context.arguments);
+}
+
 } // namespace kelm::cli
 
 namespace
 {
 
-const char *usage = R"(Uso: kelm-cli [--data-dir DIR] COMANDO [opções]
+const char *usage = R"(Uso: kelm-cli [--data-dir DIR] [--database URL] COMANDO [opções]
 
 Comandos:
   init                      cria um banco de dados novo (nunca substitui um existente)
@@ -73,6 +81,8 @@ Comandos:
                                          fecha a folha com as datas definitivas (exige --user)
 
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
+O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM_DATABASE, ou o
+da seção [banco] do kelm.ini da pasta de dados, ou o arquivo database/kelm.db dela.
 Use "kelm-cli COMANDO --help" para as opções de cada comando.)";
 
 // Reports lay out and paint text, which needs the font machinery of a GUI application;
@@ -81,7 +91,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--data-dir") {
+        if (argument == "--data-dir" || argument == "--database") {
             ++i;
             continue;
         }
@@ -121,7 +131,8 @@ int main(int argc, char *argv[])
             return Ok;
         }
         globals.append(option);
-        if (option == QStringLiteral("--data-dir") && !arguments.isEmpty())
+        if ((option == QStringLiteral("--data-dir") || option == QStringLiteral("--database")) &&
+            !arguments.isEmpty())
             globals.append(arguments.takeFirst());
     }
     if (arguments.isEmpty()) {

@@ -39,6 +39,11 @@ int runMigrate(const Context &context)
                                  : defaultAccessPassword();
     const QString target = Database::pathInDataFolder(context.dataFolder);
     try {
+        if (databaseLocation(context).isServer()) {
+            printErr(QStringLiteral("A migração grava o arquivo SQLite da pasta de dados; para um servidor, "
+                                    "migre numa pasta de dados sem [banco] e copie o banco depois."));
+            return Refused;
+        }
         CliInteraction ui;
         const MigrationReport report = migrateAccessDatabase(source, target, password, ui);
         const QString text = report.toText();

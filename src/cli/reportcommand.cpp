@@ -110,7 +110,7 @@ int runReport(const Context &context)
     }
 
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         const auto session = authenticate(dm, parser, exitCode);
         if (!session)
             return exitCode;

@@ -28,7 +28,7 @@ int runUser(const Context &context)
     }
     const QString id = positional.at(1).trimmed();
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         // The new password and its event are committed together or not at all.
         Transaction transaction(dm.connection());
         UserRegister(dm.connection()).resetPassword(id);

@@ -2,7 +2,9 @@
 
 #include "db/dberror.h"
 #include "db/integrity.h"
+#include "db/reportviews.h"
 #include "db/schema.h"
+#include "db/sqldialect.h"
 #include "db/sqlitecursor.h"
 #include "db/sqlitefailure.h"
 #include "db/sqlitefunctions.h"
@@ -14,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -112,8 +116,8 @@ void removeConnection(const QString &name)
 
 } // namespace
 
-Database::Database(QString file)
-    : m_file(std::move(file))
+Database::Database(DatabaseLocation location)
+    : m_location(std::move(location))
     , m_connectionName(nextConnectionName())
 {
 }
@@ -135,8 +139,12 @@ QString Database::pathInDataFolder(const QString &dataDir)
 
 void Database::connect()
 {
+    if (m_location.isServer()) {
+        connectServer();
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_file);
+    db.setDatabaseName(m_location.file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
     if (!db.open()) {
         const QString message = describeSqlError(db.lastError(), db);
@@ -153,7 +161,7 @@ std::unique_ptr<Database> Database::open(const QString &file)
                           .arg(QDir::toNativeSeparators(file)));
     // Before SQLite opens it: the "-wal" and "-shm" it creates take the file's permissions.
     restrictToOwner(file);
-    std::unique_ptr<Database> database(new Database(file));
+    std::unique_ptr<Database> database(new Database(DatabaseLocation::sqliteFile(file)));
     database->connect();
     QSqlDatabase db = database->connection();
     // SQLite refuses to replace a function while a statement is open: install first.
@@ -198,7 +206,7 @@ std::unique_ptr<Database> Database::create(const QString &file)
                               .arg(QDir::toNativeSeparators(building)));
     }
     try {
-        Database fresh(building);
+        Database fresh(DatabaseLocation::sqliteFile(building));
         fresh.connect();
         const QSqlDatabase db = fresh.connection();
         installSqliteFunctions(db);
@@ -242,8 +250,7 @@ QDateTime Database::now() const
 {
     if (m_pinnedNow)
         return *m_pinnedNow;
-    SqlQuery query(connection(), QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')"));
-    const QString text = query.scalar().toString();
+    const QString text = SqlDialect(connection()).nowText();
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
@@ -262,10 +269,152 @@ void Database::reopen()
     if (QSqlDatabase::contains(m_connectionName))
         return;
     connect();
+    if (isServer())
+        return;
     const QSqlDatabase db = connection();
     installSqliteFunctions(db);
     execSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     execSql(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+namespace
+{
+
+// Reads the server's table list without writing anything.
+void checkIsKelmServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location)
+{
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                    "WHERE table_schema = current_schema()")))
+        throw DbError(postgresFailureMessage(tables.lastError(), db));
+    QSet<QString> present;
+    while (tables.next())
+        present.insert(tables.value(0).toString().toLower());
+    if (present.isEmpty())
+        throw NotKelmDatabase(QStringLiteral("O banco de dados %1 está vazio. Crie as tabelas do KELM com "
+                                             "\"kelm-cli --database %2 init\".")
+                                  .arg(location.description(), location.url()));
+    QStringList missing;
+    for (const QString &name : baseTableNames()) {
+        if (!present.contains(name.toLower()))
+            missing.append(name);
+    }
+    if (!missing.isEmpty())
+        throw NotKelmDatabase(
+            QStringLiteral("O banco de dados %1 não é um banco de dados do KELM (faltam as tabelas: %2).")
+                .arg(location.description(), missing.join(QStringLiteral(", "))));
+}
+
+bool hasTables(const QSqlDatabase &db)
+{
+    return SqlQuery(db, QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                       "WHERE table_schema = current_schema()"))
+               .scalar()
+               .toInt() > 0;
+}
+
+} // namespace
+
+void Database::connectServer()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw DbError(QStringLiteral("Erro no banco de dados: o suporte a PostgreSQL (pacote libqt6sql6-psql) "
+                                     "não está instalado."));
+    }
+    db.setHostName(m_location.host);
+    db.setPort(m_location.port);
+    db.setDatabaseName(m_location.name);
+    db.setUserName(m_location.user);
+    // Empty: libpq looks in PGPASSWORD and the password file.
+    if (!m_location.password.isEmpty())
+        db.setPassword(m_location.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=kelm"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        const QString detail = error.databaseText() + u' ' + error.driverText();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        const QString where = m_location.description();
+        if (detail.contains(QStringLiteral("no password supplied")))
+            throw PasswordRequired(
+                QStringLiteral("O servidor %1 pede a senha do usuário \"%2\".").arg(where, m_location.user));
+        if (detail.contains(QStringLiteral("password authentication failed")))
+            throw PasswordRequired(
+                QStringLiteral("O servidor %1 recusou a senha do usuário \"%2\".").arg(where, m_location.user));
+        if (detail.contains(QStringLiteral("does not exist")) && detail.contains(QStringLiteral("database")))
+            throw DbError(QStringLiteral("O banco de dados \"%1\" não existe no servidor %2:%3. Ele é criado "
+                                         "pelo administrador do servidor (createdb).")
+                              .arg(m_location.name, m_location.host)
+                              .arg(m_location.port));
+        logSqliteDetail(-1, detail, where);
+        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                          .arg(where, error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
+                                                                               : error.databaseText().trimmed()));
+    }
+    // Sums of amounts come back as numeric: exact text rather than a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    execSql(db, QStringLiteral("SET client_min_messages = warning"));
+    // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        QSqlQuery setZone(db);
+        setZone.prepare(QStringLiteral("SELECT set_config('TimeZone', :zona, false)"));
+        setZone.bindValue(QStringLiteral(":zona"), QString::fromLatin1(zone));
+        setZone.exec(); // a zone the server does not know leaves the server's own
+    }
+}
+
+std::unique_ptr<Database> Database::openServer(const DatabaseLocation &location)
+{
+    std::unique_ptr<Database> database(new Database(location));
+    database->connect();
+    checkIsKelmServerDatabase(database->connection(), location);
+    return database;
+}
+
+std::unique_ptr<Database> Database::createServer(const DatabaseLocation &location)
+{
+    std::unique_ptr<Database> database(new Database(location));
+    database->connect();
+    const QSqlDatabase db = database->connection();
+    if (hasTables(db))
+        throw DbError(QStringLiteral("O banco de dados %1 já tem tabelas; ele não será substituído.")
+                          .arg(location.description()));
+    // DDL is transactional on PostgreSQL: a failure leaves the database empty as it was.
+    Transaction tx(db);
+    createPostgresSupport(db);
+    createBaseSchema(db);
+    upgradeDatabase(db);
+    writeSeedRows(db);
+    createReportViews(db);
+    tx.commit();
+    return database;
+}
+
+std::unique_ptr<Database> Database::open(const DatabaseLocation &location)
+{
+    return location.isServer() ? openServer(location) : open(location.file);
+}
+
+std::unique_ptr<Database> Database::create(const DatabaseLocation &location)
+{
+    return location.isServer() ? createServer(location) : create(location.file);
+}
+
+std::unique_ptr<Database> Database::openOrCreate(const DatabaseLocation &location, bool *created)
+{
+    if (!location.isServer())
+        return openOrCreate(location.file, created);
+    std::unique_ptr<Database> probe(new Database(location));
+    probe->connect();
+    const bool isNew = !hasTables(probe->connection());
+    probe.reset();
+    if (created)
+        *created = isNew;
+    return isNew ? createServer(location) : openServer(location);
 }
 
 } // namespace kelm

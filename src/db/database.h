@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/databaselocation.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -9,8 +11,9 @@
 namespace kelm
 {
 
-// The one connection to the system's SQLite file. Opened in WAL mode with a busy timeout
-// so that other copies of the application can use the same file at the same time.
+// The one connection to the system's database: the SQLite file, opened in WAL mode with a
+// busy timeout so that other copies of the application can use the same file at the same
+// time, or a database on a PostgreSQL server that several workstations share.
 class Database
 {
 public:
@@ -30,12 +33,23 @@ public:
     // Opens the file, creating it first when it does not exist.
     static std::unique_ptr<Database> openOrCreate(const QString &file, bool *created = nullptr);
 
+    // The same for either engine. On a server the database itself exists already (createdb,
+    // README); create() fills an empty one with the schema, all or nothing, and refuses a
+    // database that holds tables. A server that asks for a password libpq cannot find
+    // raises PasswordRequired.
+    static std::unique_ptr<Database> open(const DatabaseLocation &location);
+    static std::unique_ptr<Database> create(const DatabaseLocation &location);
+    static std::unique_ptr<Database> openOrCreate(const DatabaseLocation &location, bool *created = nullptr);
+
     // How long a statement waits for another program's lock before it gives up (15 s).
     // Tests of a locked file shorten it; connections opened afterwards use the new value.
     static void setBusyTimeout(int milliseconds);
 
     QSqlDatabase connection() const;
-    const QString &fileName() const { return m_file; }
+    // The SQLite file; empty for a database on a server.
+    const QString &fileName() const { return m_location.file; }
+    const DatabaseLocation &location() const { return m_location; }
+    bool isServer() const { return m_location.isServer(); }
 
     // "Now" comes from the database engine, in local time, to the second. Tests may pin it.
     QDateTime now() const;
@@ -48,10 +62,13 @@ public:
     bool isOpen() const;
 
 private:
-    explicit Database(QString file);
+    explicit Database(DatabaseLocation location);
     void connect();
+    void connectServer();
+    static std::unique_ptr<Database> openServer(const DatabaseLocation &location);
+    static std::unique_ptr<Database> createServer(const DatabaseLocation &location);
 
-    QString m_file;
+    DatabaseLocation m_location;
     QString m_connectionName;
     std::optional<QDateTime> m_pinnedNow;
 };

@@ -25,4 +25,12 @@ public:
     using DbError::DbError;
 };
 
+// The PostgreSQL server asks for a password that neither PGPASSWORD nor the password file
+// holds, or refused the one given. The desktop asks the person and tries again.
+class PasswordRequired : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 } // namespace kelm

@@ -1,8 +1,13 @@
 #include "db/schema.h"
 
 #include "common/registertypes.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
+#include "db/upgrade.h"
 #include "util/passwordcipher.h"
+
+#include <QHash>
+#include <QRegularExpression>
 
 namespace kelm
 {
@@ -297,10 +302,30 @@ QStringList baseTableNames()
             QStringLiteral("tbl_ini")};
 }
 
+QString declaredColumnName(const QString &name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> found;
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+        QStringList texts = upgradeStatementTexts();
+        for (const char *statement : baseDdl)
+            texts.append(QString::fromUtf8(statement));
+        for (const QString &text : texts)
+            for (auto it = word.globalMatch(text); it.hasNext();) {
+                const QString written = it.next().captured();
+                if (written != written.toLower() && written != written.toUpper())
+                    found.insert(written.toLower(), written);
+            }
+        return found;
+    }();
+    return names.value(name.toLower(), name);
+}
+
 void createBaseSchema(const QSqlDatabase &db)
 {
+    const SqlDialect dialect(db);
     for (const char *statement : baseDdl)
-        execSql(db, QString::fromUtf8(statement));
+        dialect.execDdl(QString::fromUtf8(statement));
 }
 
 void writeSeedRows(const QSqlDatabase &db)
@@ -330,9 +355,10 @@ void writeSeedRows(const QSqlDatabase &db)
         .exec();
 
     // Form "01" is written by the upgrade's own texts; the seed only adds what is missing.
-    const QString formSql =
-        QStringLiteral("INSERT OR IGNORE INTO tbl_formapgto (cod_formapgto, desc_formapgto, "
-                       "descreduz_formapgto) VALUES (:pCod, :pDesc, :pReduz)");
+    const SqlDialect dialect(db);
+    const QString formSql = dialect.insertOrIgnore(
+        QStringLiteral("INSERT INTO tbl_formapgto (cod_formapgto, desc_formapgto, "
+                       "descreduz_formapgto) VALUES (:pCod, :pDesc, :pReduz)"));
     const QString forms[][3] = {
         {QStringLiteral("01"), QStringLiteral("CRÉDITO EM CONTA CORRENTE NO BRADESCO"),
          QStringLiteral("Crédito CC")},
@@ -361,10 +387,10 @@ void writeSeedRows(const QSqlDatabase &db)
         .exec();
 
     for (const QString &type : tiposCadastroGarantidos())
-        SqlQuery(db, QStringLiteral(
-                         "INSERT OR IGNORE INTO tbl_tipocadastro (cod_tipocadastro, descosind_tipocadastro, "
+        SqlQuery(db, dialect.insertOrIgnore(QStringLiteral(
+                         "INSERT INTO tbl_tipocadastro (cod_tipocadastro, descosind_tipocadastro, "
                          "desco1_tipocadastro, desco2_tipocadastro, descoprev_tipocadastro) "
-                         "VALUES (:pTipo, 0, 0, 0, 0)"))
+                         "VALUES (:pTipo, 0, 0, 0, 0)")))
             .bind(QStringLiteral("pTipo"), type)
             .exec();
 

@@ -11,6 +11,10 @@ namespace kelm
 // reach the same shape through the same statements.
 QStringList baseTableNames();
 
+// A column's name as the schema's statements write it (case included); `name` itself when
+// no table has such a column.
+QString declaredColumnName(const QString &name);
+
 // Creates the base tables in an empty database.
 void createBaseSchema(const QSqlDatabase &db);
 

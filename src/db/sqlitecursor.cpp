@@ -1,6 +1,11 @@
 #include "db/sqlitecursor.h"
 
 #include "db/dberror.h"
+#include "db/sqldialect.h"
+#include "db/sqlquery.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
 
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -30,8 +35,16 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 }
 
 SqliteCursor::SqliteCursor(const QSqlDatabase &db, const QString &sql)
-    : m_db(sqliteHandle(db))
 {
+    if (SqlDialect::isPostgres(db)) {
+        m_connection = db;
+        m_query = std::make_unique<QSqlQuery>(db);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            throw DbError(describeSqlError(m_query->lastError(), db));
+        return;
+    }
+    m_db = sqliteHandle(db);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
         throw sqliteError(m_db);
@@ -44,6 +57,10 @@ SqliteCursor::~SqliteCursor()
 
 SqliteCursor &SqliteCursor::bind(const QString &name, const QVariant &value)
 {
+    if (m_query) {
+        m_query->bindValue(name.startsWith(u':') ? name : u':' + name, value);
+        return *this;
+    }
     const QByteArray key = (name.startsWith(u':') ? name : u':' + name).toUtf8();
     const int index = sqlite3_bind_parameter_index(m_statement, key.constData());
     if (index == 0)
@@ -64,6 +81,18 @@ SqliteCursor &SqliteCursor::bind(const QString &name, const QVariant &value)
 
 bool SqliteCursor::next()
 {
+    if (m_query) {
+        if (!m_query->isActive() && !m_query->exec())
+            throw DbError(describeSqlError(m_query->lastError(), m_connection));
+        m_bytes.clear();
+        if (m_query->next()) {
+            m_bytes.resize(size_t(m_query->record().count()));
+            return true;
+        }
+        if (m_query->lastError().isValid())
+            throw DbError(describeSqlError(m_query->lastError(), m_connection));
+        return false;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -72,40 +101,64 @@ bool SqliteCursor::next()
     throw sqliteError(m_db);
 }
 
+const QByteArray &SqliteCursor::utf8(int column) const
+{
+    std::optional<QByteArray> &bytes = m_bytes.at(size_t(column));
+    if (!bytes)
+        bytes = m_query->isNull(column) ? QByteArray() : m_query->value(column).toString().toUtf8();
+    return *bytes;
+}
+
 bool SqliteCursor::isNull(int column) const
 {
+    if (m_query)
+        return m_query->isNull(column);
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 QString SqliteCursor::text(int column) const
 {
+    if (m_query)
+        return m_query->isNull(column) ? QString() : m_query->value(column).toString();
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column)) : QString();
 }
 
 const char *SqliteCursor::rawText(int column) const
 {
+    if (m_query)
+        return m_query->isNull(column) ? nullptr : utf8(column).constData();
     // The text must be asked for before its size.
     return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
 }
 
 int SqliteCursor::rawSize(int column) const
 {
+    if (m_query)
+        return int(utf8(column).size());
     return sqlite3_column_bytes(m_statement, column);
 }
 
 bool SqliteCursor::isInteger(int column) const
 {
+    if (m_query) {
+        const QVariant v = m_query->value(column);
+        return !v.isNull() && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int);
+    }
     return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
 }
 
 qint64 SqliteCursor::integer(int column) const
 {
+    if (m_query)
+        return m_query->value(column).toLongLong();
     return sqlite3_column_int64(m_statement, column);
 }
 
 QVariant SqliteCursor::value(int column) const
 {
+    if (m_query)
+        return m_query->isNull(column) ? QVariant() : m_query->value(column);
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_NULL:
         return QVariant();

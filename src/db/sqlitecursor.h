@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,6 +18,7 @@ namespace kelm
 // A forward-only read straight from SQLite, for the few queries that read a hundred
 // thousand rows at once (file writers): Qt SQL turns every value into a QVariant, which
 // costs more than the query itself there. Same connection, same parameters by name.
+// On a PostgreSQL connection the same interface reads through a forward-only Qt query.
 class SqliteCursor
 {
 public:
@@ -39,8 +45,14 @@ public:
     QVariant value(int column) const;
 
 private:
+    const QByteArray &utf8(int column) const;
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    // PostgreSQL: the query, and the current row's texts as UTF-8 once asked for.
+    std::unique_ptr<QSqlQuery> m_query;
+    QSqlDatabase m_connection;
+    mutable std::vector<std::optional<QByteArray>> m_bytes;
 };
 
 // The SQLite handle under a Qt connection; raises DbError when there is none.

@@ -1,7 +1,10 @@
 #include "db/sqlquery.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlitefailure.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <sqlite3.h>
@@ -39,8 +42,38 @@ void checkBeforeExec(const QSqlDatabase &db, const QSqlQuery &query)
 
 } // namespace
 
+QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
+{
+    const QString state = error.nativeErrorCode();
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = error.text().trimmed();
+    const QString server = QStringLiteral("%1/%2").arg(db.hostName(), db.databaseName());
+    logSqliteDetail(-1, state + u' ' + detail, server);
+    if (state.startsWith(QStringLiteral("08")) || error.type() == QSqlError::ConnectionError ||
+        detail.contains(QStringLiteral("server closed the connection")) ||
+        detail.contains(QStringLiteral("no connection to the server")))
+        return QStringLiteral("Erro no banco de dados: sem conexão com o servidor %1 (%2).").arg(server, detail);
+    if (state == QStringLiteral("28P01") || state == QStringLiteral("28000"))
+        return QStringLiteral("Erro no banco de dados: o servidor %1 recusou o usuário ou a senha.").arg(server);
+    if (state == QStringLiteral("42501"))
+        return QStringLiteral("Erro no banco de dados: o usuário \"%1\" não tem permissão para esta operação "
+                              "no servidor %2.")
+            .arg(db.userName(), server);
+    if (state == QStringLiteral("53100"))
+        return QStringLiteral("Erro no banco de dados: o disco do servidor %1 está cheio.").arg(server);
+    if (state == QStringLiteral("40P01") || state == QStringLiteral("40001") || state == QStringLiteral("55P03"))
+        return QStringLiteral("Erro no banco de dados: o servidor %1 está ocupado com outra gravação; "
+                              "tente de novo.")
+            .arg(server);
+    return detail.isEmpty() ? QStringLiteral("Erro no banco de dados.")
+                            : QStringLiteral("Erro no banco de dados: %1").arg(detail);
+}
+
 QString describeSqlError(const QSqlError &error, const QSqlDatabase &db)
 {
+    if (SqlDialect::isPostgres(db))
+        return postgresFailureMessage(error, db);
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     const QString file = db.isValid() ? db.databaseName() : QString();
@@ -75,14 +108,60 @@ void checkNoOpenRead(const QSqlDatabase &db, const QSqlQuery *writing)
     }
 }
 
+namespace
+{
+
+// PostgreSQL: the numbered key column of each table (identity), per connection.
+QString numberedKeyOf(const QSqlDatabase &db, const QString &table)
+{
+    static QHash<QString, QHash<QString, QString>> perConnection;
+    auto found = perConnection.find(db.connectionName());
+    if (found == perConnection.end()) {
+        QHash<QString, QString> keys;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                      "WHERE table_schema = current_schema() AND is_identity = 'YES'")))
+            while (query.next())
+                keys.insert(query.value(0).toString(), query.value(1).toString());
+        found = perConnection.insert(db.connectionName(), keys);
+    }
+    return found->value(table.toLower());
+}
+
+} // namespace
+
 SqlQuery::SqlQuery(const QSqlDatabase &db, const QString &sql)
     : m_db(db)
     , m_query(db)
     , m_sql(sql)
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
+    // PostgreSQL's driver streams a forward-only result row by row, and a second query on the
+    // connection would cut it short; the data modules read while they read, as SQLite allows.
+    m_query.setForwardOnly(!SqlDialect::isPostgres(db));
+    QString prepared = sql;
+    if (SqlDialect::isPostgres(db)) {
+        static const QRegularExpression insertValues(
+            QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)(?!.*\\bRETURNING\\b).*\\bVALUES\\b"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch insert = insertValues.match(sql);
+        const QString key = insert.hasMatch() ? numberedKeyOf(db, insert.captured(1)) : QString();
+        if (!key.isEmpty() && !sql.contains(QStringLiteral("ON CONFLICT"), Qt::CaseInsensitive)) {
+            prepared += QStringLiteral(" RETURNING ") + key;
+            m_returnsKey = true;
+        }
+    }
+    if (!m_query.prepare(prepared))
         throw DbError(describeSqlError(m_query.lastError(), db));
+}
+
+QVariant SqlQuery::lastInsertId()
+{
+    if (!m_returnsKey)
+        return m_query.lastInsertId();
+    if (!m_key)
+        m_key = m_query.next() ? m_query.value(0) : QVariant();
+    return *m_key;
 }
 
 SqlQuery &SqlQuery::bind(const QString &name, const QVariant &value)
@@ -114,6 +193,14 @@ QVariant SqlQuery::scalar()
 
 void execSql(const QSqlDatabase &db, const QString &sql)
 {
+    if (SqlDialect::isPostgres(db)) {
+        // PostgreSQL prepares only queries and row changes: DDL, SET and transaction control
+        // run as they are (they take no parameters).
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            throw DbError(describeSqlError(query.lastError(), db));
+        return;
+    }
     QSqlQuery query(db);
     if (!query.prepare(sql))
         throw DbError(describeSqlError(query.lastError(), db));
@@ -122,25 +209,73 @@ void execSql(const QSqlDatabase &db, const QString &sql)
         throw DbError(describeSqlError(query.lastError(), db));
 }
 
+namespace
+{
+
+// Transactions open per PostgreSQL connection: an inner one is a savepoint, so a step that
+// runs its own transaction can also run inside a larger one (the creation of a database).
+QHash<QString, int> &postgresDepth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+// One writer at a time on the whole database, as SQLite's BEGIN IMMEDIATE gives: the data
+// modules read, decide and write inside one transaction (next code, duplicate checks).
+constexpr qint64 writerLockKey = 0x4b454c4d; // "KELM"
+
+} // namespace
+
 Transaction::Transaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!SqlDialect::isPostgres(m_db)) {
+        execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        m_open = true;
+        return;
+    }
+    int &depth = postgresDepth()[m_db.connectionName()];
+    if (depth == 0) {
+        execSql(m_db, QStringLiteral("BEGIN"));
+        try {
+            SqlQuery(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(writerLockKey)).exec().finish();
+        } catch (...) {
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } else {
+        execSql(m_db, QStringLiteral("SAVEPOINT kelm_%1").arg(depth));
+    }
+    m_savepoint = depth;
+    ++depth;
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open) {
-        QSqlQuery rollback(m_db);
+    if (!m_open)
+        return;
+    QSqlQuery rollback(m_db);
+    if (m_savepoint < 0) {
         rollback.exec(QStringLiteral("ROLLBACK"));
+        return;
     }
+    if (m_savepoint == 0)
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    else
+        rollback.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelm_%1").arg(m_savepoint));
+    postgresDepth()[m_db.connectionName()] = m_savepoint;
 }
 
 void Transaction::commit()
 {
-    execSql(m_db, QStringLiteral("COMMIT"));
+    if (m_savepoint > 0)
+        execSql(m_db, QStringLiteral("RELEASE SAVEPOINT kelm_%1").arg(m_savepoint));
+    else
+        execSql(m_db, QStringLiteral("COMMIT"));
     m_open = false;
+    if (m_savepoint >= 0)
+        postgresDepth()[m_db.connectionName()] = m_savepoint;
 }
 
 } // namespace kelm

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace kelm
@@ -27,7 +28,9 @@ public:
     QVariant value(int index) const { return m_query.value(index); }
     QVariant value(const QString &name) const { return m_query.value(name); }
     int numRowsAffected() const { return m_query.numRowsAffected(); }
-    QVariant lastInsertId() const { return m_query.lastInsertId(); }
+    // The key the insert made. On PostgreSQL (whose driver has none) an insert of VALUES into a
+    // table with a numbered key returns that key, read here.
+    QVariant lastInsertId();
     QSqlQuery &raw() { return m_query; }
     // Ends the read so its snapshot is released: a write on the same connection while a
     // read is still open would have to upgrade an old snapshot, which SQLite refuses at once
@@ -41,6 +44,8 @@ private:
     QSqlDatabase m_db;
     QSqlQuery m_query;
     QString m_sql;
+    bool m_returnsKey = false;
+    std::optional<QVariant> m_key;
 };
 
 // Runs one statement without parameters.
@@ -49,6 +54,8 @@ void execSql(const QSqlDatabase &db, const QString &sql);
 // The Portuguese message for a failed statement on `db` (locked, no permission, damaged,
 // disk full, ...). SQLite's own English text goes to the log only.
 QString describeSqlError(const QSqlError &error, const QSqlDatabase &db = QSqlDatabase());
+// The same for a connection to a PostgreSQL server (SQLSTATE codes).
+QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db);
 
 // Raised (in debug builds; logged otherwise) when a write starts on a connection that still
 // has a read open outside a write transaction: finish the read first, or begin the
@@ -57,6 +64,8 @@ void checkNoOpenRead(const QSqlDatabase &db, const QSqlQuery *writing);
 
 // BEGIN IMMEDIATE takes the write lock at once, so two processes never deadlock
 // upgrading a read lock; the busy timeout then makes the second one wait its turn.
+// On PostgreSQL the same: BEGIN and a transaction-wide advisory lock that one writer holds
+// at a time; a transaction opened inside another is a savepoint.
 class Transaction
 {
 public:
@@ -70,6 +79,7 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+    int m_savepoint = -1; // PostgreSQL: 0 outermost, above it the savepoint's number
 };
 
 } // namespace kelm

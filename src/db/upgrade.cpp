@@ -1,6 +1,8 @@
 #include "db/upgrade.h"
 
 #include "common/registertypes.h"
+#include "db/reportviews.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 
 #include <QSqlQuery>
@@ -110,8 +112,20 @@ const std::vector<StructuralStep> &structuralSteps()
 // Any error while preparing the probe counts as "missing", as it always has.
 bool probeOpens(const QSqlDatabase &db, const char *probe)
 {
-    QSqlQuery query(db);
-    return query.prepare(QString::fromUtf8(probe)) && query.exec();
+    if (!SqlDialect::isPostgres(db)) {
+        QSqlQuery query(db);
+        return query.prepare(QString::fromUtf8(probe)) && query.exec();
+    }
+    // A failed statement ends a PostgreSQL transaction: the probe fails inside a savepoint.
+    execSql(db, QStringLiteral("SAVEPOINT kelm_sonda"));
+    bool opens = false;
+    {
+        QSqlQuery query(db);
+        opens = query.prepare(QString::fromUtf8(probe)) && query.exec();
+    }
+    execSql(db, opens ? QStringLiteral("RELEASE SAVEPOINT kelm_sonda")
+                      : QStringLiteral("ROLLBACK TO SAVEPOINT kelm_sonda"));
+    return opens;
 }
 
 bool typeExists(const QSqlDatabase &db, const QString &name)
@@ -206,6 +220,15 @@ void runPaymentFormStep(const QSqlDatabase &db, QStringList &changes)
 
 } // namespace
 
+QStringList upgradeStatementTexts()
+{
+    QStringList texts;
+    for (const StructuralStep &step : structuralSteps())
+        for (const char *statement : step.statements)
+            texts.append(QString::fromUtf8(statement));
+    return texts;
+}
+
 QStringList upgradeDatabase(const QSqlDatabase &db)
 {
     QStringList changes;
@@ -215,14 +238,21 @@ QStringList upgradeDatabase(const QSqlDatabase &db)
         Transaction tx(db);
         if (probeOpens(db, step.probe))
             continue;
+        const SqlDialect dialect(db);
         for (const char *statement : step.statements)
-            execSql(db, QString::fromUtf8(statement));
+            dialect.execDdl(QString::fromUtf8(statement));
         tx.commit();
         changes.append(QStringLiteral("%1: %2").arg(QString::fromLatin1(step.name),
                                                     QString::fromUtf8(step.statements.front())));
     }
     runTypeSteps(db, changes);
     runPaymentFormStep(db, changes);
+    if (SqlDialect::isPostgres(db) && !changes.isEmpty()) {
+        // Views that show the tables to reporting tools follow their new columns.
+        Transaction tx(db);
+        createReportViews(db);
+        tx.commit();
+    }
     return changes;
 }
 

@@ -18,4 +18,7 @@ namespace kelm
 // Returns one line per change made, for logs and the command line.
 QStringList upgradeDatabase(const QSqlDatabase &db);
 
+// Every statement of the structural steps, in order (for the names of the columns they add).
+QStringList upgradeStatementTexts();
+
 } // namespace kelm

@@ -6,6 +6,7 @@
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -18,12 +19,13 @@ const QString colunasFolha = QStringLiteral(
     "cod_projeto, processo_folha, dtini_folha, dtfim_folha, periodo_folha, dtliquid_folha, dtPagDef, "
     "dtLiquidDef");
 
-QString ordemSql(OrdemFolhas ordem)
+QString ordemSql(const QSqlDatabase &db, OrdemFolhas ordem)
 {
     // The number breaks ties, so equal names or dates always list the same way.
     switch (ordem) {
     case OrdemFolhas::Nome:
-        return QStringLiteral(" ORDER BY tbl_folha.nome_folha COLLATE KELM_CI, tbl_folha.cod_folha");
+        return QStringLiteral(" ORDER BY %1, tbl_folha.cod_folha")
+            .arg(SqlDialect(db).orderCaseless(QStringLiteral("tbl_folha.nome_folha")));
     case OrdemFolhas::DataPagamento:
         return QStringLiteral(" ORDER BY dtPagDef, tbl_folha.cod_folha");
     case OrdemFolhas::Codigo:
@@ -117,7 +119,7 @@ QList<FolhaLinha> TdmFolha::listar() const
     m_lidas.rememberAll(db());
     SqlQuery query(db(), QStringLiteral("SELECT cod_folha, nome_folha, processo_folha, periodo_folha, "
                                         "fechada_folha FROM tbl_folha") +
-                             ordemSql(s_ordem));
+                             ordemSql(db(), s_ordem));
     query.exec();
     QList<FolhaLinha> linhas;
     while (query.next())
@@ -133,7 +135,8 @@ std::optional<int> TdmFolha::localizar(BuscaFolha busca, const QString &texto)
     switch (busca) {
     case BuscaFolha::Nome:
         // A name that begins with the text, compared as the database compares text.
-        condicao = QStringLiteral("substr(nome_folha, 1, length(:pTexto)) = :pTexto COLLATE KELM_CI");
+        condicao = SqlDialect(db()).equalsCaseless(QStringLiteral("substr(nome_folha, 1, length(:pTexto))"),
+                                                   QStringLiteral(":pTexto"));
         break;
     case BuscaFolha::Processo:
         // Stored numbers carry their leading zeros: the text must match them exactly.
@@ -150,7 +153,7 @@ std::optional<int> TdmFolha::localizar(BuscaFolha busca, const QString &texto)
     std::optional<int> encontrada;
     if (!texto.isEmpty() && !valor.isNull()) {
         const QVariant codigo = SqlQuery(db(), QStringLiteral("SELECT cod_folha FROM tbl_folha WHERE ") +
-                                                   condicao + ordemSql(s_ordem) + QStringLiteral(" LIMIT 1"))
+                                                   condicao + ordemSql(db(), s_ordem) + QStringLiteral(" LIMIT 1"))
                                     .bind(QStringLiteral("pTexto"), valor)
                                     .scalar();
         encontrada = optionalInt(codigo);
@@ -290,13 +293,15 @@ bool TdmFolha::perguntarProjeto(int codigo)
 QList<OpcaoFolha> TdmFolha::pagadores() const
 {
     return opcoes(db(), QStringLiteral("SELECT cod_pagador, ident_pagador FROM tbl_pagador "
-                                       "ORDER BY ident_pagador COLLATE KELM_CI, cod_pagador"));
+                                       "ORDER BY %1, cod_pagador")
+                                 .arg(SqlDialect(db()).orderCaseless(QStringLiteral("ident_pagador"))));
 }
 
 QList<OpcaoFolha> TdmFolha::projetos() const
 {
     return opcoes(db(), QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto "
-                                       "ORDER BY nome_projeto COLLATE KELM_CI, cod_projeto"));
+                                       "ORDER BY %1, cod_projeto")
+                                 .arg(SqlDialect(db()).orderCaseless(QStringLiteral("nome_projeto"))));
 }
 
 QList<OpcaoFolha> TdmFolha::projetosDaFolha(int codFolha) const
@@ -353,7 +358,8 @@ QList<ItemFolhaLinha> TdmFolha::itens(int codFolha) const
                        "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
                        "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
                        "WHERE i.cod_folha = :pCodFolha "
-                       "ORDER BY p.nome_cadpessoal COLLATE KELM_CI, i.cpf_cadpessoal"));
+                       "ORDER BY %1, i.cpf_cadpessoal")
+            .arg(SqlDialect(db()).orderCaseless(QStringLiteral("p.nome_cadpessoal"))));
     query.bind(QStringLiteral("pCodFolha"), codFolha).exec();
     QList<ItemFolhaLinha> linhas;
     while (query.next()) {

@@ -5,6 +5,7 @@
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -76,11 +77,7 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
     // copy is calculated again instead of being kept as amounts typed by hand; without a
     // calculation date they do not count as a calculation of the copy. A database that was
     // never calculated in this system has no such table.
-    const bool temMarcas =
-        SqlQuery(db(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                      "name = 'ItemCalculado'"))
-            .scalar()
-            .toInt() > 0;
+    const bool temMarcas = SqlDialect(db()).tableExists(QStringLiteral("ItemCalculado"));
     if (temMarcas)
         SqlQuery(db(),
                  QStringLiteral("INSERT INTO ItemCalculado (cod_folha, cpf_cadpessoal, cod_tipocadastro, "

@@ -5,6 +5,7 @@
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -28,8 +29,8 @@ std::optional<QList<RecebimentoExterno>> TdmInssExterno::listar(const QDate &fil
         m_dm.connection(),
         QStringLiteral("SELECT rowid, origem_recebextinss, valorreceb_recebeextinss, dt_recebextinss, "
                        "descInssExt FROM tbl_recebextinss WHERE cpf_cadpessoal = :pCpf "
-                       "AND CAST(strftime('%m', dt_recebextinss) AS INTEGER) = :pMes "
-                       "AND CAST(strftime('%Y', dt_recebextinss) AS INTEGER) = :pAno "
+                       "AND CAST(substr(dt_recebextinss, 6, 2) AS INTEGER) = :pMes "
+                       "AND CAST(substr(dt_recebextinss, 1, 4) AS INTEGER) = :pAno "
                        "ORDER BY dt_recebextinss, rowid"));
     query
         .bind({{QStringLiteral("pCpf"), m_cpf},
@@ -97,11 +98,12 @@ GravacaoInssExterno TdmInssExterno::gravar(RecebimentoExterno &recebimento)
                 m_dm.connection(),
                 QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
                                "valorreceb_recebeextinss, dt_recebextinss, descInssExt) "
-                               "VALUES (:pCpf, :pOrigem, :pValor, :pData, :pInss)"));
+                               "VALUES (:pCpf, :pOrigem, :pValor, :pData, :pInss)") +
+                    SqlDialect(m_dm.connection()).returning(QStringLiteral("rowid")));
             for (const auto &[nome, valor] : valores)
                 query.bind(nome, valor);
             query.exec();
-            recebimento.id = query.lastInsertId().toLongLong();
+            recebimento.id = SqlDialect(m_dm.connection()).insertedId(query).toLongLong();
         }
         recebimento.origem = recebimento.origem.trimmed();
         return GravacaoInssExterno::Gravada;

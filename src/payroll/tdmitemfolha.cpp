@@ -10,6 +10,7 @@
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -51,7 +52,11 @@ std::optional<QString> primeiroPorNome(const QList<PessoaLinha> &linhas, const Q
     return std::nullopt;
 }
 
-const QString ordemPorNome = QStringLiteral(" ORDER BY p.nome_cadpessoal COLLATE KELM_CI, p.cpf_cadpessoal");
+QString ordemPorNome(const QSqlDatabase &db)
+{
+    return QStringLiteral(" ORDER BY %1, p.cpf_cadpessoal")
+        .arg(SqlDialect(db).orderCaseless(QStringLiteral("p.nome_cadpessoal")));
+}
 
 } // namespace
 
@@ -97,7 +102,7 @@ std::optional<CabecalhoFolha> TdmItemFolha::cabecalho(int codFolha) const
 QList<PessoaLinha> TdmItemFolha::pessoas() const
 {
     SqlQuery query(db(), QStringLiteral("SELECT p.cpf_cadpessoal, p.nome_cadpessoal FROM tbl_cadpessoal p") +
-                             ordemPorNome);
+                             ordemPorNome(db()));
     query.exec();
     QList<PessoaLinha> linhas;
     while (query.next())
@@ -113,7 +118,7 @@ QList<ParticipanteLinha> TdmItemFolha::participantes(int codFolha) const
                                         "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
                                         "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
                                         "WHERE i.cod_folha = :pCodFolha") +
-                             ordemPorNome);
+                             ordemPorNome(db()));
     query.bind(QStringLiteral("pCodFolha"), codFolha).exec();
     QList<ParticipanteLinha> linhas;
     while (query.next()) {
@@ -133,7 +138,7 @@ QList<ItemResumoLinha> TdmItemFolha::itensResumo(int codFolha) const
                                   "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
                                   "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
                                   "WHERE i.cod_folha = :pCodFolha") +
-                       ordemPorNome);
+                       ordemPorNome(db()));
     query.bind(QStringLiteral("pCodFolha"), codFolha).exec();
     QList<ItemResumoLinha> linhas;
     while (query.next()) {
@@ -260,7 +265,7 @@ std::optional<QString> TdmItemFolha::localizarNaFolhaPorNome(int codFolha, const
     SqlQuery query(db(), QStringLiteral("SELECT p.cpf_cadpessoal, p.nome_cadpessoal FROM tbl_cadpessoal p "
                                         "JOIN tbl_itemfolha i ON i.cpf_cadpessoal = p.cpf_cadpessoal "
                                         "WHERE i.cod_folha = :pCodFolha") +
-                             ordemPorNome);
+                             ordemPorNome(db()));
     query.bind(QStringLiteral("pCodFolha"), codFolha).exec();
     QList<PessoaLinha> daFolha;
     while (query.next())

@@ -1,6 +1,7 @@
 #include "registers/estados.h"
 
 #include "db/sqlquery.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -17,8 +18,8 @@ QList<Estado> listarEstados(const QSqlDatabase &db)
 
 bool estadoExiste(const QSqlDatabase &db, const QString &uf)
 {
-    SqlQuery query(db,
-                   QStringLiteral("SELECT COUNT(*) FROM tbl_estado WHERE uf_estado = :pUf COLLATE KELM_CI"));
+    SqlQuery query(db, QStringLiteral("SELECT COUNT(*) FROM tbl_estado WHERE ") +
+                           SqlDialect(db).equalsCaseless(QStringLiteral("uf_estado"), QStringLiteral(":pUf")));
     return query.bind(QStringLiteral("pUf"), uf).scalar().toInt() > 0;
 }
 

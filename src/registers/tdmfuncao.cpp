@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -88,8 +89,10 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
         return error;
 
     Transaction transaction(m_db);
-    SqlQuery repetido(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_funcao WHERE nome_funcao = :pNome "
-                                           "COLLATE KELM_CI AND (:pNova = 1 OR rowid <> :pLinha)"));
+    SqlQuery repetido(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_funcao WHERE %1 "
+                                           "AND (:pNova = 1 OR rowid <> :pLinha)")
+                                .arg(SqlDialect(m_db).equalsCaseless(QStringLiteral("nome_funcao"),
+                                                                     QStringLiteral(":pNome"))));
     repetido.bind({{QStringLiteral("pNome"), funcao.nome},
                    {QStringLiteral("pNova"), funcao.linha ? 0 : 1},
                    {QStringLiteral("pLinha"), funcao.linha.value_or(0)}});
@@ -112,14 +115,15 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
         SqlQuery insert(m_db,
                         QStringLiteral("INSERT INTO tbl_funcao (cod_funcao, nome_funcao, unidade_funcao, "
                                        "valorunidade_funcao, descricao_funcao) "
-                                       "VALUES (1, :pNome, :pUnidade, :pValor, :pDescricao)"));
+                                       "VALUES (1, :pNome, :pUnidade, :pValor, :pDescricao)") +
+                            SqlDialect(m_db).returning(QStringLiteral("rowid")));
         insert
             .bind({{QStringLiteral("pNome"), funcao.nome},
                    {QStringLiteral("pUnidade"), funcao.unidade},
                    {QStringLiteral("pValor"), funcao.valor.toSql()},
                    {QStringLiteral("pDescricao"), funcao.descricao}})
             .exec();
-        funcao.linha = insert.lastInsertId().toLongLong();
+        funcao.linha = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
     m_lidos.remember(m_db, {*funcao.linha});
     transaction.commit();
@@ -135,8 +139,9 @@ void TdmFuncao::excluir(const Funcao &funcao)
     const QString nome = nomeGravado(*funcao.linha);
     if (nome == FuncaoNenhuma)
         throw DbError(naoExcluir);
-    SqlQuery emUso(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE nome_funcao = :pNome "
-                                        "COLLATE KELM_CI"));
+    SqlQuery emUso(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE %1")
+                             .arg(SqlDialect(m_db).equalsCaseless(QStringLiteral("nome_funcao"),
+                                                                  QStringLiteral(":pNome"))));
     if (emUso.bind(QStringLiteral("pNome"), nome).scalar().toInt() > 0)
         throw DbError(QStringLiteral("Esta função não pode ser excluída porque há itens de folha de "
                                      "pagamento que a utilizam."));

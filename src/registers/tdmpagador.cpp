@@ -7,6 +7,7 @@
 #include "util/conversionerror.h"
 #include "util/identifiers.h"
 #include "util/text.h"
+#include "db/sqldialect.h"
 
 #include <QRegularExpression>
 #include <iterator>

@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -79,12 +80,13 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
             .exec();
     } else {
         SqlQuery insert(m_db, QStringLiteral("INSERT INTO tbl_projeto (nome_projeto, descricao_projeto) "
-                                             "VALUES (:pNome, :pDescricao)"));
+                                             "VALUES (:pNome, :pDescricao)") +
+                                                 SqlDialect(m_db).returning(QStringLiteral("cod_projeto")));
         insert
             .bind(
                 {{QStringLiteral("pNome"), projeto.nome}, {QStringLiteral("pDescricao"), projeto.descricao}})
             .exec();
-        projeto.codigo = insert.lastInsertId().toLongLong();
+        projeto.codigo = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
     m_lidos.remember(m_db, {*projeto.codigo});
     transaction.commit();

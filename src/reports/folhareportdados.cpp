@@ -3,6 +3,7 @@
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -21,14 +22,19 @@ bool colunaDeData(const QString &nome)
     return nome.startsWith(QLatin1String("dt"), Qt::CaseInsensitive);
 }
 
-ReportRecords lerRegistros(SqlQuery &query)
+ReportRecords lerRegistros(SqlQuery &query, const SqlDialect &dialect, const QString &sql)
 {
     ReportRecords registros;
+    QStringList nomes;
     while (query.next()) {
         const QSqlRecord linha = query.raw().record();
+        if (nomes.isEmpty()) {
+            for (int i = 0; i < linha.count(); ++i)
+                nomes.append(dialect.fieldNameAsWritten(linha.fieldName(i), sql));
+        }
         ReportRecord registro;
         for (int i = 0; i < linha.count(); ++i) {
-            const QString nome = linha.fieldName(i);
+            const QString &nome = nomes.at(i);
             const QVariant valor = query.value(i);
             if (colunaDeData(nome) && !valor.isNull())
                 registro.insert(nome, dates::dateFromStorage(valor.toString()));
@@ -47,7 +53,7 @@ ReportRecords consultar(TdmPrincipal &dm, const QString &sql, int codFolha,
     query.bind(ParamFolha, codFolha);
     query.bind(outros);
     query.exec();
-    return lerRegistros(query);
+    return lerRegistros(query, SqlDialect(dm.connection()), sql);
 }
 
 // "yyyy-MM" of a day, compared with the first seven characters of stored dates. A sheet
@@ -126,8 +132,9 @@ ReportRecords itensPorTipo(TdmPrincipal &dm, int codFolha, bool ate2011)
             "f.dtliquid_folha FROM tbl_itemfolha i "
             "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
             "JOIN tbl_folha f ON f.cod_folha = i.cod_folha WHERE i.cod_folha = :pCodFolha "
-            "ORDER BY i.cod_tipocadastro COLLATE KELM_CI, p.nome_cadpessoal COLLATE KELM_CI")
-            .arg(dependentes),
+            "ORDER BY %2, %3")
+            .arg(dependentes, SqlDialect(dm.connection()).orderCaseless(QStringLiteral("i.cod_tipocadastro")),
+                 SqlDialect(dm.connection()).orderCaseless(QStringLiteral("p.nome_cadpessoal"))),
         codFolha);
 }
 
@@ -135,19 +142,21 @@ ReportRecords itensPorFuncao(TdmPrincipal &dm, int codFolha)
 {
     // A function name registered twice still lists its items once. The name matches and
     // sorts ignoring case, as every text comparison in the database does.
-    return consultar(
-        dm,
-        QStringLiteral("SELECT i.*, f.dtini_folha, f.processo_folha, "
-                       "(SELECT MIN(fn.cod_funcao) FROM tbl_funcao fn "
-                       "WHERE fn.nome_funcao = i.nome_funcao COLLATE KELM_CI) AS cod_funcao, "
-                       "p.nome_cadpessoal, p.numdepend_cadpessoal, p.numdocinss_cadpessoal "
-                       "FROM tbl_itemfolha i "
-                       "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                       "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                       "WHERE i.cod_folha = :pCodFolha AND EXISTS (SELECT 1 FROM tbl_funcao fn "
-                       "WHERE fn.nome_funcao = i.nome_funcao COLLATE KELM_CI) "
-                       "ORDER BY i.nome_funcao COLLATE KELM_CI, p.nome_cadpessoal COLLATE KELM_CI"),
-        codFolha);
+    const SqlDialect dialect(dm.connection());
+    const QString mesmaFuncao =
+        dialect.equalsCaseless(QStringLiteral("fn.nome_funcao"), QStringLiteral("i.nome_funcao"));
+    return consultar(dm,
+                     QStringLiteral("SELECT i.*, f.dtini_folha, f.processo_folha, "
+                                    "(SELECT MIN(fn.cod_funcao) FROM tbl_funcao fn WHERE %1) AS cod_funcao, "
+                                    "p.nome_cadpessoal, p.numdepend_cadpessoal, p.numdocinss_cadpessoal "
+                                    "FROM tbl_itemfolha i "
+                                    "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                                    "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
+                                    "WHERE i.cod_folha = :pCodFolha AND EXISTS (SELECT 1 FROM tbl_funcao fn "
+                                    "WHERE %1) ORDER BY %2, %3")
+                         .arg(mesmaFuncao, dialect.orderCaseless(QStringLiteral("i.nome_funcao")),
+                              dialect.orderCaseless(QStringLiteral("p.nome_cadpessoal"))),
+                     codFolha);
 }
 
 ReportRecords itensPorBanco(TdmPrincipal &dm, int codFolha)
@@ -169,8 +178,9 @@ ReportRecords itensPorBanco(TdmPrincipal &dm, int codFolha)
             "pp.orgaorg_pessoalpensao FROM tbl_itemfolhapensao ip "
             "LEFT JOIN tbl_pessoalpensao pp ON pp.cpf_pessoalpensao = ip.cpf_pessoalpensao "
             "AND pp.cpf_cadpessoal = ip.cpf_cadpessoal "
-            "WHERE ip.cod_folha = :pCodFolha) "
-            "ORDER BY numbanco, nome COLLATE KELM_CI"),
+            "WHERE ip.cod_folha = :pCodFolha) AS linhas "
+            "ORDER BY numbanco, %1")
+            .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("nome"))),
         codFolha);
 }
 
@@ -238,8 +248,9 @@ ReportRecords dadosComprovantes(TdmPrincipal &dm, int codFolha, const QString &c
                        "i.salliq_itemfolha, f.periodo_folha FROM tbl_itemfolha i "
                        "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
                        "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                       "WHERE i.cod_folha = :pCodFolha AND (:pCpf IS NULL OR i.cpf_cadpessoal = :pCpf) "
-                       "ORDER BY p.nome_cadpessoal COLLATE KELM_CI, p.cpf_cadpessoal"),
+                       "WHERE i.cod_folha = :pCodFolha AND (CAST(:pCpf AS TEXT) IS NULL OR "
+                       "i.cpf_cadpessoal = :pCpf) ORDER BY %1, p.cpf_cadpessoal")
+            .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("p.nome_cadpessoal"))),
         codFolha, {{QStringLiteral("pCpf"), cpf.isEmpty() ? QVariant() : QVariant(cpf)}});
 }
 

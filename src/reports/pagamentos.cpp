@@ -7,6 +7,7 @@
 #include "reports/standardbands.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -124,8 +125,9 @@ ReportItem linhaDeTexto(qreal left, qreal top, qreal width, const QString &text,
 
 QList<ProjetoOpcao> listaProjetos(TdmPrincipal &dm)
 {
-    SqlQuery query(dm.connection(), QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto "
-                                                   "ORDER BY nome_projeto COLLATE KELM_CI, cod_projeto"));
+    SqlQuery query(dm.connection(),
+                   QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto ORDER BY %1, cod_projeto")
+                       .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("nome_projeto"))));
     query.exec();
     QList<ProjetoOpcao> projetos;
     while (query.next())

@@ -1,5 +1,8 @@
 #include "session/installsettings.h"
 
+#include "db/database.h"
+#include "db/dberror.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -41,7 +44,45 @@ InstallSettings InstallSettings::read(const QString &dataFolder)
     InstallSettings settings;
     settings.atualizacao = readAtualizacao(ini);
     settings.rh = readRh(ini);
+    settings.banco = readBanco(ini);
     return settings;
+}
+
+BancoSettings InstallSettings::readBanco(QSettings &ini)
+{
+    ini.beginGroup(QStringLiteral("banco"));
+    BancoSettings section;
+    const QString tipo = textValue(ini, QStringLiteral("tipo")).trimmed().toLower();
+    if (!tipo.isEmpty())
+        section.tipo = tipo;
+    section.servidor = textValue(ini, QStringLiteral("servidor")).trimmed();
+    section.porta = numberValue(ini, QStringLiteral("porta"), section.porta);
+    section.nome = textValue(ini, QStringLiteral("nome")).trimmed();
+    section.usuario = textValue(ini, QStringLiteral("usuario")).trimmed();
+    ini.endGroup();
+    return section;
+}
+
+DatabaseLocation InstallSettings::databaseLocation(const QString &dataFolder) const
+{
+    if (banco.tipo == QStringLiteral("sqlite"))
+        return DatabaseLocation::sqliteFile(Database::pathInDataFolder(dataFolder));
+    const QString ini = QDir::toNativeSeparators(fileName(dataFolder));
+    if (banco.tipo != QStringLiteral("postgresql"))
+        throw DbError(QStringLiteral("%1: o tipo de banco \"%2\" não é conhecido; use \"sqlite\" ou "
+                                     "\"postgresql\" na seção [banco].")
+                          .arg(ini, banco.tipo));
+    if (banco.servidor.isEmpty() || banco.nome.isEmpty())
+        throw DbError(QStringLiteral("%1: a seção [banco] com tipo=postgresql precisa de \"servidor\" e "
+                                     "\"nome\".")
+                          .arg(ini));
+    DatabaseLocation location;
+    location.engine = DatabaseLocation::Engine::Postgresql;
+    location.host = banco.servidor;
+    location.port = banco.porta > 0 ? banco.porta : 5432;
+    location.name = banco.nome;
+    location.user = banco.usuario;
+    return location;
 }
 
 UpdateSettings InstallSettings::readAtualizacao(QSettings &ini)

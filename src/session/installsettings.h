@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/databaselocation.h"
+
 #include <QString>
 
 class QSettings;
@@ -45,6 +47,22 @@ struct RhSettings {
     bool configurado() const { return !servidor.isEmpty(); }
 };
 
+// [banco]: which database this workstation uses. Keys:
+//   tipo      "sqlite" (default: "<data folder>/database/kelm.db") or "postgresql"
+//   servidor  host name or address of the PostgreSQL server
+//   porta     TCP port (default 5432)
+//   nome      database name on the server
+//   usuario   the server account; its password is never written here (PGPASSWORD,
+//             ~/.pgpass or PGPASSFILE, or the desktop asks for it)
+// Without the section nothing changes: the data folder's SQLite file.
+struct BancoSettings {
+    QString tipo = QStringLiteral("sqlite");
+    QString servidor;
+    int porta = 5432;
+    QString nome;
+    QString usuario;
+};
+
 // Settings of one installation, kept in "<data folder>/kelm.ini" (INI format) because they
 // belong to the machine, not to the shared database. Each section is read into a struct of
 // its own; a section or key that is missing reads as its default.
@@ -59,8 +77,14 @@ public:
 
     UpdateSettings atualizacao;
     RhSettings rh;
+    BancoSettings banco;
+
+    // The database [banco] names for `dataFolder`. Raises DbError for a section that is
+    // incomplete or names an unknown type.
+    DatabaseLocation databaseLocation(const QString &dataFolder) const;
 
 private:
+    static BancoSettings readBanco(QSettings &ini);
     static UpdateSettings readAtualizacao(QSettings &ini);
     static RhSettings readRh(QSettings &ini);
 };

@@ -4,6 +4,7 @@
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/passwordcipher.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -37,8 +38,9 @@ LoginResult attemptLogin(TdmPrincipal &dm, const QString &typedUser, const QStri
     SqlQuery lookup(
         dm.connection(),
         QStringLiteral("SELECT nivel_nivelacesso, bloqueado_usuario, senha_usuario FROM tbl_usuario "
-                       "WHERE id_usuario = :paraID COLLATE KELM_CI "
-                       "ORDER BY id_usuario = :paraExato DESC LIMIT 1"));
+                       "WHERE %1 ORDER BY id_usuario = :paraExato DESC LIMIT 1")
+            .arg(SqlDialect(dm.connection())
+                     .equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID"))));
     lookup.bind({{QStringLiteral("paraID"), user}, {QStringLiteral("paraExato"), user}}).exec();
     const bool found = lookup.next();
     const QString level = found ? lookup.value(0).toString() : QString();
@@ -71,8 +73,8 @@ void storePassword(TdmPrincipal &dm, const QString &userId, const QString &newPa
 {
     SqlQuery update(
         dm.connection(),
-        QStringLiteral(
-            "UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE id_usuario = :paraID COLLATE KELM_CI"));
+        QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
+            SqlDialect(dm.connection()).equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID")));
     update
         .bind({{QStringLiteral("paraSenha"), encipherPassword(newPassword)},
                {QStringLiteral("paraID"), userId.trimmed()}})

@@ -4,6 +4,7 @@
 #include "db/sqlquery.h"
 #include "session/accesspolicy.h"
 #include "util/passwordcipher.h"
+#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -21,7 +22,8 @@ QList<UserRecord> UserRegister::list() const
     m_lidos.rememberAll(m_db);
     SqlQuery query(m_db,
                    QStringLiteral("SELECT id_usuario, nome_usuario, nivel_nivelacesso, bloqueado_usuario, "
-                                  "senha_usuario FROM tbl_usuario ORDER BY id_usuario COLLATE KELM_CI"));
+                                  "senha_usuario FROM tbl_usuario ORDER BY ") +
+                       SqlDialect(m_db).orderCaseless(QStringLiteral("id_usuario")));
     query.exec();
     QList<UserRecord> users;
     while (query.next()) {
@@ -36,8 +38,8 @@ QList<UserRecord> UserRegister::list() const
 
 QStringList UserRegister::accessLevels() const
 {
-    SqlQuery query(m_db, QStringLiteral("SELECT nivel_nivelacesso FROM tbl_nivelacesso "
-                                        "ORDER BY nivel_nivelacesso COLLATE KELM_CI"));
+    SqlQuery query(m_db, QStringLiteral("SELECT nivel_nivelacesso FROM tbl_nivelacesso ORDER BY ") +
+                             SqlDialect(m_db).orderCaseless(QStringLiteral("nivel_nivelacesso")));
     query.exec();
     QStringList levels;
     while (query.next())
@@ -89,8 +91,9 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
     // Log-in finds users without regard to case, so two ids that differ only in case
     // would make one of them unreachable.
     SqlQuery duplicate(
-        m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_usuario WHERE id_usuario = :paraID COLLATE KELM_CI "
-                             "AND (:paraNovo = 1 OR id_usuario <> :paraOriginal)"));
+        m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_usuario WHERE %1 "
+                             "AND (:paraNovo = 1 OR id_usuario <> :paraOriginal)")
+                  .arg(SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID"))));
     duplicate.bind({{QStringLiteral("paraID"), record.id},
                     {QStringLiteral("paraNovo"), isNew ? 1 : 0},
                     {QStringLiteral("paraOriginal"), originalId}});
@@ -143,8 +146,9 @@ void UserRegister::remove(const QString &id)
 
 void UserRegister::resetPassword(const QString &id)
 {
-    SqlQuery update(m_db, QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha "
-                                         "WHERE id_usuario = :paraID COLLATE KELM_CI"));
+    SqlQuery update(m_db, QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
+                              SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"),
+                                                              QStringLiteral(":paraID")));
     update
         .bind({{QStringLiteral("paraSenha"), encipherPassword(QString())},
                {QStringLiteral("paraID"), id.trimmed()}})

@@ -6,8 +6,12 @@
 #include "pessoabuilder.h"
 #include "util/passwordcipher.h"
 
+#include "session/installsettings.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSettings>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
@@ -15,16 +19,54 @@
 namespace kelm::test
 {
 
-TempDataFolder::TempDataFolder() = default;
+namespace
+{
+
+// The server databases standing in for the files of the TempDataFolders alive.
+QHash<QString, DatabaseLocation> &serverDatabases()
+{
+    static QHash<QString, DatabaseLocation> databases;
+    return databases;
+}
+
+} // namespace
+
+TempDataFolder::TempDataFolder()
+{
+    if (!testingOnPostgres())
+        return;
+    m_server = std::make_unique<PgTestDatabase>();
+    const DatabaseLocation &server = m_server->location();
+    QSettings ini(InstallSettings::fileName(m_dir.path()), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("banco"));
+    ini.setValue(QStringLiteral("tipo"), QStringLiteral("postgresql"));
+    ini.setValue(QStringLiteral("servidor"), server.host);
+    ini.setValue(QStringLiteral("porta"), server.port);
+    ini.setValue(QStringLiteral("nome"), server.name);
+    ini.setValue(QStringLiteral("usuario"), server.user);
+    ini.endGroup();
+    ini.sync();
+    serverDatabases().insert(databaseFile(), server);
+}
+
+TempDataFolder::~TempDataFolder()
+{
+    serverDatabases().remove(databaseFile());
+}
 
 QString TempDataFolder::databaseFile() const
 {
     return Database::pathInDataFolder(m_dir.path());
 }
 
+DatabaseLocation TempDataFolder::location() const
+{
+    return m_server ? m_server->location() : DatabaseLocation::sqliteFile(databaseFile());
+}
+
 std::unique_ptr<TdmPrincipal> TempDataFolder::createDatabase() const
 {
-    return std::make_unique<TdmPrincipal>(Database::create(databaseFile()));
+    return std::make_unique<TdmPrincipal>(Database::create(location()));
 }
 
 QStringList auditRows(TdmPrincipal &dm)
@@ -42,9 +84,19 @@ QStringList auditRows(TdmPrincipal &dm)
 void withRawConnection(const QString &file, const std::function<void(QSqlDatabase &)> &body)
 {
     const QString name = QUuid::createUuid().toString();
+    const auto server = serverDatabases().constFind(file);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
+        QSqlDatabase db;
+        if (server != serverDatabases().constEnd()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(server->host);
+            db.setPort(server->port);
+            db.setDatabaseName(server->name);
+            db.setUserName(server->user);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+        }
         if (!db.open())
             throw DbError(db.lastError().text());
         body(db);

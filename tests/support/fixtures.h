@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/tdmprincipal.h"
+#include "testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -11,19 +12,28 @@
 namespace kelm::test
 {
 
-// A throw-away data folder with a fresh database in it.
+// A throw-away data folder with a fresh database in it. Under KELM_TEST_DATABASE=postgresql
+// the database is an empty one of its own on the test server, named in the folder's
+// kelm.ini ([banco]) so that the command line and the windows find it as a workstation would.
 class TempDataFolder
 {
 public:
     TempDataFolder();
+    ~TempDataFolder();
+    TempDataFolder(const TempDataFolder &) = delete;
+    TempDataFolder &operator=(const TempDataFolder &) = delete;
+
     QString path() const { return m_dir.path(); }
     QString databaseFile() const;
+    // The file, or the database on the server.
+    DatabaseLocation location() const;
 
     // A new database, opened by the main data module.
     std::unique_ptr<TdmPrincipal> createDatabase() const;
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<PgTestDatabase> m_server;
 };
 
 // Writes a database of the shape the first releases had: the base tables only (none of
@@ -32,7 +42,8 @@ private:
 // short text, and user "ADMINISTRADOR" with the empty password.
 void writeOldShapeDatabase(const QString &file);
 
-// Runs `body` on a plain SQLite connection to `file` (no upgrade, no checks).
+// Runs `body` on a plain SQLite connection to `file` (no upgrade, no checks); for the database
+// file of a TempDataFolder on PostgreSQL, on a plain connection to its server database.
 void withRawConnection(const QString &file, const std::function<void(QSqlDatabase &)> &body);
 
 // Writes garbage over the first page of the audit trail's table in a closed database file (its

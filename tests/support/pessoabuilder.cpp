@@ -1,5 +1,6 @@
 #include "pessoabuilder.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 
 #include <QRegularExpression>
@@ -177,15 +178,15 @@ PessoaBuilder &PessoaBuilder::coluna(const QString &name, const QVariant &value)
 
 void PessoaBuilder::insert(const QSqlDatabase &db) const
 {
-    write(db, QStringLiteral("INSERT"));
+    write(db, false);
 }
 
 void PessoaBuilder::insertIfAbsent(const QSqlDatabase &db) const
 {
-    write(db, QStringLiteral("INSERT OR IGNORE"));
+    write(db, true);
 }
 
-void PessoaBuilder::write(const QSqlDatabase &db, const QString &verb) const
+void PessoaBuilder::write(const QSqlDatabase &db, bool ifAbsent) const
 {
     QStringList names;
     QStringList placeholders;
@@ -193,9 +194,9 @@ void PessoaBuilder::write(const QSqlDatabase &db, const QString &verb) const
         names.append(column.first);
         placeholders.append(QStringLiteral(":v_") + column.first);
     }
-    SqlQuery query(db,
-                   QStringLiteral("%1 INTO tbl_cadpessoal (%2) VALUES (%3)")
-                       .arg(verb, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+    const QString insert = QStringLiteral("INSERT INTO tbl_cadpessoal (%1) VALUES (%2)")
+                               .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    SqlQuery query(db, ifAbsent ? SqlDialect(db).insertOrIgnore(insert) : insert);
     for (const auto &column : m_columns)
         query.bind(QStringLiteral("v_") + column.first, column.second);
     query.exec();

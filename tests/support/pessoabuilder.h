@@ -60,7 +60,7 @@ public:
     void insertIfAbsent(const QSqlDatabase &db) const;
 
 private:
-    void write(const QSqlDatabase &db, const QString &verb) const;
+    void write(const QSqlDatabase &db, bool ifAbsent) const;
 
     QList<std::pair<QString, QVariant>> m_columns;
 };

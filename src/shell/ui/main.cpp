@@ -1,6 +1,8 @@
 #include "db/database.h"
+#include "db/dberror.h"
 #include "session/datafolder.h"
 #include "session/tdmprincipal.h"
+#include "session/ui/tfrmsenhabanco.h"
 #include "shell/ui/kelmapplication.h"
 #include "shell/ui/tfrmprimeirouso.h"
 #include "shell/ui/tfrmprincipal.h"
@@ -33,17 +35,36 @@ int main(int argc, char *argv[])
         return 0;
 
     kelm::WidgetInteraction ui(&window);
-    const QString databaseFile = kelm::Database::pathInDataFolder(dataFolder);
-    // No database yet: a person chooses a new one or the previous system's, or leaves.
-    if (!QFileInfo::exists(databaseFile)) {
+    kelm::DatabaseLocation location;
+    if (!kelm::guarded(ui, [&] { location = kelm::resolveDatabaseLocation(dataFolder, QApplication::arguments()); }))
+        return 1;
+    // No database file yet: a person chooses a new one or the previous system's, or leaves.
+    // A database on a server is created by its administrator (README).
+    if (!location.isServer() && !QFileInfo::exists(location.file)) {
         kelm::TfrmPrimeiroUso firstUse(dataFolder, ui);
         if (firstUse.exec() != QDialog::Accepted)
             return 0;
     }
-    if (!kelm::guarded(ui, [&] {
-            window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(kelm::Database::open(databaseFile)));
-        }))
-        return 1;
+    std::unique_ptr<kelm::Database> database;
+    while (!database) {
+        std::optional<QString> passwordWanted;
+        if (!kelm::guarded(ui, [&] {
+                try {
+                    database = kelm::Database::open(location);
+                } catch (const kelm::PasswordRequired &reason) {
+                    passwordWanted = reason.message();
+                }
+            }))
+            return 1;
+        if (passwordWanted) {
+            const std::optional<QString> password =
+                kelm::askDatabasePassword(*passwordWanted, location.user, &window);
+            if (!password)
+                return 0;
+            location.password = *password;
+        }
+    }
+    window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(std::move(database)));
     window.showMaximized();
     return QApplication::exec();
 }

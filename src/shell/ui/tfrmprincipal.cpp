@@ -54,6 +54,10 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
     pastaDados->setObjectName(QStringLiteral("pastaDados"));
     pastaDados->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addPermanentWidget(pastaDados);
+    auto *banco = new QLabel(statusBar());
+    banco->setObjectName(QStringLiteral("bancoDados"));
+    banco->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(banco);
     // Created disabled: a log-in enables it.
     setEnabled(false);
     m_updaterStarted = runUpdateCheckAtCreation();
@@ -72,6 +76,11 @@ TfrmPrincipal::~TfrmPrincipal()
 void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
 {
     m_dm = std::move(dm);
+    // Which database is open: the file, or the server and the database's name.
+    const DatabaseLocation &location = m_dm->database().location();
+    if (auto *banco = statusBar()->findChild<QLabel *>(QStringLiteral("bancoDados")))
+        banco->setText(location.isServer() ? QStringLiteral("Banco de dados: %1").arg(location.description())
+                                           : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
 }
 

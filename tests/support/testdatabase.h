@@ -1,0 +1,44 @@
+#pragma once
+
+// The test switch KELM_TEST_DATABASE=postgresql: every TempDataFolder then gets a fresh,
+// empty database of its own on the PostgreSQL server that scripts/pg-test-server.sh starts
+// (KELM_TEST_PG_* variables), named in the folder's kelm.ini, and dropped afterwards.
+
+#include "db/databaselocation.h"
+
+#include <QString>
+
+namespace kelm::test
+{
+
+// True when the suite runs against PostgreSQL.
+bool testingOnPostgres();
+
+// Why a test that is about the SQLite file itself does not run on PostgreSQL.
+#define KELM_SKIP_ON_POSTGRES(reason)                                                                         \
+    do {                                                                                                       \
+        if (::kelm::test::testingOnPostgres())                                                                 \
+            QSKIP(reason);                                                                                     \
+    } while (false)
+
+// An empty database of its own on the test server, dropped (with its connections) on
+// destruction. Raises std::runtime_error when the server is not reachable.
+class PgTestDatabase
+{
+public:
+    PgTestDatabase();
+    ~PgTestDatabase();
+    PgTestDatabase(const PgTestDatabase &) = delete;
+    PgTestDatabase &operator=(const PgTestDatabase &) = delete;
+
+    const DatabaseLocation &location() const { return m_location; }
+    // "postgresql://kelm@127.0.0.1:port/name", for --database.
+    QString url() const { return m_location.url(); }
+    // Runs one statement as the server's owner account (psql-like, for checks).
+    QStringList queryColumn(const QString &sql) const;
+
+private:
+    DatabaseLocation m_location;
+};
+
+} // namespace kelm::test
