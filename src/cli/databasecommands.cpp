@@ -69,6 +69,13 @@ int runCheckDatabase(const Context &context)
         return exitCode;
     const QString file = Database::pathInDataFolder(context.dataFolder);
     try {
+        const DatabaseLocation location = databaseLocation(context);
+        if (location.isServer()) {
+            printErr(QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
+                                    "PostgreSQL, que cuida da própria integridade.")
+                         .arg(location.description()));
+            return Refused;
+        }
         auto database = Database::open(file);
         verifyDatabaseIntegrity(database->connection(), database->fileName());
     } catch (const DbError &error) {

@@ -232,7 +232,8 @@ ReportRecords recebimentosExternos(TdmPrincipal &dm, int codFolha, const QDate &
                        "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = r.cpf_cadpessoal "
                        "WHERE r.cpf_cadpessoal IN (SELECT cpf_cadpessoal FROM tbl_itemfolha "
                        "WHERE cod_folha = :pCodFolha) AND substr(r.dt_recebextinss, 1, 7) = :pMes "
-                       "GROUP BY r.cpf_cadpessoal ORDER BY r.cpf_cadpessoal"),
+                       "GROUP BY r.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal "
+                       "ORDER BY r.cpf_cadpessoal"),
         codFolha, {{QStringLiteral("pMes"), mesAno(mes)}});
 }
 

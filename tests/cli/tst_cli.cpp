@@ -186,7 +186,7 @@ void TestCli::resetPasswordWritesAuditEvent()
         runCli({QStringLiteral("user"), QStringLiteral("reset-password"), QStringLiteral("administrador")},
                folder.path());
     QCOMPARE(run.exitCode, 0);
-    TdmPrincipal dm(Database::open(folder.databaseFile()));
+    TdmPrincipal dm(Database::open(folder.location()));
     QSqlQuery query(dm.connection());
     QVERIFY(query.exec(QStringLiteral("SELECT senha_usuario FROM tbl_usuario")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("woOJ7ibDiM8="));
@@ -215,7 +215,7 @@ void TestCli::resetPasswordIsKeptOnlyWithItsEvent()
                folder.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("recusado")), qPrintable(run.err));
-    TdmPrincipal dm(Database::open(folder.databaseFile()));
+    TdmPrincipal dm(Database::open(folder.location()));
     QSqlQuery query(dm.connection());
     QVERIFY(query.exec(QStringLiteral("SELECT senha_usuario FROM tbl_usuario")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("perdida"));

@@ -227,7 +227,7 @@ void TestReportCli::yearReports()
     prepare(folder);
     {
         // One closed sheet paid in March 2010 with one item, and a project with no sheet.
-        TdmPrincipal dm(Database::open(folder.databaseFile()));
+        TdmPrincipal dm(Database::open(folder.location()));
         const QSqlDatabase db = dm.connection();
         test::PessoaBuilder(QStringLiteral("52998224725"))
             .nome(QStringLiteral("ANA LIMA"))

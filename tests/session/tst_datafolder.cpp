@@ -1,3 +1,4 @@
+#include "db/dberror.h"
 #include "session/datafolder.h"
 
 #include <QDir>
@@ -13,6 +14,10 @@ class TestDataFolder : public QObject
 private Q_SLOTS:
     void oneRule_data();
     void oneRule();
+    void database_data();
+    void database();
+    void unusableDatabase_data();
+    void unusableDatabase();
 };
 
 void TestDataFolder::oneRule_data()
@@ -51,6 +56,99 @@ void TestDataFolder::oneRule()
     qunsetenv("KELM_DATA_DIR");
     expected.replace(QStringLiteral("~"), home.path());
     QCOMPARE(folder, expected);
+}
+
+namespace
+{
+
+void writeIni(const QString &folder, const QByteArray &text)
+{
+    QFile ini(QDir(folder).filePath(QStringLiteral("kelm.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+} // namespace
+
+void TestDataFolder::database_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // KELM_DATABASE; empty: not set
+    QTest::addColumn<QString>("expected");    // url(); "<pasta>" stands for the data folder
+
+    const QByteArray server = "[banco]\ntipo=postgresql\nservidor=db.exemplo\nporta=5433\nnome=kelm\n"
+                              "usuario=financas\n";
+    QTest::newRow("no [banco]: the file") << QByteArray("[rh]\nservidor=x\n") << QStringList() << QString()
+                                          << QStringLiteral("<pasta>/database/kelm.db");
+    QTest::newRow("tipo=sqlite") << QByteArray("[banco]\ntipo=sqlite\n") << QStringList() << QString()
+                                 << QStringLiteral("<pasta>/database/kelm.db");
+    QTest::newRow("[banco] server") << server << QStringList() << QString()
+                                    << QStringLiteral("postgresql://financas@db.exemplo:5433/kelm");
+    QTest::newRow("default port") << QByteArray("[banco]\ntipo=PostgreSQL\nservidor=h\nnome=n\nusuario=u\n")
+                                  << QStringList() << QString() << QStringLiteral("postgresql://u@h:5432/n");
+    QTest::newRow("environment over the file")
+        << server << QStringList() << QStringLiteral("postgresql://outro@h2:6000/b")
+        << QStringLiteral("postgresql://outro@h2:6000/b");
+    QTest::newRow("option over both") << server
+                                      << QStringList{QStringLiteral("--database"),
+                                                     QStringLiteral("postgres://a@h3/c")}
+                                      << QStringLiteral("postgresql://outro@h2:6000/b")
+                                      << QStringLiteral("postgresql://a@h3:5432/c");
+    QTest::newRow("option with =") << QByteArray() << QStringList{QStringLiteral("--database=postgresql://a@h/c")}
+                                   << QString() << QStringLiteral("postgresql://a@h:5432/c");
+}
+
+void TestDataFolder::database()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    writeIni(folder.path(), ini);
+    if (environment.isEmpty())
+        qunsetenv("KELM_DATABASE");
+    else
+        qputenv("KELM_DATABASE", environment.toUtf8());
+    const DatabaseLocation location = resolveDatabaseLocation(folder.path(), arguments);
+    qunsetenv("KELM_DATABASE");
+    expected.replace(QStringLiteral("<pasta>"), folder.path());
+    QCOMPARE(location.url(), expected);
+    QVERIFY(location.password.isEmpty());
+}
+
+void TestDataFolder::unusableDatabase_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown type") << QByteArray("[banco]\ntipo=oracle\n") << QStringList()
+                                  << QStringLiteral("o tipo de banco \"oracle\" não é conhecido");
+    QTest::newRow("server without name") << QByteArray("[banco]\ntipo=postgresql\nservidor=h\n") << QStringList()
+                                         << QStringLiteral("precisa de \"servidor\" e \"nome\"");
+    QTest::newRow("not an address") << QByteArray() << QStringList{QStringLiteral("--database"), QStringLiteral("kelm.db")}
+                                    << QStringLiteral("Endereço de banco de dados inválido: \"kelm.db\"");
+    QTest::newRow("other scheme") << QByteArray()
+                                  << QStringList{QStringLiteral("--database"), QStringLiteral("mysql://u@h/n")}
+                                  << QStringLiteral("Endereço de banco de dados inválido");
+}
+
+void TestDataFolder::unusableDatabase()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    writeIni(folder.path(), ini);
+    qunsetenv("KELM_DATABASE");
+    try {
+        resolveDatabaseLocation(folder.path(), arguments);
+        QFAIL("accepted");
+    } catch (const DbError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

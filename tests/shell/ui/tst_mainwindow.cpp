@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -101,7 +102,7 @@ void TestMainWindow::start(const QString &level)
             .exec();
     }
     m_window = std::make_unique<TfrmPrincipal>(m_folder->path(), &m_ui);
-    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile())));
+    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->location())));
     m_window->setFirstShowingPrompts(
         {[level] {
              return std::optional<AcceptedLogin>({QStringLiteral("maria"), level, false});
@@ -151,7 +152,17 @@ void TestMainWindow::cancelledLogInEndsWithUnidentifiedEvent()
         m_folder->createDatabase();
     }
     m_window = std::make_unique<TfrmPrincipal>(m_folder->path(), &m_ui);
-    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile())));
+    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->location())));
+    // The status bar names the database open: the file, or the server and the database.
+    const auto *banco = m_window->findChild<QLabel *>(QStringLiteral("bancoDados"));
+    QVERIFY(banco);
+    const DatabaseLocation open = m_folder->location();
+    QCOMPARE(banco->text(), open.isServer() ? QStringLiteral("Banco de dados: %1:%2/%3")
+                                                  .arg(open.host)
+                                                  .arg(open.port)
+                                                  .arg(open.name)
+                                            : QStringLiteral("Banco de dados: arquivo %1")
+                                                  .arg(QDir::toNativeSeparators(m_folder->databaseFile())));
     m_window->setFirstShowingPrompts({[] { return std::optional<AcceptedLogin>(); }, {}});
     QSignalSpy finished(m_window.get(), &TfrmPrincipal::firstShowingFinished);
     m_window->show();
@@ -190,7 +201,7 @@ void TestMainWindow::realLogInWindowLeadsToPasswordChange()
         m_folder->createDatabase();
     }
     m_window = std::make_unique<TfrmPrincipal>(m_folder->path(), &m_ui);
-    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile())));
+    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->location())));
     QSignalSpy finished(m_window.get(), &TfrmPrincipal::firstShowingFinished);
     // The log-in window: a wrong password first, then the empty one.
     whenNextModal([](QWidget *login) {
