@@ -1,8 +1,8 @@
 #include "calculo/leiturafolha.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 namespace kelm::calculo
 {
@@ -273,9 +273,9 @@ void gravaItem(const QSqlDatabase &db, int codFolha, const LinhaMemoria &linha, 
                                     "salbruto, descinss, descir, descpensao, salliq, dtCalculo) "
                                     "VALUES (:f, :c, :t, :b, :inss, :ir, :pen, :liq, :d)"),
                      {QStringLiteral("cod_folha"), QStringLiteral("cpf_cadpessoal")},
-                     {QStringLiteral("cod_tipocadastro"), QStringLiteral("salbruto"), QStringLiteral("descinss"),
-                      QStringLiteral("descir"), QStringLiteral("descpensao"), QStringLiteral("salliq"),
-                      QStringLiteral("dtCalculo")}))
+                     {QStringLiteral("cod_tipocadastro"), QStringLiteral("salbruto"),
+                      QStringLiteral("descinss"), QStringLiteral("descir"), QStringLiteral("descpensao"),
+                      QStringLiteral("salliq"), QStringLiteral("dtCalculo")}))
         .bind({{QStringLiteral("f"), codFolha},
                {QStringLiteral("c"), linha.cpf},
                {QStringLiteral("t"), linha.tipoCadastro},

@@ -1,9 +1,9 @@
 #include "calculo/tabelasimposto.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 namespace kelm::calculo
 {
@@ -46,16 +46,18 @@ bool temTabela(const QSqlDatabase &db, const QString &nome)
 void criaTabelasCalculo(const QSqlDatabase &db)
 {
     const SqlDialect dialect(db);
-    dialect.execDdl(QStringLiteral("CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
-                               "descontoSimplificado INTEGER, limiteIsencao INTEGER, reducaoMaxima INTEGER, "
-                               "limiteReducao INTEGER, reducaoConstante INTEGER, reducaoPercentual INTEGER)"));
+    dialect.execDdl(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
+                       "descontoSimplificado INTEGER, limiteIsencao INTEGER, reducaoMaxima INTEGER, "
+                       "limiteReducao INTEGER, reducaoConstante INTEGER, reducaoPercentual INTEGER)"));
     // What the last calculation wrote into each item: an item whose amounts no longer match
     // was changed by hand (or by another program) and is kept.
-    dialect.execDdl(QStringLiteral("CREATE TABLE IF NOT EXISTS ItemCalculado (cod_folha INTEGER NOT NULL "
-                               "REFERENCES tbl_folha (cod_folha) ON DELETE CASCADE, cpf_cadpessoal TEXT NOT NULL, "
-                               "cod_tipocadastro TEXT, salbruto INTEGER, descinss INTEGER, descir INTEGER, "
-                               "descpensao INTEGER, salliq INTEGER, dtCalculo TEXT, "
-                               "PRIMARY KEY (cod_folha, cpf_cadpessoal))"));
+    dialect.execDdl(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ItemCalculado (cod_folha INTEGER NOT NULL "
+                       "REFERENCES tbl_folha (cod_folha) ON DELETE CASCADE, cpf_cadpessoal TEXT NOT NULL, "
+                       "cod_tipocadastro TEXT, salbruto INTEGER, descinss INTEGER, descir INTEGER, "
+                       "descpensao INTEGER, salliq INTEGER, dtCalculo TEXT, "
+                       "PRIMARY KEY (cod_folha, cpf_cadpessoal))"));
 }
 
 TabelasImposto::TabelasImposto(TdmPrincipal &dm)

@@ -2,11 +2,11 @@
 
 #include "cli/cliinteraction.h"
 #include "cli/command.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/login.h"
 #include "session/tdmprincipal.h"
 #include "util/passwordcipher.h"
-#include "db/sqldialect.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

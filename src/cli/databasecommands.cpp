@@ -15,11 +15,12 @@ int runInit(const Context &context)
 {
     QCommandLineParser parser;
     int exitCode = Ok;
-    if (!parseCommand(parser, context,
-                      QStringLiteral("Cria um banco de dados novo em <pasta de dados>/database/kelm.db, ou as "
-                                     "tabelas num banco vazio de um servidor (--database). Um banco existente "
-                                     "nunca é substituído."),
-                      exitCode))
+    if (!parseCommand(
+            parser, context,
+            QStringLiteral("Cria um banco de dados novo em <pasta de dados>/database/kelm.db, ou as "
+                           "tabelas num banco vazio de um servidor (--database). Um banco existente "
+                           "nunca é substituído."),
+            exitCode))
         return exitCode;
     DatabaseLocation location;
     try {

@@ -27,9 +27,10 @@ bool parseCommand(QCommandLineParser &parser, const Context &context, const QStr
     parser.setApplicationDescription(description);
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Pasta de dados (contém database/kelm.db)."),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("database"),
-                      QStringLiteral("Banco de dados num servidor PostgreSQL: postgresql://usuario@servidor:porta/nome."),
-                      QStringLiteral("URL")});
+    parser.addOption(
+        {QStringLiteral("database"),
+         QStringLiteral("Banco de dados num servidor PostgreSQL: postgresql://usuario@servidor:porta/nome."),
+         QStringLiteral("URL")});
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Mostra esta ajuda."));
     parser.addOption(help);

@@ -321,8 +321,9 @@ void Database::connectServer()
     if (!db.isValid()) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw DbError(QStringLiteral("Erro no banco de dados: o suporte a PostgreSQL (pacote libqt6sql6-psql) "
-                                     "não está instalado."));
+        throw DbError(
+            QStringLiteral("Erro no banco de dados: o suporte a PostgreSQL (pacote libqt6sql6-psql) "
+                           "não está instalado."));
     }
     db.setHostName(m_location.host);
     db.setPort(m_location.port);
@@ -342,8 +343,8 @@ void Database::connectServer()
             throw PasswordRequired(
                 QStringLiteral("O servidor %1 pede a senha do usuário \"%2\".").arg(where, m_location.user));
         if (detail.contains(QStringLiteral("password authentication failed")))
-            throw PasswordRequired(
-                QStringLiteral("O servidor %1 recusou a senha do usuário \"%2\".").arg(where, m_location.user));
+            throw PasswordRequired(QStringLiteral("O servidor %1 recusou a senha do usuário \"%2\".")
+                                       .arg(where, m_location.user));
         if (detail.contains(QStringLiteral("does not exist")) && detail.contains(QStringLiteral("database")))
             throw DbError(QStringLiteral("O banco de dados \"%1\" não existe no servidor %2:%3. Ele é criado "
                                          "pelo administrador do servidor (createdb).")
@@ -351,8 +352,9 @@ void Database::connectServer()
                               .arg(m_location.port));
         logSqliteDetail(-1, detail, where);
         throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
-                          .arg(where, error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
-                                                                               : error.databaseText().trimmed()));
+                          .arg(where, error.databaseText().trimmed().isEmpty()
+                                          ? error.text().trimmed()
+                                          : error.databaseText().trimmed()));
     }
     // Sums of amounts come back as numeric: exact text rather than a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);

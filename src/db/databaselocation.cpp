@@ -20,7 +20,8 @@ DatabaseLocation DatabaseLocation::fromUrl(const QString &url)
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     const QString name = parsed.path().mid(1);
-    if (!parsed.isValid() || (scheme != QStringLiteral("postgresql") && scheme != QStringLiteral("postgres")) ||
+    if (!parsed.isValid() ||
+        (scheme != QStringLiteral("postgresql") && scheme != QStringLiteral("postgres")) ||
         parsed.host().isEmpty() || name.isEmpty() || name.contains(u'/'))
         throw DbError(QStringLiteral("Endereço de banco de dados inválido: \"%1\". Use a forma "
                                      "postgresql://usuario@servidor:porta/nome.")

@@ -356,9 +356,9 @@ void writeSeedRows(const QSqlDatabase &db)
 
     // Form "01" is written by the upgrade's own texts; the seed only adds what is missing.
     const SqlDialect dialect(db);
-    const QString formSql = dialect.insertOrIgnore(
-        QStringLiteral("INSERT INTO tbl_formapgto (cod_formapgto, desc_formapgto, "
-                       "descreduz_formapgto) VALUES (:pCod, :pDesc, :pReduz)"));
+    const QString formSql =
+        dialect.insertOrIgnore(QStringLiteral("INSERT INTO tbl_formapgto (cod_formapgto, desc_formapgto, "
+                                              "descreduz_formapgto) VALUES (:pCod, :pDesc, :pReduz)"));
     const QString forms[][3] = {
         {QStringLiteral("01"), QStringLiteral("CRÉDITO EM CONTA CORRENTE NO BRADESCO"),
          QStringLiteral("Crédito CC")},

@@ -4,10 +4,9 @@
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace kelm

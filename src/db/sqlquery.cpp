@@ -53,16 +53,19 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
     if (state.startsWith(QStringLiteral("08")) || error.type() == QSqlError::ConnectionError ||
         detail.contains(QStringLiteral("server closed the connection")) ||
         detail.contains(QStringLiteral("no connection to the server")))
-        return QStringLiteral("Erro no banco de dados: sem conexão com o servidor %1 (%2).").arg(server, detail);
+        return QStringLiteral("Erro no banco de dados: sem conexão com o servidor %1 (%2).")
+            .arg(server, detail);
     if (state == QStringLiteral("28P01") || state == QStringLiteral("28000"))
-        return QStringLiteral("Erro no banco de dados: o servidor %1 recusou o usuário ou a senha.").arg(server);
+        return QStringLiteral("Erro no banco de dados: o servidor %1 recusou o usuário ou a senha.")
+            .arg(server);
     if (state == QStringLiteral("42501"))
         return QStringLiteral("Erro no banco de dados: o usuário \"%1\" não tem permissão para esta operação "
                               "no servidor %2.")
             .arg(db.userName(), server);
     if (state == QStringLiteral("53100"))
         return QStringLiteral("Erro no banco de dados: o disco do servidor %1 está cheio.").arg(server);
-    if (state == QStringLiteral("40P01") || state == QStringLiteral("40001") || state == QStringLiteral("55P03"))
+    if (state == QStringLiteral("40P01") || state == QStringLiteral("40001") ||
+        state == QStringLiteral("55P03"))
         return QStringLiteral("Erro no banco de dados: o servidor %1 está ocupado com outra gravação; "
                               "tente de novo.")
             .arg(server);
@@ -238,7 +241,9 @@ Transaction::Transaction(const QSqlDatabase &db)
     if (depth == 0) {
         execSql(m_db, QStringLiteral("BEGIN"));
         try {
-            SqlQuery(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(writerLockKey)).exec().finish();
+            SqlQuery(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(writerLockKey))
+                .exec()
+                .finish();
         } catch (...) {
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
             throw;

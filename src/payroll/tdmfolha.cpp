@@ -1,12 +1,12 @@
 #include "payroll/tdmfolha.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -152,10 +152,11 @@ std::optional<int> TdmFolha::localizar(BuscaFolha busca, const QString &texto)
     }
     std::optional<int> encontrada;
     if (!texto.isEmpty() && !valor.isNull()) {
-        const QVariant codigo = SqlQuery(db(), QStringLiteral("SELECT cod_folha FROM tbl_folha WHERE ") +
-                                                   condicao + ordemSql(db(), s_ordem) + QStringLiteral(" LIMIT 1"))
-                                    .bind(QStringLiteral("pTexto"), valor)
-                                    .scalar();
+        const QVariant codigo =
+            SqlQuery(db(), QStringLiteral("SELECT cod_folha FROM tbl_folha WHERE ") + condicao +
+                               ordemSql(db(), s_ordem) + QStringLiteral(" LIMIT 1"))
+                .bind(QStringLiteral("pTexto"), valor)
+                .scalar();
         encontrada = optionalInt(codigo);
     }
     if (!encontrada)
@@ -294,14 +295,14 @@ QList<OpcaoFolha> TdmFolha::pagadores() const
 {
     return opcoes(db(), QStringLiteral("SELECT cod_pagador, ident_pagador FROM tbl_pagador "
                                        "ORDER BY %1, cod_pagador")
-                                 .arg(SqlDialect(db()).orderCaseless(QStringLiteral("ident_pagador"))));
+                            .arg(SqlDialect(db()).orderCaseless(QStringLiteral("ident_pagador"))));
 }
 
 QList<OpcaoFolha> TdmFolha::projetos() const
 {
     return opcoes(db(), QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto "
                                        "ORDER BY %1, cod_projeto")
-                                 .arg(SqlDialect(db()).orderCaseless(QStringLiteral("nome_projeto"))));
+                            .arg(SqlDialect(db()).orderCaseless(QStringLiteral("nome_projeto"))));
 }
 
 QList<OpcaoFolha> TdmFolha::projetosDaFolha(int codFolha) const

@@ -1,11 +1,11 @@
 // Deleting, duplicating and reopening whole sheets.
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "payroll/tdmfolha.h"
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {

@@ -2,10 +2,10 @@
 
 #include "common/interaction.h"
 #include "db/dberror.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {

@@ -3,6 +3,7 @@
 #include "common/editconflict.h"
 #include "common/interaction.h"
 #include "db/dberror.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
@@ -10,7 +11,6 @@
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {

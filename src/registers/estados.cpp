@@ -1,7 +1,7 @@
 #include "registers/estados.h"
 
-#include "db/sqlquery.h"
 #include "db/sqldialect.h"
+#include "db/sqlquery.h"
 
 namespace kelm
 {
@@ -18,8 +18,9 @@ QList<Estado> listarEstados(const QSqlDatabase &db)
 
 bool estadoExiste(const QSqlDatabase &db, const QString &uf)
 {
-    SqlQuery query(db, QStringLiteral("SELECT COUNT(*) FROM tbl_estado WHERE ") +
-                           SqlDialect(db).equalsCaseless(QStringLiteral("uf_estado"), QStringLiteral(":pUf")));
+    SqlQuery query(db,
+                   QStringLiteral("SELECT COUNT(*) FROM tbl_estado WHERE ") +
+                       SqlDialect(db).equalsCaseless(QStringLiteral("uf_estado"), QStringLiteral(":pUf")));
     return query.bind(QStringLiteral("pUf"), uf).scalar().toInt() > 0;
 }
 

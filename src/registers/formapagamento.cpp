@@ -1,7 +1,7 @@
 #include "registers/formapagamento.h"
 
-#include "db/sqlquery.h"
 #include "db/sqldialect.h"
+#include "db/sqlquery.h"
 
 namespace kelm
 {
@@ -42,9 +42,9 @@ QList<FormaPagamentoInfo> listarFormasPagamento(const QSqlDatabase &db)
 
 std::optional<FormaPagamentoInfo> lerFormaPagamento(const QSqlDatabase &db, const QString &codigo)
 {
-    SqlQuery query(db, selectFormas + QStringLiteral(" WHERE ") +
-                           SqlDialect(db).equalsCaseless(QStringLiteral("cod_formapgto"),
-                                                         QStringLiteral(":pCodigo")));
+    SqlQuery query(
+        db, selectFormas + QStringLiteral(" WHERE ") +
+                SqlDialect(db).equalsCaseless(QStringLiteral("cod_formapgto"), QStringLiteral(":pCodigo")));
     query.bind(QStringLiteral("pCodigo"), codigo).exec();
     if (!query.next())
         return std::nullopt;

@@ -1,9 +1,9 @@
 #include "registers/tdmfuncao.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {

@@ -1,5 +1,6 @@
 #include "registers/tdmpagador.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/estados.h"
 #include "registers/registerchecks.h"
@@ -7,7 +8,6 @@
 #include "util/conversionerror.h"
 #include "util/identifiers.h"
 #include "util/text.h"
-#include "db/sqldialect.h"
 
 #include <QRegularExpression>
 #include <iterator>

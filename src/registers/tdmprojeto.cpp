@@ -1,9 +1,9 @@
 #include "registers/tdmprojeto.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -81,7 +81,7 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
     } else {
         SqlQuery insert(m_db, QStringLiteral("INSERT INTO tbl_projeto (nome_projeto, descricao_projeto) "
                                              "VALUES (:pNome, :pDescricao)") +
-                                                 SqlDialect(m_db).returning(QStringLiteral("cod_projeto")));
+                                  SqlDialect(m_db).returning(QStringLiteral("cod_projeto")));
         insert
             .bind(
                 {{QStringLiteral("pNome"), projeto.nome}, {QStringLiteral("pDescricao"), projeto.descricao}})

@@ -1,9 +1,9 @@
 #include "reports/folhareportdados.h"
 
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -239,20 +239,19 @@ ReportRecords recebimentosExternos(TdmPrincipal &dm, int codFolha, const QDate &
 
 ReportRecords dadosComprovantes(TdmPrincipal &dm, int codFolha, const QString &cpf)
 {
-    return consultar(
-        dm,
-        QStringLiteral("SELECT i.cod_folha, p.nome_cadpessoal, p.cpf_cadpessoal, "
-                       "p.numdocinss_cadpessoal, p.rg_cadpessoal, p.tel1_cadpessoal, "
-                       "p.end_cadpessoal, p.numend_cadpessoal, p.compend_cadpessoal, "
-                       "i.dtliquid_folha, i.salbruto_itemfolha, i.descprev_itemfolha, "
-                       "i.descinss_itemfolha, i.descir_itemfolha, i.descpensao_itemfolha, "
-                       "i.salliq_itemfolha, f.periodo_folha FROM tbl_itemfolha i "
-                       "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                       "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
-                       "WHERE i.cod_folha = :pCodFolha AND (CAST(:pCpf AS TEXT) IS NULL OR "
-                       "i.cpf_cadpessoal = :pCpf) ORDER BY %1, p.cpf_cadpessoal")
-            .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("p.nome_cadpessoal"))),
-        codFolha, {{QStringLiteral("pCpf"), cpf.isEmpty() ? QVariant() : QVariant(cpf)}});
+    return consultar(dm,
+                     QStringLiteral("SELECT i.cod_folha, p.nome_cadpessoal, p.cpf_cadpessoal, "
+                                    "p.numdocinss_cadpessoal, p.rg_cadpessoal, p.tel1_cadpessoal, "
+                                    "p.end_cadpessoal, p.numend_cadpessoal, p.compend_cadpessoal, "
+                                    "i.dtliquid_folha, i.salbruto_itemfolha, i.descprev_itemfolha, "
+                                    "i.descinss_itemfolha, i.descir_itemfolha, i.descpensao_itemfolha, "
+                                    "i.salliq_itemfolha, f.periodo_folha FROM tbl_itemfolha i "
+                                    "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                                    "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
+                                    "WHERE i.cod_folha = :pCodFolha AND (CAST(:pCpf AS TEXT) IS NULL OR "
+                                    "i.cpf_cadpessoal = :pCpf) ORDER BY %1, p.cpf_cadpessoal")
+                         .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("p.nome_cadpessoal"))),
+                     codFolha, {{QStringLiteral("pCpf"), cpf.isEmpty() ? QVariant() : QVariant(cpf)}});
 }
 
 std::optional<FaixaInss> faixaInssAntesDe(TdmPrincipal &dm, const QDate &liquidacao)

@@ -1,13 +1,13 @@
 #include "reports/pagamentos.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "reports/rendimentos.h"
 #include "reports/reportformats.h"
 #include "reports/standardbands.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -125,9 +125,10 @@ ReportItem linhaDeTexto(qreal left, qreal top, qreal width, const QString &text,
 
 QList<ProjetoOpcao> listaProjetos(TdmPrincipal &dm)
 {
-    SqlQuery query(dm.connection(),
-                   QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto ORDER BY %1, cod_projeto")
-                       .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("nome_projeto"))));
+    SqlQuery query(
+        dm.connection(),
+        QStringLiteral("SELECT cod_projeto, nome_projeto FROM tbl_projeto ORDER BY %1, cod_projeto")
+            .arg(SqlDialect(dm.connection()).orderCaseless(QStringLiteral("nome_projeto"))));
     query.exec();
     QList<ProjetoOpcao> projetos;
     while (query.next())

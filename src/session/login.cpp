@@ -1,10 +1,10 @@
 #include "session/login.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/tdmprincipal.h"
 #include "util/passwordcipher.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -71,10 +71,10 @@ std::optional<FieldError> validateNewPassword(const QString &first, const QStrin
 
 void storePassword(TdmPrincipal &dm, const QString &userId, const QString &newPassword)
 {
-    SqlQuery update(
-        dm.connection(),
-        QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
-            SqlDialect(dm.connection()).equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID")));
+    SqlQuery update(dm.connection(),
+                    QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
+                        SqlDialect(dm.connection())
+                            .equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID")));
     update
         .bind({{QStringLiteral("paraSenha"), encipherPassword(newPassword)},
                {QStringLiteral("paraID"), userId.trimmed()}})

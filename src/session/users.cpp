@@ -1,10 +1,10 @@
 #include "session/users.h"
 
 #include "common/interaction.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/accesspolicy.h"
 #include "util/passwordcipher.h"
-#include "db/sqldialect.h"
 
 namespace kelm
 {
@@ -90,10 +90,10 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
         m_lidos.verify(m_db, {originalId});
     // Log-in finds users without regard to case, so two ids that differ only in case
     // would make one of them unreachable.
-    SqlQuery duplicate(
-        m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_usuario WHERE %1 "
-                             "AND (:paraNovo = 1 OR id_usuario <> :paraOriginal)")
-                  .arg(SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID"))));
+    SqlQuery duplicate(m_db, QStringLiteral("SELECT COUNT(*) FROM tbl_usuario WHERE %1 "
+                                            "AND (:paraNovo = 1 OR id_usuario <> :paraOriginal)")
+                                 .arg(SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"),
+                                                                      QStringLiteral(":paraID"))));
     duplicate.bind({{QStringLiteral("paraID"), record.id},
                     {QStringLiteral("paraNovo"), isNew ? 1 : 0},
                     {QStringLiteral("paraOriginal"), originalId}});
@@ -146,9 +146,9 @@ void UserRegister::remove(const QString &id)
 
 void UserRegister::resetPassword(const QString &id)
 {
-    SqlQuery update(m_db, QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
-                              SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"),
-                                                              QStringLiteral(":paraID")));
+    SqlQuery update(
+        m_db, QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
+                  SqlDialect(m_db).equalsCaseless(QStringLiteral("id_usuario"), QStringLiteral(":paraID")));
     update
         .bind({{QStringLiteral("paraSenha"), encipherPassword(QString())},
                {QStringLiteral("paraID"), id.trimmed()}})

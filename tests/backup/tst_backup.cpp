@@ -107,6 +107,7 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void archiveIsNamedAfterTheDay_data();
     void archiveIsNamedAfterTheDay();
@@ -328,6 +329,11 @@ void TestBackup::damagedDatabaseIsNotPacked()
     QCOMPARE(ui.begun, 1);
     QCOMPARE(ui.ended, 1);
     QCOMPARE(fileBytes(archive), goodCopy);
+}
+
+void TestBackup::initTestCase()
+{
+    KELM_SKIP_ON_POSTGRES("the backup copies the SQLite file; a server database is backed up on the server");
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -53,6 +53,7 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void newFileHasEveryTableAndColumn_data();
     void newFileHasEveryTableAndColumn();
     void newFileHasNoOtherTables();
@@ -416,6 +417,12 @@ void TestDatabase::clockComesFromEngine()
     const QDateTime pinned(QDate(2010, 3, 10), QTime(23, 59, 30));
     dm->database().pinClock(pinned);
     QCOMPARE(dm->AgoraBanco(), pinned);
+}
+
+void TestDatabase::initTestCase()
+{
+    KELM_SKIP_ON_POSTGRES("about the SQLite file itself: creation under a temporary name, owner-only modes, "
+                          "WAL, damaged and locked files");
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

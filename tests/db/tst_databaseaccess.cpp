@@ -98,6 +98,7 @@ class TestDatabaseAccess : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void lockedFileIsCalledLocked();
     void unwritableIsCalledNoPermission_data();
     void unwritableIsCalledNoPermission();
@@ -218,6 +219,11 @@ void TestDatabaseAccess::olderFileBecomesOwnerOnly()
 #else
     QSKIP("Unix permissions");
 #endif
+}
+
+void TestDatabaseAccess::initTestCase()
+{
+    KELM_SKIP_ON_POSTGRES("about access to the SQLite file: locks, read-only files and folders, permissions");
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseAccess)

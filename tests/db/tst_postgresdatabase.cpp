@@ -95,19 +95,42 @@ void TestPostgresDatabase::columnTypes_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("amount (ten-thousandths)") << "tbl_itemfolha" << "salbruto_itemfolha" << "bigint";
-    QTest::newRow("auto-number") << "tbl_folha" << "cod_folha" << "bigint";
-    QTest::newRow("date-time (ISO text)") << "tbl_folha" << "dtcria_folha" << "text";
-    QTest::newRow("yes/no (0/1)") << "tbl_folha" << "fechada_folha" << "bigint";
-    QTest::newRow("double") << "tbl_tipocadastro" << "descosind_tipocadastro" << "double precision";
-    QTest::newRow("text") << "tbl_cadpessoal" << "nome_cadpessoal" << "text";
-    QTest::newRow("column of the upgrade") << "tbl_itemfolha" << "descinssdevolvido" << "bigint";
-    QTest::newRow("table of the upgrade") << "inss" << "tetosalariocontribuir" << "bigint";
-    QTest::newRow("rowid of a table read by rowid") << "tbl_funcao" << "rowid" << "bigint";
-    QTest::newRow("report view: amount") << "relatorio_itemfolha" << "salbruto_itemfolha" << "numeric";
-    QTest::newRow("report view: date-time") << "relatorio_folha" << "dtcria_folha"
+    QTest::newRow("amount (ten-thousandths)") << "tbl_itemfolha"
+                                              << "salbruto_itemfolha"
+                                              << "bigint";
+    QTest::newRow("auto-number") << "tbl_folha"
+                                 << "cod_folha"
+                                 << "bigint";
+    QTest::newRow("date-time (ISO text)") << "tbl_folha"
+                                          << "dtcria_folha"
+                                          << "text";
+    QTest::newRow("yes/no (0/1)") << "tbl_folha"
+                                  << "fechada_folha"
+                                  << "bigint";
+    QTest::newRow("double") << "tbl_tipocadastro"
+                            << "descosind_tipocadastro"
+                            << "double precision";
+    QTest::newRow("text") << "tbl_cadpessoal"
+                          << "nome_cadpessoal"
+                          << "text";
+    QTest::newRow("column of the upgrade") << "tbl_itemfolha"
+                                           << "descinssdevolvido"
+                                           << "bigint";
+    QTest::newRow("table of the upgrade") << "inss"
+                                          << "tetosalariocontribuir"
+                                          << "bigint";
+    QTest::newRow("rowid of a table read by rowid") << "tbl_funcao"
+                                                    << "rowid"
+                                                    << "bigint";
+    QTest::newRow("report view: amount") << "relatorio_itemfolha"
+                                         << "salbruto_itemfolha"
+                                         << "numeric";
+    QTest::newRow("report view: date-time") << "relatorio_folha"
+                                            << "dtcria_folha"
                                             << "timestamp without time zone";
-    QTest::newRow("report view: yes/no") << "relatorio_folha" << "fechada_folha" << "boolean";
+    QTest::newRow("report view: yes/no") << "relatorio_folha"
+                                         << "fechada_folha"
+                                         << "boolean";
 }
 
 void TestPostgresDatabase::columnTypes()
@@ -120,8 +143,9 @@ void TestPostgresDatabase::columnTypes()
     static const bool created = (Database::create(server.location()), true);
     Q_UNUSED(created);
     const QStringList found = server.queryColumn(
-        QStringLiteral("SELECT data_type || '|' || coalesce(collation_name, '') FROM information_schema.columns "
-                       "WHERE table_schema = current_schema() AND table_name = '%1' AND column_name = '%2'")
+        QStringLiteral(
+            "SELECT data_type || '|' || coalesce(collation_name, '') FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND table_name = '%1' AND column_name = '%2'")
             .arg(table, column));
     QCOMPARE(found.size(), 1);
     const QString expectedCollation = type == QStringLiteral("text") ? QStringLiteral("C") : QString();
@@ -134,7 +158,8 @@ void TestPostgresDatabase::upgradeAgainChangesNothing()
     Database::create(server.location());
     const auto database = Database::open(server.location());
     QCOMPARE(upgradeDatabase(database->connection()), QStringList());
-    QCOMPARE(server.queryColumn(QStringLiteral("SELECT count(*) FROM inss")), QStringList{QStringLiteral("3")});
+    QCOMPARE(server.queryColumn(QStringLiteral("SELECT count(*) FROM inss")),
+             QStringList{QStringLiteral("3")});
 }
 
 void TestPostgresDatabase::refusesDatabaseWithTables()
@@ -147,19 +172,25 @@ void TestPostgresDatabase::refusesDatabaseWithTables()
     } catch (const DbError &error) {
         QVERIFY2(error.message().contains(QStringLiteral("já tem tabelas")), qPrintable(error.message()));
     }
-    QCOMPARE(server.queryColumn(QStringLiteral("SELECT string_agg(table_name, ',') FROM information_schema.tables "
-                                               "WHERE table_schema = current_schema()")),
-             QStringList{QStringLiteral("alheia")});
+    QCOMPARE(
+        server.queryColumn(QStringLiteral("SELECT string_agg(table_name, ',') FROM information_schema.tables "
+                                          "WHERE table_schema = current_schema()")),
+        QStringList{QStringLiteral("alheia")});
 }
 
 namespace
 {
 
-const QStringList Nomes{QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("josé da silva"),
-                        QStringLiteral("JOSE DA SILVA"),  QStringLiteral("ÁLVARO ÇÃO"),
-                        QStringLiteral("álvaro ção"),     QStringLiteral("ALVARO CAO"),
-                        QStringLiteral("Zé"),             QStringLiteral("zeca"),
-                        QStringLiteral("ÉRICA"),          QStringLiteral("erica")};
+const QStringList Nomes{QStringLiteral("JOSÉ DA SILVA"),
+                        QStringLiteral("josé da silva"),
+                        QStringLiteral("JOSE DA SILVA"),
+                        QStringLiteral("ÁLVARO ÇÃO"),
+                        QStringLiteral("álvaro ção"),
+                        QStringLiteral("ALVARO CAO"),
+                        QStringLiteral("Zé"),
+                        QStringLiteral("zeca"),
+                        QStringLiteral("ÉRICA"),
+                        QStringLiteral("erica")};
 
 // The names of `Nomes` that `sql` selects, on a fresh database of `engine`.
 QStringList selectOn(const QString &engine, const std::function<QString(const SqlDialect &)> &sql,
@@ -170,7 +201,9 @@ QStringList selectOn(const QString &engine, const std::function<QString(const Sq
         test::TempDataFolder folder;
         auto dm = folder.createDatabase();
         for (qsizetype i = 0; i < Nomes.size(); ++i)
-            test::PessoaBuilder(QStringLiteral("%1").arg(10000000000 + i)).nome(Nomes.at(i)).insert(dm->connection());
+            test::PessoaBuilder(QStringLiteral("%1").arg(10000000000 + i))
+                .nome(Nomes.at(i))
+                .insert(dm->connection());
         SqlQuery query(dm->connection(), sql(SqlDialect(dm->connection())));
         if (!needle.isNull())
             query.bind(QStringLiteral("p"), needle);
@@ -193,7 +226,7 @@ void TestPostgresDatabase::caselessSearch_data()
         << "josé da silva" << QStringList{QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("josé da silva")};
     QTest::newRow("plain, upper case") << "JOSE DA SILVA" << QStringList{QStringLiteral("JOSE DA SILVA")};
     QTest::newRow("Á and Ç") << "Álvaro çÃo"
-                               << QStringList{QStringLiteral("ÁLVARO ÇÃO"), QStringLiteral("álvaro ção")};
+                             << QStringList{QStringLiteral("ÁLVARO ÇÃO"), QStringLiteral("álvaro ção")};
     QTest::newRow("nothing") << "JOSÉ" << QStringList{};
 }
 
@@ -218,11 +251,16 @@ void TestPostgresDatabase::caselessOrder()
     };
     // Folded to lower case and compared by code point: plain letters before accented ones,
     // ties in the order of the CPFs.
-    const QStringList expected{QStringLiteral("ALVARO CAO"),    QStringLiteral("erica"),
-                               QStringLiteral("JOSE DA SILVA"), QStringLiteral("JOSÉ DA SILVA"),
-                               QStringLiteral("josé da silva"), QStringLiteral("zeca"),
-                               QStringLiteral("Zé"),            QStringLiteral("ÁLVARO ÇÃO"),
-                               QStringLiteral("álvaro ção"),    QStringLiteral("ÉRICA")};
+    const QStringList expected{QStringLiteral("ALVARO CAO"),
+                               QStringLiteral("erica"),
+                               QStringLiteral("JOSE DA SILVA"),
+                               QStringLiteral("JOSÉ DA SILVA"),
+                               QStringLiteral("josé da silva"),
+                               QStringLiteral("zeca"),
+                               QStringLiteral("Zé"),
+                               QStringLiteral("ÁLVARO ÇÃO"),
+                               QStringLiteral("álvaro ção"),
+                               QStringLiteral("ÉRICA")};
     QCOMPARE(selectOn(QStringLiteral("sqlite"), sql, QString()), expected);
     QCOMPARE(selectOn(QStringLiteral("postgresql"), sql, QString()), expected);
 }
@@ -259,7 +297,8 @@ void TestPostgresDatabase::sameFilesAsFromTheFile()
                 consolidador->insertItem(folha, acentos);
                 dataFolder = consolidador->m_folder->path();
                 arguments << QStringLiteral("--sheet") << QString::number(folha) << QStringLiteral("--split")
-                          << QStringLiteral("2") << QStringLiteral("--out") << out.filePath(QStringLiteral("C"));
+                          << QStringLiteral("2") << QStringLiteral("--out")
+                          << out.filePath(QStringLiteral("C"));
             } else {
                 auto dm = plain.createDatabase();
                 storePassword(*dm, QStringLiteral("ADMINISTRADOR"), Password);

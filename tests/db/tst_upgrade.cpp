@@ -29,24 +29,46 @@ QStringList rows(const QSqlDatabase &db, const QString &sql)
     return values;
 }
 
+bool onServer(const QSqlDatabase &db)
+{
+    return db.driverName() == QStringLiteral("QPSQL");
+}
+
+QStringList tableNames(const QSqlDatabase &db)
+{
+    return onServer(db)
+               ? rows(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                         "table_schema = current_schema() AND table_type = 'BASE TABLE' "
+                                         "ORDER BY table_name"))
+               : rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                         "LIKE 'sqlite%' ORDER BY name"));
+}
+
 // Everything the upgrade can touch, as text: the shape of every table and every row.
 QStringList snapshot(const QSqlDatabase &db)
 {
-    QStringList all = rows(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
-    for (const QString &table :
-         rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
-        all += rows(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1, 2").arg(table));
+    QStringList all =
+        onServer(db)
+            ? rows(db, QStringLiteral("SELECT table_name, column_name, data_type FROM "
+                                      "information_schema.columns WHERE table_schema = current_schema() "
+                                      "ORDER BY table_name, ordinal_position"))
+            : rows(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
+    for (const QString &table : tableNames(db))
+        all += rows(db, QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
     return all;
 }
 
 QStringList shapeOf(const QSqlDatabase &db)
 {
     QStringList shape;
-    for (const QString &table :
-         rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite%' ORDER BY name")))
+    for (const QString &table : tableNames(db))
         for (const QString &columnRow :
-             rows(db, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table)))
+             onServer(db)
+                 ? rows(db, QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                           "WHERE table_schema = current_schema() AND table_name = '%1' "
+                                           "ORDER BY ordinal_position")
+                                .arg(table))
+                 : rows(db, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table)))
             shape.append(table + u'.' + columnRow);
     return shape;
 }
@@ -87,16 +109,18 @@ void TestUpgrade::init()
 void TestUpgrade::openOld()
 {
     test::writeOldShapeDatabase(m_folder->databaseFile());
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
 }
 
 void TestUpgrade::oldFileGetsTablesAndColumns()
 {
     openOld();
     const QSqlDatabase db = m_db->connection();
-    QCOMPARE(rows(db, QStringLiteral(
-                          "SELECT COUNT(*) FROM pragma_table_info('tbl_cadpessoal') WHERE name = 'email'")),
-             QStringList{QStringLiteral("0")});
+    if (!test::testingOnPostgres())
+        QCOMPARE(
+            rows(db, QStringLiteral(
+                         "SELECT COUNT(*) FROM pragma_table_info('tbl_cadpessoal') WHERE name = 'email'")),
+            QStringList{QStringLiteral("0")});
     upgradeDatabase(db);
     for (const char *probe :
          {"SELECT * FROM Calculo", "SELECT * FROM DescInssIndevido",
@@ -202,7 +226,7 @@ void TestUpgrade::existingEmptyTaxTableIsLeftEmpty()
                     "CREATE TABLE INSS (dataVigencia TEXT, tetoSalarioContribuir INTEGER, aliquotaRecolher "
                     "INTEGER, encargoMerq INTEGER, segAcidenteTrab INTEGER)"));
     });
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
     upgradeDatabase(m_db->connection());
     QCOMPARE(rows(m_db->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS")),
              QStringList{QStringLiteral("0")});
@@ -218,7 +242,7 @@ void TestUpgrade::oldAndNewTypeNamesBothPresentStay()
                         "INSERT INTO tbl_tipocadastro (cod_tipocadastro, descosind_tipocadastro) VALUES "
                         "('SERVIDOR (SEM INSS E COM IR)', 9), ('RESIDENTE JURÍDICO', 8)"));
     });
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
     upgradeDatabase(m_db->connection());
     QCOMPARE(rows(m_db->connection(),
                   QStringLiteral("SELECT cod_tipocadastro, descosind_tipocadastro FROM tbl_tipocadastro "
@@ -237,7 +261,7 @@ void TestUpgrade::shortTextAlreadyRightLeavesDescription()
                     "UPDATE tbl_formapgto SET desc_formapgto = 'EDITADA', descreduz_formapgto = 'Crédito CC' "
                     "WHERE cod_formapgto = '01'"));
     });
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
     upgradeDatabase(m_db->connection());
     QCOMPARE(rows(m_db->connection(),
                   QStringLiteral("SELECT desc_formapgto FROM tbl_formapgto WHERE cod_formapgto = '01'")),
@@ -250,7 +274,7 @@ void TestUpgrade::missingPaymentFormOneWritesNothing()
     test::withRawConnection(m_folder->databaseFile(), [](QSqlDatabase &db) {
         execSql(db, QStringLiteral("DELETE FROM tbl_formapgto WHERE cod_formapgto = '01'"));
     });
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
     upgradeDatabase(m_db->connection());
     QCOMPARE(rows(m_db->connection(), QStringLiteral("SELECT cod_formapgto FROM tbl_formapgto")),
              QStringList{QStringLiteral("03")});
@@ -260,7 +284,7 @@ void TestUpgrade::failingStepStopsTheRestAndKeepsEarlierSteps()
 {
     // Without the local staff table the step that adds its PIS column fails.
     test::writeOldShapeDatabase(m_folder->databaseFile());
-    m_db = Database::open(m_folder->databaseFile());
+    m_db = Database::open(m_folder->location());
     execSql(m_db->connection(), QStringLiteral("DROP TABLE vw_servidor_jxn"));
     QVERIFY_THROWS_EXCEPTION(DbError, upgradeDatabase(m_db->connection()));
     const QSqlDatabase db = m_db->connection();
@@ -271,7 +295,7 @@ void TestUpgrade::failingStepStopsTheRestAndKeepsEarlierSteps()
     QCOMPARE(
         rows(db, QStringLiteral("SELECT COUNT(*) FROM tbl_tipocadastro WHERE cod_tipocadastro = 'SERVIDOR'")),
         QStringList{QStringLiteral("1")});
-    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM sqlite_master WHERE 0")), QStringList());
+    QCOMPARE(rows(db, QStringLiteral("SELECT 1 FROM tbl_ini WHERE 1 = 0")), QStringList());
     // A new attempt after the cause is mended finishes the job.
     execSql(db, QStringLiteral("CREATE TABLE vw_servidor_jxn (num_cpf_pessoa TEXT)"));
     upgradeDatabase(db);

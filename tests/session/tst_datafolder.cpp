@@ -90,12 +90,11 @@ void TestDataFolder::database_data()
     QTest::newRow("environment over the file")
         << server << QStringList() << QStringLiteral("postgresql://outro@h2:6000/b")
         << QStringLiteral("postgresql://outro@h2:6000/b");
-    QTest::newRow("option over both") << server
-                                      << QStringList{QStringLiteral("--database"),
-                                                     QStringLiteral("postgres://a@h3/c")}
-                                      << QStringLiteral("postgresql://outro@h2:6000/b")
-                                      << QStringLiteral("postgresql://a@h3:5432/c");
-    QTest::newRow("option with =") << QByteArray() << QStringList{QStringLiteral("--database=postgresql://a@h/c")}
+    QTest::newRow("option over both")
+        << server << QStringList{QStringLiteral("--database"), QStringLiteral("postgres://a@h3/c")}
+        << QStringLiteral("postgresql://outro@h2:6000/b") << QStringLiteral("postgresql://a@h3:5432/c");
+    QTest::newRow("option with =") << QByteArray()
+                                   << QStringList{QStringLiteral("--database=postgresql://a@h/c")}
                                    << QString() << QStringLiteral("postgresql://a@h:5432/c");
 }
 
@@ -126,12 +125,15 @@ void TestDataFolder::unusableDatabase_data()
 
     QTest::newRow("unknown type") << QByteArray("[banco]\ntipo=oracle\n") << QStringList()
                                   << QStringLiteral("o tipo de banco \"oracle\" não é conhecido");
-    QTest::newRow("server without name") << QByteArray("[banco]\ntipo=postgresql\nservidor=h\n") << QStringList()
-                                         << QStringLiteral("precisa de \"servidor\" e \"nome\"");
-    QTest::newRow("not an address") << QByteArray() << QStringList{QStringLiteral("--database"), QStringLiteral("kelm.db")}
+    QTest::newRow("server without name")
+        << QByteArray("[banco]\ntipo=postgresql\nservidor=h\n") << QStringList()
+        << QStringLiteral("precisa de \"servidor\" e \"nome\"");
+    QTest::newRow("not an address") << QByteArray()
+                                    << QStringList{QStringLiteral("--database"), QStringLiteral("kelm.db")}
                                     << QStringLiteral("Endereço de banco de dados inválido: \"kelm.db\"");
     QTest::newRow("other scheme") << QByteArray()
-                                  << QStringList{QStringLiteral("--database"), QStringLiteral("mysql://u@h/n")}
+                                  << QStringList{QStringLiteral("--database"),
+                                                 QStringLiteral("mysql://u@h/n")}
                                   << QStringLiteral("Endereço de banco de dados inválido");
 }
 

@@ -103,6 +103,7 @@ class TestLoginConcurrency : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void refusalsWhileAnotherProcessWrites();
     void mixedWorkOfTwoProcesses();
 };
@@ -282,6 +283,11 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
              QStringLiteral("PEDRO %1").arg(rounds - 1));
     QTextStream(stdout) << "operações concorrentes: " << 3 * 60 + 1 << " aqui, " << 3 * rounds << " no outro processo"
                         << Qt::endl;
+}
+
+void TestLoginConcurrency::initTestCase()
+{
+    KELM_SKIP_ON_POSTGRES("child processes open the SQLite file by its path to contend for its locks");
 }
 
 int main(int argc, char *argv[])

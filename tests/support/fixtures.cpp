@@ -2,17 +2,17 @@
 
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "pessoabuilder.h"
-#include "util/passwordcipher.h"
-
 #include "session/installsettings.h"
+#include "util/passwordcipher.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSettings>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
 
@@ -127,6 +127,8 @@ void writeOldShapeDatabase(const QString &file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
     withRawConnection(file, [](QSqlDatabase &db) {
+        if (SqlDialect::isPostgres(db))
+            createPostgresSupport(db);
         createBaseSchema(db);
         const char *oldTypes[][2] = {
             {"SERVIDOR", "5"},  {"SERVIDOR - AJUDA DE CUSTO", "3"},

@@ -194,8 +194,9 @@ void PessoaBuilder::write(const QSqlDatabase &db, bool ifAbsent) const
         names.append(column.first);
         placeholders.append(QStringLiteral(":v_") + column.first);
     }
-    const QString insert = QStringLiteral("INSERT INTO tbl_cadpessoal (%1) VALUES (%2)")
-                               .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    const QString insert =
+        QStringLiteral("INSERT INTO tbl_cadpessoal (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
     SqlQuery query(db, ifAbsent ? SqlDialect(db).insertOrIgnore(insert) : insert);
     for (const auto &column : m_columns)
         query.bind(QStringLiteral("v_") + column.first, column.second);

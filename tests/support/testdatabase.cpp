@@ -22,8 +22,9 @@ QString env(const char *name)
 template <typename Body> auto withServer(const QString &database, Body &&body)
 {
     if (env("KELM_TEST_PG_HOST").isEmpty())
-        throw std::runtime_error("KELM_TEST_PG_HOST/PORT/USER/DATABASE not set: source scripts/pg-test-server.sh "
-                                 "and call kelm_pg_start first");
+        throw std::runtime_error(
+            "KELM_TEST_PG_HOST/PORT/USER/DATABASE not set: source scripts/pg-test-server.sh "
+            "and call kelm_pg_start first");
     const QString name = QUuid::createUuid().toString();
     struct Remove {
         QString name;

@@ -15,10 +15,10 @@ namespace kelm::test
 bool testingOnPostgres();
 
 // Why a test that is about the SQLite file itself does not run on PostgreSQL.
-#define KELM_SKIP_ON_POSTGRES(reason)                                                                         \
-    do {                                                                                                       \
-        if (::kelm::test::testingOnPostgres())                                                                 \
-            QSKIP(reason);                                                                                     \
+#define KELM_SKIP_ON_POSTGRES(reason)                                                                        \
+    do {                                                                                                     \
+        if (::kelm::test::testingOnPostgres())                                                               \
+            QSKIP(reason);                                                                                   \
     } while (false)
 
 // An empty database of its own on the test server, dropped (with its connections) on

@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
 
     kelm::WidgetInteraction ui(&window);
     kelm::DatabaseLocation location;
-    if (!kelm::guarded(ui, [&] { location = kelm::resolveDatabaseLocation(dataFolder, QApplication::arguments()); }))
+    if (!kelm::guarded(
+            ui, [&] { location = kelm::resolveDatabaseLocation(dataFolder, QApplication::arguments()); }))
         return 1;
     // No database file yet: a person chooses a new one or the previous system's, or leaves.
     // A database on a server is created by its administrator (README).

@@ -79,8 +79,9 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
     // Which database is open: the file, or the server and the database's name.
     const DatabaseLocation &location = m_dm->database().location();
     if (auto *banco = statusBar()->findChild<QLabel *>(QStringLiteral("bancoDados")))
-        banco->setText(location.isServer() ? QStringLiteral("Banco de dados: %1").arg(location.description())
-                                           : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));
+        banco->setText(location.isServer()
+                           ? QStringLiteral("Banco de dados: %1").arg(location.description())
+                           : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
 }
 

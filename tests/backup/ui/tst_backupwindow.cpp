@@ -29,6 +29,7 @@ class TestBackupWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void showsItsTexts();
     void backupClosesTheWindow();
@@ -105,6 +106,11 @@ void TestBackupWindow::failureKeepsTheWindowOpen()
     QVERIFY(QDir(archive).isEmpty());
     // The progress window is gone.
     QCOMPARE(window.findChildren<QDialog *>().size(), 0);
+}
+
+void TestBackupWindow::initTestCase()
+{
+    KELM_SKIP_ON_POSTGRES("the backup copies the SQLite file; a server database is backed up on the server");
 }
 
 QTEST_MAIN(TestBackupWindow)

@@ -24,8 +24,8 @@ void TestSenhaBancoWindow::answers_data()
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected"); // null: cancelled
-    QTest::newRow("OK gives what was typed") << true << QStringLiteral("s3nha, com; vírgula")
-                                            << QStringLiteral("s3nha, com; vírgula");
+    QTest::newRow("OK gives what was typed")
+        << true << QStringLiteral("s3nha, com; vírgula") << QStringLiteral("s3nha, com; vírgula");
     QTest::newRow("Cancelar gives nothing") << false << QStringLiteral("segredo") << QString();
 }
 
@@ -45,7 +45,7 @@ void TestSenhaBancoWindow::answers()
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("usuario"))->text(), QStringLiteral("financas"));
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("senha"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(field, typed);
+        field->insert(typed);
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });

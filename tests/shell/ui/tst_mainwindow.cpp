@@ -9,10 +9,10 @@
 #include "windowlookup.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -157,12 +157,11 @@ void TestMainWindow::cancelledLogInEndsWithUnidentifiedEvent()
     const auto *banco = m_window->findChild<QLabel *>(QStringLiteral("bancoDados"));
     QVERIFY(banco);
     const DatabaseLocation open = m_folder->location();
-    QCOMPARE(banco->text(), open.isServer() ? QStringLiteral("Banco de dados: %1:%2/%3")
-                                                  .arg(open.host)
-                                                  .arg(open.port)
-                                                  .arg(open.name)
-                                            : QStringLiteral("Banco de dados: arquivo %1")
-                                                  .arg(QDir::toNativeSeparators(m_folder->databaseFile())));
+    QCOMPARE(banco->text(),
+             open.isServer()
+                 ? QStringLiteral("Banco de dados: %1:%2/%3").arg(open.host).arg(open.port).arg(open.name)
+                 : QStringLiteral("Banco de dados: arquivo %1")
+                       .arg(QDir::toNativeSeparators(m_folder->databaseFile())));
     m_window->setFirstShowingPrompts({[] { return std::optional<AcceptedLogin>(); }, {}});
     QSignalSpy finished(m_window.get(), &TfrmPrincipal::firstShowingFinished);
     m_window->show();
