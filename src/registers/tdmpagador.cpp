@@ -1,6 +1,5 @@
 #include "registers/tdmpagador.h"
 
-#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/estados.h"
 #include "registers/registerchecks.h"
