@@ -34,6 +34,8 @@ int runGfip(const Context &context);
 int runConsolidador(const Context &context);
 int runImport(const Context &context);
 int runFolha(const Context &context);
+int runCopyDatabase(const Context &context);
+int runRestore(const Context &context);
 
 // Parses the command's own options; prints help and returns false on --help or an error
 // (then `exitCode` says how to leave).

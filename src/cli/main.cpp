@@ -80,6 +80,10 @@ Comandos:
   folha calcular N [--confirm]           mostra (e com --confirm grava) o cálculo das retenções da folha
   folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
                                          fecha a folha com as datas definitivas (exige --user)
+  copy-database --to ARQUIVO             copia o banco inteiro para um banco vazio e confere a cópia
+                                         (administradores; exige --user)
+  restore ARQUIVO.zip [--yes]            restaura uma cópia de segurança; o banco atual é guardado ao lado
+                                         (administradores; exige --user)
 
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
 O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM_DATABASE, ou o
@@ -155,6 +159,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("consolidador"), runConsolidador},
         {QStringLiteral("import"), runImport},
         {QStringLiteral("folha"), runFolha},
+        {QStringLiteral("copy-database"), runCopyDatabase},
+        {QStringLiteral("restore"), runRestore},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -66,8 +66,9 @@ QString describeProcess(pid_t pid)
 QString noPermissionMessage(const QString &file)
 {
     if (file.isEmpty())
-        return QStringLiteral("Sem permissão para gravar no banco de dados. Peça permissão de gravação a quem "
-                              "administra este computador.");
+        return QStringLiteral(
+            "Sem permissão para gravar no banco de dados. Peça permissão de gravação a quem "
+            "administra este computador.");
     const QFileInfo info(file);
     const QString folder = info.absolutePath();
     // In WAL mode the folder must take the files "-wal" and "-shm" beside the database.
@@ -132,6 +133,24 @@ QString lockHolderOf(const QString &databaseFile)
 #endif
 }
 
+QString openerOf(const QString &databaseFile)
+{
+#ifdef Q_OS_UNIX
+    if (databaseFile.isEmpty())
+        return {};
+    // Every connection to a WAL database holds a shared lock on byte 128 of the "-shm" index
+    // (SQLite's "DMS" slot) for as long as it is open.
+    const QString shm = databaseFile + QStringLiteral("-shm");
+    const pid_t holder = QFileInfo::exists(shm) ? holderOfRange(shm, 128, 1) : 0;
+    if (holder)
+        return describeProcess(holder);
+    return lockHolderOf(databaseFile);
+#else
+    Q_UNUSED(databaseFile);
+    return {};
+#endif
+}
+
 QString sqliteFailureMessage(int code, const QString &databaseFile, const QString &detail)
 {
     switch (classifySqliteCode(code)) {
@@ -139,8 +158,7 @@ QString sqliteFailureMessage(int code, const QString &databaseFile, const QStrin
         const QString holder = lockHolderOf(databaseFile);
         return QStringLiteral("%1 está em uso por outro programa%2 e não pôde ser usado agora. Aguarde ou "
                               "feche esse programa e tente de novo.")
-            .arg(fileRef(databaseFile),
-                 holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
+            .arg(fileRef(databaseFile), holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
     }
     case SqliteFailure::NoPermission:
         return noPermissionMessage(databaseFile);
@@ -150,12 +168,14 @@ QString sqliteFailureMessage(int code, const QString &databaseFile, const QStrin
             .arg(fileRef(databaseFile));
     case SqliteFailure::DiskFull:
         return QStringLiteral("Não há espaço livre no disco para gravar %1.")
-            .arg(databaseFile.isEmpty() ? QStringLiteral("o banco de dados")
-                                        : QStringLiteral("o banco de dados \"%1\"").arg(native(databaseFile)));
+            .arg(databaseFile.isEmpty()
+                     ? QStringLiteral("o banco de dados")
+                     : QStringLiteral("o banco de dados \"%1\"").arg(native(databaseFile)));
     case SqliteFailure::DiskError:
         return QStringLiteral("Erro de leitura ou gravação no disco ao usar %1.")
-            .arg(databaseFile.isEmpty() ? QStringLiteral("o banco de dados")
-                                        : QStringLiteral("o banco de dados \"%1\"").arg(native(databaseFile)));
+            .arg(databaseFile.isEmpty()
+                     ? QStringLiteral("o banco de dados")
+                     : QStringLiteral("o banco de dados \"%1\"").arg(native(databaseFile)));
     case SqliteFailure::Constraint:
     case SqliteFailure::Other:
         break;

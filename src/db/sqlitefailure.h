@@ -23,6 +23,10 @@ SqliteFailure classifySqliteCode(int code);
 // index; empty when none can be seen.
 QString lockHolderOf(const QString &databaseFile);
 
+// "programa (processo N)" for another process that has the database open at all (reading
+// included); empty when none can be seen. Locks of this process do not count.
+QString openerOf(const QString &databaseFile);
+
 // The Portuguese message for a failure on `databaseFile` (may be empty). Says only what is
 // known: locked (and by which program), no permission (and where), damaged, disk full; for
 // these SQLite's English `detail` stays out. Any other failure (a constraint, a trigger's

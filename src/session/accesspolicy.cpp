@@ -30,6 +30,10 @@ QString refusalMessage(GuardedOperation operation)
         return QStringLiteral("Você não tem permissões para Fechar uma Folha de Pagamento.");
     case GuardedOperation::TabelasImposto:
         return QStringLiteral("Você não tem permissões para alterar as Tabelas de INSS e IR.");
+    case GuardedOperation::CopiarBanco:
+        return QStringLiteral("Você não tem permissões para Copiar o Banco de Dados.");
+    case GuardedOperation::RestaurarBackup:
+        return QStringLiteral("Você não tem permissões para Restaurar uma Cópia de Segurança.");
     }
     return {};
 }

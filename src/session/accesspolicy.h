@@ -21,6 +21,8 @@ enum class GuardedOperation {
     AlterarFolhaFechada,
     FecharFolha,
     TabelasImposto,
+    CopiarBanco,
+    RestaurarBackup,
 };
 
 // The level is compared exactly, case included.

@@ -150,6 +150,10 @@ void TfrmPrincipal::buildMenus()
 
     QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("Ferramentas"));
     addCommand(ferramentas, QStringLiteral("BACKUP"), QString(), &TfrmPrincipal::backup);
+    addCommand(ferramentas, QStringLiteral("Restaurar cópia de segurança"),
+               QStringLiteral("Põe uma cópia de segurança no lugar do banco de dados, que é guardado ao lado "
+                              "dela. Acesso Administrativo."),
+               &TfrmPrincipal::restaurarBackup);
     addCommand(ferramentas, QStringLiteral("Verificar banco de dados"),
                QStringLiteral("Lê todas as páginas do banco de dados e diz se ele está íntegro."),
                &TfrmPrincipal::verificarBanco);

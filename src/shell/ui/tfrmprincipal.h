@@ -95,6 +95,7 @@ private:
     void sair();
     void dbRh();
     void backup();
+    void restaurarBackup();
     void verificarBanco();
     void gerenciarUsuarios();
     void trocarSenha();

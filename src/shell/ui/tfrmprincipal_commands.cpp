@@ -1,6 +1,7 @@
 // The commands of the main window that open the windows of the application core.
 #include "backup/backup.h"
 #include "backup/databasecheck.h"
+#include "backup/restore.h"
 #include "backup/ui/tfrmbackup.h"
 #include "common/interaction.h"
 #include "reports/historicoreport.h"
@@ -65,6 +66,23 @@ void TfrmPrincipal::backup()
         TfrmBackup window(*m_dm, *m_ui, this);
         window.exec();
     }
+    unlockMainCommands();
+}
+
+void TfrmPrincipal::restaurarBackup()
+{
+    if (!checkAccess(m_dm->nivelAcessoAtual(), GuardedOperation::RestaurarBackup, *m_ui))
+        return;
+    // The windows read and write the database that is about to be replaced.
+    if (anyWorkspaceWindowOpen()) {
+        m_ui->error(QStringLiteral("Feche todos os formulários antes de restaurar uma cópia de segurança."));
+        return;
+    }
+    const QString archive = m_ui->chooseOpenFile(kRestoreCaption, kRestoreFilter);
+    if (archive.isEmpty())
+        return;
+    lockMainCommands();
+    restoreBackup(*m_dm, archive, *m_ui);
     unlockMainCommands();
 }
 

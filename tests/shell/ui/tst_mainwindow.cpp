@@ -1,3 +1,4 @@
+#include "backup/backup.h"
 #include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
+    void restoreFromTheToolsMenu();
+    void restoreRefusedToAPlainUser();
     void databaseCheckTellsItIsSound();
     void reportCommandsOpenTheirDialogs_data();
     void reportCommandsOpenTheirDialogs();
@@ -386,6 +389,55 @@ void TestMainWindow::backupRefusedWhileAWindowIsOpen()
     QCOMPARE(m_ui.texts(),
              QStringList{QStringLiteral("Feche todos os formulários antes de efetuar backup.")});
     QVERIFY(!m_window->mainCommandsLocked());
+}
+
+void TestMainWindow::restoreFromTheToolsMenu()
+{
+    start();
+    Database &database = m_window->dm().database();
+    database.pinClock(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+    test::ScriptedInteraction progress;
+    const QString archive = writeBackupArchive(database, progress);
+    execSql(m_window->dm().connection(),
+            QStringLiteral("INSERT INTO tbl_projeto (nome_projeto) VALUES ('DEPOIS')"));
+    const auto projetos = [this] {
+        return SqlQuery(m_window->dm().connection(),
+                        QStringLiteral("SELECT COUNT(*) FROM tbl_projeto WHERE nome_projeto = 'DEPOIS'"))
+            .scalar()
+            .toInt();
+    };
+    QCOMPARE(projetos(), 1);
+
+    m_ui.clear();
+    m_ui.fileDialogs.clear();
+    m_ui.fileAnswers.enqueue(archive);
+    m_ui.confirmAnswers.enqueue(true);
+    m_window->commandAction(QStringLiteral("Restaurar cópia de segurança"))->trigger();
+    const QString kept = database.fileName() + QStringLiteral(".anterior-20240502-100000");
+    QCOMPARE(m_ui.fileDialogs, QStringList{QStringLiteral("Restaurar cópia de segurança")});
+    QCOMPARE(m_ui.texts(),
+             (QStringList{
+                 QStringLiteral("O banco de dados atual será substituído pela cópia de segurança \"%1\" e "
+                                "guardado como \"%2\". Confirma a restauração?")
+                     .arg(archive, kept),
+                 QStringLiteral("Cópia de segurança restaurada. O banco de dados anterior foi guardado em "
+                                "\"%1\".")
+                     .arg(kept)}));
+    // The window goes on, on the restored database; the replaced one is kept beside it.
+    QCOMPARE(projetos(), 0);
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(!m_window->mainCommandsLocked());
+}
+
+void TestMainWindow::restoreRefusedToAPlainUser()
+{
+    start(QStringLiteral("USUÁRIO"));
+    m_ui.clear();
+    m_ui.fileDialogs.clear();
+    m_window->commandAction(QStringLiteral("Restaurar cópia de segurança"))->trigger();
+    QCOMPARE(m_ui.texts(),
+             QStringList{QStringLiteral("Você não tem permissões para Restaurar uma Cópia de Segurança.")});
+    QVERIFY(m_ui.fileDialogs.isEmpty());
 }
 
 void TestMainWindow::databaseCheckTellsItIsSound()

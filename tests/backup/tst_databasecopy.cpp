@@ -1,0 +1,298 @@
+#include "backup/backup.h"
+#include "clirun.h"
+#include "db/database.h"
+#include "db/sqlquery.h"
+#include "fixtures.h"
+#include "pessoabuilder.h"
+#include "scriptedinteraction.h"
+#include "session/login.h"
+#include "session/tdmprincipal.h"
+#include "util/passwordcipher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace kelm;
+
+// Copying the whole database into an empty one and restoring a backup archive, through
+// kelm-cli as an administrator runs them. What the copy holds is compared with the `sqlite3`
+// tool's dump of every table, not with anything this system reads.
+namespace
+{
+
+const QString Senha = QStringLiteral("segredo1");
+
+// The `sqlite3` tool's dump of the whole file: schema, every row of every table, the
+// AUTOINCREMENT counters.
+QString dump(const QString &file)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, QStringLiteral(".dump")});
+    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+        return QStringLiteral("sqlite3 falhou: ") + QString::fromUtf8(sqlite.readAllStandardError());
+    return QString::fromUtf8(sqlite.readAllStandardOutput());
+}
+
+QString withoutAudit(const QString &dumped)
+{
+    QStringList lines = dumped.split(u'\n');
+    lines.removeIf([](const QString &line) { return line.contains(QStringLiteral("tbl_audit")); });
+    return lines.join(u'\n');
+}
+
+// A database with a bit of everything: a person with amounts and accents, a sheet with an
+// item, a user with a stored password, a deleted payer whose number the counter still keeps.
+void fill(TdmPrincipal &dm)
+{
+    storePassword(dm, QStringLiteral("ADMINISTRADOR"), Senha);
+    const QSqlDatabase db = dm.connection();
+    SqlQuery(db,
+             QStringLiteral("INSERT INTO tbl_usuario (id_usuario, nome_usuario, nivel_nivelacesso, "
+                            "bloqueado_usuario, senha_usuario) VALUES ('maria', 'MARIA', 'USUÁRIO', 0, :s)"))
+        .bind(QStringLiteral("s"), encipherPassword(QStringLiteral("senha123")))
+        .exec();
+    test::PessoaBuilder(QStringLiteral("52998224725"))
+        .nome(QStringLiteral("JOÃO D'ÁVILA"))
+        .tipo(QStringLiteral("AUTÔNOMO"))
+        .banco(QStringLiteral("237"))
+        .agencia(QStringLiteral("01234"))
+        .conta(QStringLiteral("000000056789"))
+        .dacConta(QStringLiteral("7 "))
+        .auxilioAlimentacao(1234567)
+        .insert(db);
+    execSql(db, QStringLiteral("INSERT INTO tbl_pagador (cod_pagador, ident_pagador) VALUES (1, 'MERQ'), "
+                               "(2, 'APAGADO')"));
+    execSql(db, QStringLiteral("DELETE FROM tbl_pagador WHERE cod_pagador = 2"));
+    execSql(db,
+            QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, cod_pagador, fechada_folha, "
+                           "processo_folha, periodo_folha) VALUES ('FOLHA DE MARÇO', '2024-03-01 00:00:00', "
+                           "1, 0, '123', 'Março')"));
+    execSql(db,
+            QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                           "salbruto_itemfolha, salliq_itemfolha, nome_funcao, qtd_funcao, "
+                           "dtprevpag_itemfolha) VALUES (1, '52998224725', 'AUTÔNOMO', 12345678, 11111111, "
+                           "'NENHUMA', 0, '2024-03-05 00:00:00')"));
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDatabaseCopy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void copyHoldsEveryRowAsStored();
+    void copyRefusesATargetWithData();
+    void copyAndRestoreRefuseAPlainUser_data();
+    void copyAndRestoreRefuseAPlainUser();
+    void restoreKeepsTheReplacedDatabase();
+    void restoreRefusedWhileAnotherProgramHasTheDatabaseOpen();
+    void restoreRefusesAFileThatIsNotABackup();
+
+private:
+    QString databaseFile() const { return m_folder->databaseFile(); }
+
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_elsewhere; // a folder outside the data folder
+};
+
+void TestDatabaseCopy::init()
+{
+    m_folder = std::make_unique<test::TempDataFolder>();
+    m_elsewhere = std::make_unique<QTemporaryDir>();
+    auto dm = m_folder->createDatabase();
+    fill(*dm);
+}
+
+void TestDatabaseCopy::cleanup()
+{
+    m_folder.reset();
+    m_elsewhere.reset();
+}
+
+void TestDatabaseCopy::copyHoldsEveryRowAsStored()
+{
+    const QString target = m_elsewhere->filePath(QStringLiteral("copia.db"));
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("copy-database"), QStringLiteral("--to"), target,
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Banco de dados copiado para \"%1\"").arg(target)),
+             qPrintable(run.out));
+
+    const QString original = dump(databaseFile());
+    QVERIFY(original.contains(QStringLiteral("JOÃO D''ÁVILA")));
+    QVERIFY(original.contains(QStringLiteral("INSERT INTO sqlite_sequence VALUES('tbl_pagador',2);")));
+    QCOMPARE(dump(target), original);
+    // Owner-only, like the database; nothing left under a temporary name.
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(target) & others, QFileDevice::Permissions());
+    QVERIFY(!QFile::exists(target + QStringLiteral(".copiando")));
+    // The copy is a database of this system, opened like any other.
+    QVERIFY(Database::open(target));
+}
+
+void TestDatabaseCopy::copyRefusesATargetWithData()
+{
+    const QString target = m_elsewhere->filePath(QStringLiteral("ocupado.db"));
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {target, QStringLiteral("CREATE TABLE t (x); INSERT INTO t VALUES (1);")});
+    QVERIFY(sqlite.waitForFinished());
+    const QByteArray before = bytesOf(target);
+
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("copy-database"), QStringLiteral("--to"), target,
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.trimmed(),
+             QStringLiteral("O destino \"%1\" já contém dados. A cópia só é feita para um banco "
+                            "de dados vazio; nada foi alterado.")
+                 .arg(target));
+    QCOMPARE(bytesOf(target), before);
+}
+
+void TestDatabaseCopy::copyAndRestoreRefuseAPlainUser_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("copy-database") << QStringList{QStringLiteral("copy-database"), QStringLiteral("--to"),
+                                                  QStringLiteral("copia.db")}
+                                   << QStringLiteral("Você não tem permissões para Copiar o Banco de Dados.");
+    QTest::newRow("restore") << QStringList{QStringLiteral("restore"), QStringLiteral("backup.zip"),
+                                            QStringLiteral("--yes")}
+                             << QStringLiteral(
+                                    "Você não tem permissões para Restaurar uma Cópia de Segurança.");
+}
+
+void TestDatabaseCopy::copyAndRestoreRefuseAPlainUser()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString before = dump(databaseFile());
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(m_elsewhere->path());
+    const auto run = test::runKelmCli(
+        m_folder->path(), arguments + QStringList{QStringLiteral("--user"), QStringLiteral("maria")},
+        QStringLiteral("senha123"));
+    QDir::setCurrent(cwd);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_elsewhere->filePath(QStringLiteral("copia.db"))));
+    QCOMPARE(withoutAudit(dump(databaseFile())), withoutAudit(before));
+}
+
+void TestDatabaseCopy::restoreKeepsTheReplacedDatabase()
+{
+    QString archive;
+    {
+        TdmPrincipal dm(Database::open(databaseFile()));
+        dm.database().pinClock(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+        test::ScriptedInteraction progress;
+        archive = writeBackupArchive(dm.database(), progress);
+    }
+    const QString saved = dump(databaseFile());
+    // Work done after the backup: it goes with the replaced database.
+    {
+        TdmPrincipal dm(Database::open(databaseFile()));
+        test::PessoaBuilder(QStringLiteral("11144477735"))
+            .nome(QStringLiteral("DEPOIS DO BACKUP"))
+            .insert(dm.connection());
+    }
+    const QString replaced = dump(databaseFile());
+
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("restore"), archive, QStringLiteral("--yes"),
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList kept = QDir(QFileInfo(databaseFile()).absolutePath())
+                                 .entryList({QStringLiteral("kelm.db.anterior-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptFile = QFileInfo(databaseFile()).absoluteDir().filePath(kept.constFirst());
+    QVERIFY2(run.err.contains(QStringLiteral("Cópia de segurança restaurada. O banco de dados anterior foi "
+                                             "guardado em \"%1\".")
+                                  .arg(keptFile)),
+             qPrintable(run.err));
+
+    // The live file holds the backup's rows; the history tells of the restore.
+    QCOMPARE(withoutAudit(dump(databaseFile())), withoutAudit(saved));
+    QVERIFY(dump(databaseFile()).contains(QStringLiteral("RESTAURAÇÃO da cópia de segurança ") + archive));
+    // The replaced file keeps the later work, and every other row it had.
+    QVERIFY(dump(keptFile).contains(QStringLiteral("DEPOIS DO BACKUP")));
+    QCOMPARE(withoutAudit(dump(keptFile)), withoutAudit(replaced));
+    QVERIFY(!QFile::exists(databaseFile() + QStringLiteral(".restaurado")));
+}
+
+void TestDatabaseCopy::restoreRefusedWhileAnotherProgramHasTheDatabaseOpen()
+{
+    QString archive;
+    {
+        TdmPrincipal dm(Database::open(databaseFile()));
+        test::ScriptedInteraction progress;
+        archive = writeBackupArchive(dm.database(), progress);
+    }
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {databaseFile()});
+    QVERIFY(other.waitForStarted());
+    other.write("SELECT COUNT(*) FROM tbl_usuario;\n");
+    QVERIFY(other.waitForReadyRead());
+    const qint64 otherPid = other.processId();
+    const QString before = withoutAudit(dump(databaseFile()));
+
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("restore"), archive, QStringLiteral("--yes"),
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(
+                 QStringLiteral("O banco de dados está aberto em outro programa (sqlite3, processo %1). "
+                                "Feche o KELM nos outros computadores e tente novamente; nada foi "
+                                "alterado.")
+                     .arg(otherPid)),
+             qPrintable(run.err));
+    QCOMPARE(withoutAudit(dump(databaseFile())), before);
+    QVERIFY(
+        QDir(QFileInfo(databaseFile()).absolutePath()).entryList({QStringLiteral("kelm.db.*")}).isEmpty());
+}
+
+void TestDatabaseCopy::restoreRefusesAFileThatIsNotABackup()
+{
+    const QString notABackup = m_elsewhere->filePath(QStringLiteral("planilha.zip"));
+    {
+        QFile f(notABackup);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK não é um zip");
+    }
+    const QString before = withoutAudit(dump(databaseFile()));
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("restore"), notABackup, QStringLiteral("--yes"),
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("O arquivo \"%1\" não é uma cópia de segurança do KELM; nada foi "
+                                        "alterado.")
+                             .arg(notABackup)),
+        qPrintable(run.err));
+    QCOMPARE(withoutAudit(dump(databaseFile())), before);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseCopy)
+#include "tst_databasecopy.moc"
