@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/sqlitefailure.h"
 #include "db/sqlquery.h"
+#include "db/upgrade.h"
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 
@@ -81,6 +82,10 @@ QString restoreBackupArchive(Database &live, const QString &archive, const QDate
                              Interaction &progress)
 {
     const QString liveFile = live.fileName();
+    if (liveFile.isEmpty())
+        throw CopyError(
+            QStringLiteral("Esta versão restaura cópias de segurança somente num banco de dados em "
+                           "arquivo."));
     const QFileInfo liveInfo(liveFile);
     if (!QFileInfo(archive).isFile())
         throw CopyError(QStringLiteral("O arquivo \"%1\" não foi encontrado.").arg(native(archive)));
@@ -149,6 +154,12 @@ QString restoreBackupArchive(Database &live, const QString &archive, const QDate
                 .arg(native(liveFile)));
     }
     live.reopen();
+    // A backup of an older version gets the tables and columns this version reads.
+    try {
+        upgradeDatabase(live.connection());
+    } catch (const KelmError &error) {
+        throw CopyError(error.message());
+    }
     return kept;
 }
 
