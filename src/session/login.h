@@ -35,4 +35,7 @@ inline const QString CampoRedigiteSenha = QStringLiteral("Redigite a Nova Senha:
 // DbError when nothing was stored, so a lost update is never reported as success.
 void storePassword(TdmPrincipal &dm, const QString &userId, const QString &newPassword);
 
+// Said only after storePassword has succeeded.
+inline const QString MensagemSenhaAlterada = QStringLiteral("Senha alterada com sucesso.");
+
 } // namespace kelm

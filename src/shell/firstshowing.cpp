@@ -25,6 +25,7 @@ FirstShowingResult runFirstShowing(TdmPrincipal &dm, Interaction &ui, const Firs
                 return FirstShowingResult::EndApplication;
             }
             storePassword(dm, dm.usuarioAtual(), *chosen);
+            ui.information(MensagemSenhaAlterada);
         }
         upgradeDatabase(dm.connection());
         dm.carregarChaveDbRh();

@@ -72,9 +72,8 @@ void TfrmTrocaSenha::ok()
         return;
     }
     m_newPassword = m_first->text().trimmed();
-    // The window is gone before the confirmation appears.
+    // Success is said by whoever stores the password, once it is stored.
     accept();
-    m_ui.information(QStringLiteral("Senha alterada com sucesso."));
 }
 
 std::optional<QString> askNewPassword(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
@@ -90,7 +89,10 @@ bool runPasswordChange(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     const std::optional<QString> chosen = askNewPassword(dm, ui, parent);
     if (!chosen)
         return false;
-    return guarded(ui, [&] { storePassword(dm, dm.usuarioAtual(), *chosen); });
+    return guarded(ui, [&] {
+        storePassword(dm, dm.usuarioAtual(), *chosen);
+        ui.information(MensagemSenhaAlterada);
+    });
 }
 
 } // namespace kelm

@@ -7,6 +7,7 @@
 #include "util/passwordcipher.h"
 #include "windowlookup.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace kelm;
@@ -17,16 +18,17 @@ namespace
 
 const QString success = QStringLiteral("Senha alterada com sucesso.");
 
-// Notes whether the window was still on screen when the confirmation of success came.
+// Notes whether a password window was still on screen when the confirmation of success came.
 class ProbingInteraction : public test::ScriptedInteraction
 {
 public:
-    QWidget *window = nullptr;
     bool windowVisibleAtInformation = false;
 
     void information(const QString &text) override
     {
-        windowVisibleAtInformation = window && window->isVisible();
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<const TfrmTrocaSenha *>(widget) && widget->isVisible())
+                windowVisibleAtInformation = true;
         ScriptedInteraction::information(text);
     }
 };
@@ -107,9 +109,8 @@ void TestTrocaSenhaWindow::ok()
     QFETCH(QString, error);
     QFETCH(QString, newPassword);
 
-    ProbingInteraction ui;
+    test::ScriptedInteraction ui;
     TfrmTrocaSenha window(*m_dm, ui);
-    ui.window = &window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.focusWidget(), test::fieldNamed(&window, CampoNovaSenha));
@@ -121,8 +122,8 @@ void TestTrocaSenhaWindow::ok()
     if (error.isEmpty()) {
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(window.newPassword(), newPassword);
-        QCOMPARE(ui.messages, (Messages{{QStringLiteral("information"), success}}));
-        QVERIFY(!ui.windowVisibleAtInformation);
+        // Nothing is stored yet, so nothing is said yet.
+        QCOMPARE(ui.messages, Messages());
     } else {
         QVERIFY(window.isVisible());
         QCOMPARE(ui.messages, (Messages{{QStringLiteral("error"), error}}));
@@ -185,8 +186,8 @@ void TestTrocaSenhaWindow::voluntaryChange_data()
     QTest::newRow("Cancelar") << QStringLiteral("maria") << false << false << QStringList();
     QTest::newRow("user gone meanwhile")
         << QStringLiteral("fantasma") << true << false
-        << QStringList{success, QStringLiteral(
-                                    "A senha não foi alterada: o usuário \"fantasma\" não foi encontrado.")};
+        << QStringList{
+               QStringLiteral("A senha não foi alterada: o usuário \"fantasma\" não foi encontrado.")};
 }
 
 void TestTrocaSenhaWindow::voluntaryChange()
@@ -198,7 +199,7 @@ void TestTrocaSenhaWindow::voluntaryChange()
 
     m_dm->iniciarSessao(currentUser, QStringLiteral("USUÁRIO"));
     const QString before = storedPassword(*m_dm, QStringLiteral("maria"));
-    test::ScriptedInteraction ui;
+    ProbingInteraction ui;
     bool sawWindow = false;
     test::whenModalShown([&](QWidget *modal) {
         auto *window = qobject_cast<TfrmTrocaSenha *>(modal);
@@ -216,6 +217,7 @@ void TestTrocaSenhaWindow::voluntaryChange()
     QCOMPARE(runPasswordChange(*m_dm, ui, nullptr), stored);
     QVERIFY(sawWindow);
     QCOMPARE(ui.texts(), messages);
+    QVERIFY(!ui.windowVisibleAtInformation);
     const QString after = storedPassword(*m_dm, QStringLiteral("maria"));
     QCOMPARE(after, stored ? encipherPassword(QStringLiteral("nova senha")) : before);
 }

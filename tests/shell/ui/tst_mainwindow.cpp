@@ -143,7 +143,8 @@ void TestMainWindow::firstShowingWithEmptyPassword()
              encipherPassword(QStringLiteral("nova1")));
     QVERIFY(tableExists(dm, QStringLiteral("INSS")));
     QVERIFY(!dm.impedirValidacaoDbRh());
-    QVERIFY(m_ui.messages.isEmpty());
+    // Said once the new password is stored, not when its window closes.
+    QCOMPARE(m_ui.texts(), QStringList{QStringLiteral("Senha alterada com sucesso.")});
 
     m_window->close();
     QCOMPARE(test::auditRows(dm).last(), QStringLiteral("administrador | Sistema Finalizado;"));
