@@ -151,15 +151,16 @@ bool zerosEsquerda(qsizetype largura, QByteArrayView v, Trecho &saida)
     return saida.preencher(largura - v.size(), '0') && saida.acrescentar(v);
 }
 
-// valorEmCentavos(): cents, at least three digits, sign in front, zero-filled to 10.
+// valorEmCentavos(): cents, at least three digits, zero-filled to 10. A negative amount is
+// refused by the general builder, with its message.
 bool centavos(const Money &valor, Trecho &saida)
 {
     const qint64 c = valor.toCents(RoundingMode::HalfAwayFromZero);
-    std::array<char, 24> digitos{};
-    const auto fim = std::to_chars(digitos.data(), digitos.data() + digitos.size(), c < 0 ? -c : c).ptr;
-    Trecho numero;
     if (c < 0)
-        numero.acrescentar('-');
+        return false;
+    std::array<char, 24> digitos{};
+    const auto fim = std::to_chars(digitos.data(), digitos.data() + digitos.size(), c).ptr;
+    Trecho numero;
     const QByteArrayView absoluto(digitos.data(), fim - digitos.data());
     numero.preencher(3 - absoluto.size(), '0');
     numero.acrescentar(absoluto);

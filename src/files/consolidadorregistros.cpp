@@ -99,12 +99,15 @@ QString mensagemTipoIncorreto(const QString &nome)
            QStringLiteral("> NÃO ESTÁ CORRETO! ENTRE EM FOLHA DE PAGAMENTO E CORRIJA!");
 }
 
-QString valorEmCentavos(const Money &valor)
+QString valorEmCentavos(const Money &valor, const FieldSpec &campo, const QString &dono)
 {
-    // Two decimals with the separator dropped: at least three digits, sign in front.
+    // Two decimals with the separator dropped: at least three digits.
     const qint64 centavos = valor.toCents(RoundingMode::HalfAwayFromZero);
-    const QString digitos = CompletaZerosEsquerda(3, QString::number(centavos < 0 ? -centavos : centavos));
-    return CompletaZerosEsquerda(10, centavos < 0 ? QLatin1Char('-') + digitos : digitos);
+    if (centavos < 0)
+        throw RecordWidthError(QStringLiteral("O campo \"%1\" de %2 é negativo (%3): o leiaute só aceita "
+                                              "valores positivos.")
+                                   .arg(QString::fromLatin1(campo.name), dono, valor.toString()));
+    return CompletaZerosEsquerda(10, CompletaZerosEsquerda(3, QString::number(centavos)));
 }
 
 QString agenciaPagadora(const ContaPagadora &conta)
@@ -170,9 +173,11 @@ QString DetalhesDaFolha::detalhe(const LinhaExportacao &linha) const
     static const QString zeros10(10, u'0');
     const QString tipoPensao = linha.tipoPensao.trimmed();
 
-    FixedWidthRecord record(
-        [&linha] { return QStringLiteral("%1 (CPF %2)").arg(linha.nome.trimmed(), linha.cpf); },
-        LarguraRegistro);
+    const auto dono = [&linha] { return QStringLiteral("%1 (CPF %2)").arg(linha.nome.trimmed(), linha.cpf); };
+    const auto valor = [&dono](const Money &quantia, const FieldSpec &campo) {
+        return valorEmCentavos(quantia, campo, dono());
+    };
+    FixedWidthRecord record(dono, LarguraRegistro);
     record.add(Tipo, u"D")
         .add(Cpf, linha.cpf)
         .add(Nome, RetiraAcentos(limpo(linha.nome)).toUpper())
@@ -189,9 +194,9 @@ QString DetalhesDaFolha::detalhe(const LinhaExportacao &linha) const
         .add(Ddd, CompletaEspacosEsquerda(3, RetiraLetras(linha.ddd).trimmed()).mid(1, 2))
         .add(Telefone, telefone(linha))
         .add(Brancos, QStringView())
-        .add(Bruto, pensionista ? zeros10 : valorEmCentavos(linha.bruto))
+        .add(Bruto, pensionista ? zeros10 : valor(linha.bruto, Bruto))
         .add(Zeros10, zeros10)
-        .add(InssExterno, valorEmCentavos(linha.inssExterno));
+        .add(InssExterno, valor(linha.inssExterno, InssExterno));
     bancoAgenciaConta(record, linha);
     record.add(Zeros8, QStringView())
         .add(Identificador,
@@ -210,14 +215,14 @@ QString DetalhesDaFolha::detalhe(const LinhaExportacao &linha) const
         .add(AgenciaPagadora, m_agenciaPagador)
         .add(ContaPagadoraCampo, m_contaPagadora)
         .add(DacPagador, m_dacPagador)
-        .add(BrutoPensao, pensionista ? valorEmCentavos(linha.bruto) : zeros10)
+        .add(BrutoPensao, pensionista ? valor(linha.bruto, BrutoPensao) : zeros10)
         .add(CpfPagadorPensao, pensionista ? QStringView(linha.cpfPagadorPensao).trimmed() : QStringView())
         .add(Mes, m_mes)
         .add(Ano, m_ano)
-        .add(Auxilio, valorEmCentavos(linha.auxilioAlimentacao))
+        .add(Auxilio, valor(linha.auxilioAlimentacao, Auxilio))
         .add(TipoPensao, tipoPensao.isEmpty() ? QStringView(u"0") : QStringView(tipoPensao))
         .add(Dependentes, QString::number(linha.dependentes))
-        .add(BrutoExterno, valorEmCentavos(linha.brutoExterno))
+        .add(BrutoExterno, valor(linha.brutoExterno, BrutoExterno))
         .add(Zeros10, zeros10);
     return record.text();
 }

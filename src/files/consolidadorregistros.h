@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/kelmerror.h"
+#include "files/fixedwidth.h"
 #include "util/money.h"
 
 #include <QByteArray>
@@ -102,8 +103,9 @@ public:
     using KelmError::KelmError;
 };
 
-// Amounts in cents, digits only, zero-filled to 10.
-QString valorEmCentavos(const Money &valor);
+// Amounts in cents, digits only, zero-filled to 10. A negative amount has no place in a
+// digits-only field: RecordWidthError naming the field and `dono`.
+QString valorEmCentavos(const Money &valor, const FieldSpec &campo, const QString &dono);
 
 // The paying agency: without leading zeros, cleaned, zero-filled to 5, then its check
 // digit filled to 2. Only banks 001 and 237 pay; any other raises BancoPagadorErrado.

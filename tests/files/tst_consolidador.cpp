@@ -426,6 +426,12 @@ void TestConsolidador::stops_data()
     PessoaItem brutoEnorme = funcaoLonga;
     brutoEnorme.funcao = QStringLiteral("PLANTÃO");
     brutoEnorme.brutoCentavos = 10000000000LL; // 100.000.000,00: eleven digits in cents
+    PessoaItem brutoNegativo = funcaoLonga;
+    brutoNegativo.funcao = QStringLiteral("PLANTÃO");
+    brutoNegativo.brutoCentavos = -123456; // a sign has no place in a digits-only field
+    PessoaItem auxilioNegativo = brutoNegativo;
+    auxilioNegativo.brutoCentavos = 150000;
+    auxilioNegativo.auxilioCentavos = -5;
 
     // No items and the pension checks stop before the save dialog.
     QTest::newRow("no items") << Preparo(plain(0)) << 1 << 1 << false
@@ -462,6 +468,17 @@ void TestConsolidador::stops_data()
         << QList<Message>{erro(QStringLiteral("O campo \"Salário Bruto\" de Carlos Tipo (CPF 20000000002) "
                                               "tem 11 caracteres, mais que os 10 do "
                                               "leiaute: \"10000000000\". O arquivo não poderá ser gerado!"))};
+    QTest::newRow("negative gross") << Preparo(comPessoa(brutoNegativo)) << 1 << 1 << true
+                                    << QList<Message>{erro(QStringLiteral(
+                                           "O campo \"Salário Bruto\" de Carlos Tipo (CPF 20000000002) é "
+                                           "negativo (-1.234,56): o leiaute só aceita valores positivos. O "
+                                           "arquivo não poderá ser gerado!"))};
+    QTest::newRow("negative allowance")
+        << Preparo(comPessoa(auxilioNegativo)) << 1 << 1 << true
+        << QList<Message>{
+               erro(QStringLiteral("O campo \"Auxílio Alimentação\" de Carlos Tipo (CPF 20000000002) "
+                                   "é negativo (-0,05): o leiaute só aceita valores positivos. O "
+                                   "arquivo não poderá ser gerado!"))};
 }
 
 void TestConsolidador::stops()
