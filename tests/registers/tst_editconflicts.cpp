@@ -80,56 +80,33 @@ private:
     Pagador m_pagador;
 };
 
-class FuncaoEditor : public Editor
+// Functions and projects are edited alike: found by name, their description changed.
+template <typename Dados, typename Registro> class CadastroSimplesEditor : public Editor
 {
 public:
-    explicit FuncaoEditor(TdmPrincipal &dm)
+    CadastroSimplesEditor(TdmPrincipal &dm, QString nome)
         : m_dados(dm.connection())
+        , m_nome(std::move(nome))
     {
     }
     void read() override
     {
-        for (const Funcao &f : m_dados.listar()) {
-            if (f.nome == QStringLiteral("DIGITADOR"))
-                m_funcao = f;
+        for (const Registro &r : m_dados.listar()) {
+            if (r.nome == m_nome)
+                m_registro = r;
         }
     }
     void save(const QString &value) override
     {
-        m_funcao.descricao = value;
-        QVERIFY(!m_dados.salvar(m_funcao));
+        m_registro.descricao = value;
+        QVERIFY(!m_dados.salvar(m_registro));
     }
-    void remove() override { m_dados.excluir(m_funcao); }
+    void remove() override { m_dados.excluir(m_registro); }
 
 private:
-    TdmFuncao m_dados;
-    Funcao m_funcao;
-};
-
-class ProjetoEditor : public Editor
-{
-public:
-    explicit ProjetoEditor(TdmPrincipal &dm)
-        : m_dados(dm.connection())
-    {
-    }
-    void read() override
-    {
-        for (const Projeto &p : m_dados.listar()) {
-            if (p.nome == QStringLiteral("SAUDE NA ESCOLA"))
-                m_projeto = p;
-        }
-    }
-    void save(const QString &value) override
-    {
-        m_projeto.descricao = value;
-        QVERIFY(!m_dados.salvar(m_projeto));
-    }
-    void remove() override { m_dados.excluir(m_projeto); }
-
-private:
-    TdmProjeto m_dados;
-    Projeto m_projeto;
+    Dados m_dados;
+    QString m_nome;
+    Registro m_registro;
 };
 
 class UsuarioEditor : public Editor
@@ -215,6 +192,13 @@ using EditorFactory = std::function<std::unique_ptr<Editor>(TdmPrincipal &)>;
 template <typename T> EditorFactory factory()
 {
     return [](TdmPrincipal &dm) -> std::unique_ptr<Editor> { return std::make_unique<T>(dm); };
+}
+
+template <typename Dados, typename Registro> EditorFactory cadastroSimples(const QString &nome)
+{
+    return [nome](TdmPrincipal &dm) -> std::unique_ptr<Editor> {
+        return std::make_unique<CadastroSimplesEditor<Dados, Registro>>(dm, nome);
+    };
 }
 
 } // namespace
@@ -317,8 +301,10 @@ void TstEditConflicts::records_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<EditorFactory>("editor");
     QTest::newRow("pagador") << QStringLiteral("pagador") << factory<PagadorEditor>();
-    QTest::newRow("função") << QStringLiteral("função") << factory<FuncaoEditor>();
-    QTest::newRow("projeto") << QStringLiteral("projeto") << factory<ProjetoEditor>();
+    QTest::newRow("função") << QStringLiteral("função")
+                            << cadastroSimples<TdmFuncao, Funcao>(QStringLiteral("DIGITADOR"));
+    QTest::newRow("projeto") << QStringLiteral("projeto")
+                             << cadastroSimples<TdmProjeto, Projeto>(QStringLiteral("SAUDE NA ESCOLA"));
     QTest::newRow("usuário") << QStringLiteral("usuário") << factory<UsuarioEditor>();
     QTest::newRow("pessoa") << QStringLiteral("pessoa") << factory<PessoaEditor>();
     QTest::newRow("folha") << QStringLiteral("folha") << factory<FolhaEditor>();
