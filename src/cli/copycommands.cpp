@@ -31,8 +31,11 @@ bool isServerUrl(const QString &target)
 int runCopyDatabase(const Context &context)
 {
     QCommandLineParser parser;
-    parser.addOption({ToOption, QStringLiteral("Destino: o caminho de um arquivo SQLite novo ou vazio."),
-                      QStringLiteral("DESTINO")});
+    parser.addOption(
+        {ToOption,
+         QStringLiteral("Destino: o caminho de um arquivo SQLite novo ou vazio, ou o endereço de "
+                        "um banco de dados vazio num servidor (postgresql://usuario@servidor:porta/nome)."),
+         QStringLiteral("DESTINO")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
     if (!parseCommand(
@@ -48,25 +51,24 @@ int runCopyDatabase(const Context &context)
         printErr(QStringLiteral("Uso: kelm-cli copy-database --to DESTINO --user ID"));
         return BadInput;
     }
-    if (isServerUrl(target)) {
-        printErr(QStringLiteral("Esta versão copia somente para um arquivo SQLite."));
-        return BadInput;
-    }
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        const DatabaseLocation destination =
+            isServerUrl(target) ? DatabaseLocation::fromUrl(target)
+                                : DatabaseLocation::sqliteFile(QDir::current().absoluteFilePath(target));
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         CliInteraction ui;
         if (!checkAccess(dm.nivelAcessoAtual(), GuardedOperation::CopiarBanco, ui))
             return Refused;
-        const QString file = QDir::current().absoluteFilePath(target);
+        const QString where =
+            destination.isServer() ? destination.url() : QDir::toNativeSeparators(destination.file);
         // Recorded first, so the copy holds its own event and equals the source row for row.
-        const QString event =
-            QStringLiteral("CÓPIA do banco de dados para %1;").arg(QDir::toNativeSeparators(file));
+        const QString event = QStringLiteral("CÓPIA do banco de dados para %1;").arg(where);
         dm.RegistraEvento(event, dm.usuarioAtual());
         QList<TableFigures> figures;
         try {
-            figures = copyDatabaseToFile(dm.connection(), file, ui);
+            figures = copyDatabase(dm.connection(), destination, ui);
         } catch (const CopyError &) {
             dm.RegistraEvento(event + QStringLiteral(" não concluída;"), dm.usuarioAtual());
             throw;
@@ -75,7 +77,7 @@ int runCopyDatabase(const Context &context)
         for (const TableFigures &table : figures)
             rows += table.rows;
         printOut(QStringLiteral("Banco de dados copiado para \"%1\": %2 tabela(s), %3 linha(s), conferidas.")
-                     .arg(QDir::toNativeSeparators(file))
+                     .arg(where)
                      .arg(figures.size())
                      .arg(rows));
         return Ok;

@@ -406,6 +406,15 @@ std::unique_ptr<Database> Database::create(const DatabaseLocation &location)
     return location.isServer() ? createServer(location) : create(location.file);
 }
 
+std::unique_ptr<Database> Database::connectOnly(const DatabaseLocation &location)
+{
+    std::unique_ptr<Database> database(new Database(location));
+    database->connect();
+    if (!location.isServer())
+        installSqliteFunctions(database->connection());
+    return database;
+}
+
 std::unique_ptr<Database> Database::openOrCreate(const DatabaseLocation &location, bool *created)
 {
     if (!location.isServer())

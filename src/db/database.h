@@ -41,6 +41,10 @@ public:
     static std::unique_ptr<Database> create(const DatabaseLocation &location);
     static std::unique_ptr<Database> openOrCreate(const DatabaseLocation &location, bool *created = nullptr);
 
+    // A connection to the database whatever it holds, without any check or upgrade: the target
+    // of a copy (which checks itself that it is empty) or of a restore that replaces it.
+    static std::unique_ptr<Database> connectOnly(const DatabaseLocation &location);
+
     // How long a statement waits for another program's lock before it gives up (15 s).
     // Tests of a locked file shorten it; connections opened afterwards use the new value.
     static void setBusyTimeout(int milliseconds);

@@ -7,6 +7,7 @@
 #include "scriptedinteraction.h"
 #include "session/login.h"
 #include "session/tdmprincipal.h"
+#include "testdatabase.h"
 #include "util/passwordcipher.h"
 
 #include <QDir>
@@ -76,6 +77,39 @@ void fill(TdmPrincipal &dm)
                            "'NENHUMA', 0, '2024-03-05 00:00:00')"));
 }
 
+// One value per line, as an independent tool reads it: `sqlite3` on a file, `psql` on a server.
+QString sqlite3Reads(const QString &file, const QString &sql)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+    sqlite.waitForFinished(60000);
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
+QString psqlReads(const QString &url, const QString &sql)
+{
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-At"), url, QStringLiteral("-c"), sql});
+    psql.waitForFinished(60000);
+    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+}
+
+QStringList sortedLines(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    lines.sort();
+    return lines;
+}
+
+QStringList auditRows(const QString &dumped)
+{
+    QStringList lines = dumped.split(u'\n');
+    lines.removeIf(
+        [](const QString &line) { return !line.startsWith(QStringLiteral("INSERT INTO tbl_audit")); });
+    return lines;
+}
+
 QByteArray bytesOf(const QString &file)
 {
     QFile f(file);
@@ -93,6 +127,7 @@ private Q_SLOTS:
     void cleanup();
     void copyHoldsEveryRowAsStored();
     void copyRefusesATargetWithData();
+    void copyThroughAServerGivesIdenticalRows();
     void copyAndRestoreRefuseAPlainUser_data();
     void copyAndRestoreRefuseAPlainUser();
     void restoreKeepsTheReplacedDatabase();
@@ -164,6 +199,71 @@ void TestDatabaseCopy::copyRefusesATargetWithData()
                             "de dados vazio; nada foi alterado.")
                  .arg(target));
     QCOMPARE(bytesOf(target), before);
+}
+
+void TestDatabaseCopy::copyThroughAServerGivesIdenticalRows()
+{
+    if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
+        QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
+    KELM_SKIP_ON_POSTGRES("the round trip starts from a file");
+    const test::PgTestDatabase server;
+    const QStringList asAdministrator{QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")};
+    auto run = test::runKelmCli(
+        m_folder->path(),
+        QStringList{QStringLiteral("copy-database"), QStringLiteral("--to"), server.url()} + asAdministrator,
+        Senha);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QString original = dump(databaseFile());
+
+    // The server holds what the file holds, as psql reads it.
+    for (const QString &sql :
+         {QStringLiteral(
+              "SELECT count(*), sum(salbruto_itemfolha), sum(salliq_itemfolha) FROM tbl_itemfolha"),
+          QStringLiteral("SELECT nome_cadpessoal || '|' || auxilioAlimentacao FROM tbl_cadpessoal"),
+          QStringLiteral("SELECT senha_usuario FROM tbl_usuario ORDER BY id_usuario"),
+          QStringLiteral("SELECT dtcria_folha || '|' || periodo_folha FROM tbl_folha"),
+          QStringLiteral("SELECT count(*) FROM tbl_audit"), QStringLiteral("SELECT count(*) FROM inss")})
+        QCOMPARE(psqlReads(server.url(), sql).replace(u'|', u' '),
+                 sqlite3Reads(databaseFile(), sql).replace(u'|', u' '));
+    // The next payer number continues after the deleted one, as on the file.
+    QCOMPARE(
+        psqlReads(server.url(),
+                  QStringLiteral("SELECT nextval(pg_get_serial_sequence('tbl_pagador', 'cod_pagador'))")),
+        QStringLiteral("3"));
+    QCOMPARE(
+        psqlReads(server.url(),
+                  QStringLiteral("SELECT setval(pg_get_serial_sequence('tbl_pagador', 'cod_pagador'), 2)")),
+        QStringLiteral("2"));
+
+    // And back into a file: the same rows, counters included, as the sqlite3 tool dumps them.
+    const QString back = m_elsewhere->filePath(QStringLiteral("devolta.db"));
+    run = test::runKelmCli(m_folder->path(),
+                           QStringList{QStringLiteral("--database"), server.url(),
+                                       QStringLiteral("copy-database"), QStringLiteral("--to"), back} +
+                               asAdministrator,
+                           Senha);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QString returned = dump(back);
+    QVERIFY(returned.contains(QStringLiteral("JOÃO D''ÁVILA")));
+    QCOMPARE(sortedLines(withoutAudit(returned)), sortedLines(withoutAudit(original)));
+    // The server recorded its own copy before making it: one event more, the others as they were.
+    const QStringList events = auditRows(returned);
+    QCOMPARE(events.mid(0, events.size() - 1), auditRows(original));
+
+    // A server database that holds data is refused and left as it was.
+    const QString before = psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM tbl_audit"));
+    run = test::runKelmCli(
+        m_folder->path(),
+        QStringList{QStringLiteral("copy-database"), QStringLiteral("--to"), server.url()} + asAdministrator,
+        Senha);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("já contém dados. A cópia só é feita para um banco de dados vazio; "
+                                        "nada foi alterado.")),
+        qPrintable(run.err));
+    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM tbl_audit")), before);
 }
 
 void TestDatabaseCopy::copyAndRestoreRefuseAPlainUser_data()
