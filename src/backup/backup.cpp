@@ -1,5 +1,6 @@
 #include "backup/backup.h"
 
+#include "backup/serverdump.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -96,7 +97,8 @@ void packSnapshot(const QString &snapshot, const QString &archivePath, const QSt
                               .arg(entryName, native(archivePath), zipError(archive.get())));
 
     zip_source_t *source = zip_source_file(archive.get(), QFile::encodeName(snapshot).constData(), 0, 0);
-    const zip_int64_t added = source ? zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+    const zip_int64_t added =
+        source ? zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (added < 0) {
         if (source)
             zip_source_free(source);
@@ -132,7 +134,7 @@ QString backupArchivePath(const QString &databaseFile, QDate day)
         .filePath(QStringLiteral("KELM_BACKUP_%1.zip").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-QString writeBackupArchive(Database &db, Interaction &progress)
+QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder)
 {
     QDate today;
     try {
@@ -140,35 +142,49 @@ QString writeBackupArchive(Database &db, Interaction &progress)
     } catch (const DbError &error) {
         throw BackupError(error.message());
     }
-    const QFileInfo databaseFile(db.fileName());
-    const QString archivePath = backupArchivePath(databaseFile.filePath(), today);
+    const bool server = db.isServer();
+    const QString folder = server ? serverArchiveFolder : QFileInfo(db.fileName()).absolutePath();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw BackupError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(native(folder)));
+    // A server's database goes in as pg_dump's custom format, named after the database.
+    const QString entryName =
+        server ? db.location().name + QStringLiteral(".dump") : QFileInfo(db.fileName()).fileName();
+    const QString archivePath = backupArchivePath(QDir(folder).filePath(entryName), today);
     ProgressScope scope(progress, kBackupProgressText);
 
-    // The snapshot stays beside the database, owner-only, and is removed with the folder.
-    QTemporaryDir work(databaseFile.absoluteDir().filePath(QStringLiteral(".KELM_BACKUP-XXXXXX")));
+    // The snapshot stays beside the archive, owner-only, and is removed with the folder.
+    QTemporaryDir work(QDir(folder).filePath(QStringLiteral(".KELM_BACKUP-XXXXXX")));
     if (!work.isValid())
         throw BackupError(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\" (%2)")
-                              .arg(native(databaseFile.absolutePath()), work.errorString()));
-    // A damaged file is not packed: the day's archive may hold the last good copy.
-    try {
-        verifyDatabaseIntegrity(db.connection(), db.fileName());
-    } catch (const DbError &error) {
-        throw BackupError(error.message() + QStringLiteral(" O backup não foi feito, para que as cópias "
-                                                           "anteriores sejam mantidas."));
+                              .arg(native(folder), work.errorString()));
+    const QString snapshot = work.filePath(entryName);
+    if (server) {
+        try {
+            dumpServerDatabase(db.connection(), db.location(), snapshot);
+        } catch (const KelmError &error) {
+            throw BackupError(error.message());
+        }
+    } else {
+        // A damaged file is not packed: the day's archive may hold the last good copy.
+        try {
+            verifyDatabaseIntegrity(db.connection(), db.fileName());
+        } catch (const DbError &error) {
+            throw BackupError(error.message() + QStringLiteral(" O backup não foi feito, para que as cópias "
+                                                               "anteriores sejam mantidas."));
+        }
+        takeSnapshot(db, snapshot);
     }
-    const QString snapshot = work.filePath(databaseFile.fileName());
-    takeSnapshot(db, snapshot);
-    packSnapshot(snapshot, archivePath, databaseFile.fileName(), progress);
+    packSnapshot(snapshot, archivePath, entryName, progress);
 
     // The copy holds the users' passwords in a reversible form, like the database itself.
     QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return archivePath;
 }
 
-bool backupDatabase(Database &db, Interaction &ui)
+bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder)
 {
     try {
-        writeBackupArchive(db, ui);
+        writeBackupArchive(db, ui, serverArchiveFolder);
     } catch (const BackupError &error) {
         ui.error(backupFailedMessage(error.message()));
         return false;

@@ -39,9 +39,12 @@ QString backupArchivePath(const QString &databaseFile, QDate day);
 // taken through the open connection (committed data still in the WAL included); the live
 // file is only read and the connection stays open. Progress goes to `progress`. Returns the
 // archive's path; throws BackupError.
-QString writeBackupArchive(Database &db, Interaction &progress);
+// A database on a server goes in as "<name>.dump", pg_dump's custom format (one consistent
+// snapshot too), into an archive in `serverArchiveFolder` (the data folder's "database").
+QString writeBackupArchive(Database &db, Interaction &progress,
+                           const QString &serverArchiveFolder = QString());
 
 // The whole command: the archive, then the success information or the error message.
-bool backupDatabase(Database &db, Interaction &ui);
+bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder = QString());
 
 } // namespace kelm

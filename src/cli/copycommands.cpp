@@ -10,6 +10,7 @@
 #include "session/tdmprincipal.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 namespace kelm::cli
 {
@@ -24,6 +25,54 @@ bool isServerUrl(const QString &target)
 {
     return target.startsWith(QStringLiteral("postgresql://")) ||
            target.startsWith(QStringLiteral("postgres://"));
+}
+
+// The current database does not open, so its users cannot be asked: the administrator logs in
+// against the users of the backup being restored. A server's archive holds no file to ask; there
+// the server's own log-in (the database role, which owns every table) is the authority.
+int restoreOverUnopenable(const DatabaseLocation &location, const QString &archive,
+                          const QCommandLineParser &parser)
+{
+    CliInteraction ui(parser.isSet(YesOption));
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw DbError(
+            QStringLiteral("Não foi possível criar uma pasta temporária (%1).").arg(work.errorString()));
+    QString user;
+    {
+        std::unique_ptr<Database> archived = openArchivedDatabase(archive, work.path());
+        if (archived) {
+            TdmPrincipal fromBackup(std::move(archived));
+            int exitCode = Ok;
+            if (!authenticate(fromBackup, parser, exitCode))
+                return exitCode;
+            if (!checkAccess(fromBackup.nivelAcessoAtual(), GuardedOperation::RestaurarBackup, ui))
+                return Refused;
+            user = fromBackup.usuarioAtual();
+            printErr(QStringLiteral("O administrador foi conferido nos usuários da cópia de segurança."));
+        } else if (location.isServer()) {
+            user = location.user;
+        }
+    }
+    std::unique_ptr<Database> live = Database::connectOnly(location);
+    const QDateTime moment = QDateTime::currentDateTime();
+    const QString kept = replacedDatabasePath(*live, archive, moment);
+    if (!ui.confirm(
+            QStringLiteral("O banco de dados atual, que não pode ser aberto, será substituído pela cópia "
+                           "de segurança \"%1\" e guardado como \"%2\". Confirma a restauração?")
+                .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(kept))))
+        return Refused;
+    QString keptAt;
+    try {
+        keptAt = restoreBackupArchive(*live, archive, moment, ui);
+    } catch (const CopyError &error) {
+        ui.error(error.message());
+        return Refused;
+    }
+    live.reset();
+    TdmPrincipal restored(Database::open(location));
+    reportRestored(restored, archive, keptAt, user, ui);
+    return Ok;
 }
 
 } // namespace
@@ -107,12 +156,22 @@ int runRestore(const Context &context)
         printErr(QStringLiteral("Uso: kelm-cli restore ARQUIVO --user ID [--yes]"));
         return BadInput;
     }
+    const QString archive = QDir::current().absoluteFilePath(positional.at(0));
     try {
-        TdmPrincipal dm(Database::open(Database::pathInDataFolder(context.dataFolder)));
+        const DatabaseLocation location = databaseLocation(context);
+        std::unique_ptr<Database> current;
+        try {
+            current = Database::open(location);
+        } catch (const NotKelmDatabase &reason) {
+            // That is when people restore: a damaged file, a server database without the tables.
+            printErr(reason.message());
+            return restoreOverUnopenable(location, archive, parser);
+        }
+        TdmPrincipal dm(std::move(current));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         CliInteraction ui(parser.isSet(YesOption));
-        return restoreBackup(dm, QDir::current().absoluteFilePath(positional.at(0)), ui) ? Ok : Refused;
+        return restoreBackup(dm, archive, ui) ? Ok : Refused;
     } catch (const KelmError &error) {
         printErr(error.message());
     }

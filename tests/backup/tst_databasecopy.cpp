@@ -1,4 +1,5 @@
 #include "backup/backup.h"
+#include "backup/databasecopy.h"
 #include "clirun.h"
 #include "db/database.h"
 #include "db/sqlquery.h"
@@ -110,6 +111,29 @@ QStringList auditRows(const QString &dumped)
     return lines;
 }
 
+// The bytes of one entry of a zip archive, as Python's zipfile reads it.
+QByteArray zipEntry(const QString &archive, const QString &entry)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+         archive, entry});
+    python.waitForFinished(60000);
+    return python.readAllStandardOutput();
+}
+
+// What pg_restore makes of a custom-format dump: its table of contents, or one table's rows.
+QString pgRestoreReads(const QString &dump, const QStringList &options)
+{
+    QProcess restore;
+    restore.start(QStringLiteral("pg_restore"), options + QStringList{dump});
+    restore.waitForFinished(60000);
+    return QString::fromUtf8(restore.readAllStandardOutput());
+}
+
 QByteArray bytesOf(const QString &file)
 {
     QFile f(file);
@@ -133,6 +157,9 @@ private Q_SLOTS:
     void restoreKeepsTheReplacedDatabase();
     void restoreRefusedWhileAnotherProgramHasTheDatabaseOpen();
     void restoreRefusesAFileThatIsNotABackup();
+    void restoreOverADamagedFile();
+    void serverBackupAndRestore();
+    void fileBackupRestoredOnAServer();
 
 private:
     QString databaseFile() const { return m_folder->databaseFile(); }
@@ -392,6 +419,173 @@ void TestDatabaseCopy::restoreRefusesAFileThatIsNotABackup()
                              .arg(notABackup)),
         qPrintable(run.err));
     QCOMPARE(withoutAudit(dump(databaseFile())), before);
+}
+
+void TestDatabaseCopy::restoreOverADamagedFile()
+{
+    KELM_SKIP_ON_POSTGRES("a damaged file");
+    QString archive;
+    {
+        TdmPrincipal dm(Database::open(databaseFile()));
+        test::ScriptedInteraction progress;
+        archive = writeBackupArchive(dm.database(), progress);
+    }
+    const QString saved = dump(databaseFile());
+    // The header overwritten: the file no longer opens, so nobody can log in to it.
+    {
+        QFile file(databaseFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, 'x'));
+    }
+    const QByteArray damaged = bytesOf(databaseFile());
+    const auto run = test::runKelmCli(m_folder->path(),
+                                      {QStringLiteral("restore"), archive, QStringLiteral("--yes"),
+                                       QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                                      Senha);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral("O administrador foi conferido nos usuários da cópia de segurança.")),
+        qPrintable(run.err));
+    QCOMPARE(withoutAudit(dump(databaseFile())), withoutAudit(saved));
+    const QStringList kept = QDir(QFileInfo(databaseFile()).absolutePath())
+                                 .entryList({QStringLiteral("kelm.db.anterior-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(bytesOf(QFileInfo(databaseFile()).absoluteDir().filePath(kept.constFirst())), damaged);
+
+    // A plain user of the backup may not restore it either.
+    {
+        QFile file(databaseFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, 'x'));
+    }
+    const auto plain = test::runKelmCli(m_folder->path(),
+                                        {QStringLiteral("restore"), archive, QStringLiteral("--yes"),
+                                         QStringLiteral("--user"), QStringLiteral("maria")},
+                                        QStringLiteral("senha123"));
+    QCOMPARE(plain.exitCode, 1);
+    QVERIFY2(
+        plain.err.contains(QStringLiteral("Você não tem permissões para Restaurar uma Cópia de Segurança.")),
+        qPrintable(plain.err));
+}
+
+void TestDatabaseCopy::serverBackupAndRestore()
+{
+    if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
+        QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
+    KELM_SKIP_ON_POSTGRES("the server's rows come from the file");
+    const test::PgTestDatabase server;
+    {
+        auto file = Database::open(databaseFile());
+        test::ScriptedInteraction progress;
+        copyDatabase(file->connection(), server.location(), progress);
+    }
+    const QString sheets =
+        QStringLiteral("SELECT string_agg(nome_folha || '/' || cod_folha, ',') FROM tbl_folha");
+    const QString people = QStringLiteral("SELECT string_agg(nome_cadpessoal, ',') FROM tbl_cadpessoal");
+    const QString savedSheets = psqlReads(server.url(), sheets);
+    const QString savedPeople = psqlReads(server.url(), people);
+
+    // BACKUP on the server: the day's archive holds pg_dump's custom format.
+    QString archive;
+    {
+        TdmPrincipal dm(Database::open(server.location()));
+        test::ScriptedInteraction progress;
+        archive = writeBackupArchive(dm.database(), progress, m_elsewhere->path());
+        QCOMPARE(QFileInfo(archive).fileName(),
+                 QStringLiteral("KELM_BACKUP_%1.zip").arg(dm.database().now().date().toString(Qt::ISODate)));
+    }
+    const QString entry = m_elsewhere->filePath(QStringLiteral("conteudo.dump"));
+    {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(zipEntry(archive, server.location().name + QStringLiteral(".dump")));
+    }
+    QVERIFY(pgRestoreReads(entry, {QStringLiteral("--list")})
+                .contains(QStringLiteral("TABLE public tbl_itemfolha")));
+    QVERIFY(pgRestoreReads(entry, {QStringLiteral("--data-only"), QStringLiteral("--table=tbl_cadpessoal"),
+                                   QStringLiteral("--file=-")})
+                .contains(QStringLiteral("JOÃO D'ÁVILA")));
+
+    // Later work, then the restore: the archive's rows are back, the replaced ones kept as a dump.
+    psqlReads(server.url(),
+              QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, cod_pagador, fechada_folha) "
+                             "VALUES ('DEPOIS DO BACKUP', '2024-04-01 00:00:00', 1, 0)"));
+    psqlReads(server.url(), QStringLiteral("DELETE FROM tbl_itemfolha"));
+    const QStringList restore{QStringLiteral("--database"),   server.url(),
+                              QStringLiteral("restore"),      archive,
+                              QStringLiteral("--yes"),        QStringLiteral("--user"),
+                              QStringLiteral("ADMINISTRADOR")};
+    auto run = test::runKelmCli(m_folder->path(), restore, Senha);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(psqlReads(server.url(), sheets), savedSheets);
+    QCOMPARE(psqlReads(server.url(), people), savedPeople);
+    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM tbl_itemfolha")),
+             QStringLiteral("1"));
+    QCOMPARE(psqlReads(server.url(),
+                       QStringLiteral("SELECT count(*) FROM tbl_audit WHERE id_evento LIKE 'RESTAURAÇÃO%'")),
+             QStringLiteral("1"));
+    const QStringList kept =
+        QDir(m_elsewhere->path())
+            .entryList({server.location().name + QStringLiteral(".anterior-*.dump")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(pgRestoreReads(m_elsewhere->filePath(kept.constFirst()),
+                           {QStringLiteral("--data-only"), QStringLiteral("--table=tbl_folha"),
+                            QStringLiteral("--file=-")})
+                .contains(QStringLiteral("DEPOIS DO BACKUP")));
+
+    // A server's archive is not for a database in a file.
+    const QString fileBefore = dump(databaseFile());
+    run = test::runKelmCli(m_folder->path(),
+                           {QStringLiteral("restore"), archive, QStringLiteral("--yes"),
+                            QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                           Senha);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("só pode ser restaurada num banco de dados em servidor")),
+             qPrintable(run.err));
+    QCOMPARE(withoutAudit(dump(databaseFile())), withoutAudit(fileBefore));
+
+    // A server database that lost its tables cannot be opened, and is restored all the same.
+    psqlReads(server.url(), QStringLiteral("DROP TABLE tbl_usuario CASCADE"));
+    run = test::runKelmCli(m_folder->path(), restore, Senha);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(psqlReads(server.url(), sheets), savedSheets);
+    QVERIFY(Database::open(server.location()));
+}
+
+void TestDatabaseCopy::fileBackupRestoredOnAServer()
+{
+    if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
+        QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
+    KELM_SKIP_ON_POSTGRES("the archive comes from the file");
+    QString archive;
+    {
+        TdmPrincipal dm(Database::open(databaseFile()));
+        test::ScriptedInteraction progress;
+        archive = writeBackupArchive(dm.database(), progress);
+    }
+    // A server database with the rows of a new database, and an administrator who knows the password.
+    const test::PgTestDatabase server;
+    {
+        auto created = Database::create(server.location());
+        TdmPrincipal dm(std::move(created));
+        storePassword(dm, QStringLiteral("ADMINISTRADOR"), Senha);
+    }
+    const auto run =
+        test::runKelmCli(m_folder->path(),
+                         {QStringLiteral("--database"), server.url(), QStringLiteral("restore"), archive,
+                          QStringLiteral("--yes"), QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
+                         Senha);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    for (const QString &sql : {QStringLiteral("SELECT count(*), sum(salbruto_itemfolha) FROM tbl_itemfolha"),
+                               QStringLiteral("SELECT nome_cadpessoal FROM tbl_cadpessoal"),
+                               QStringLiteral("SELECT senha_usuario FROM tbl_usuario ORDER BY id_usuario"),
+                               QStringLiteral("SELECT count(*) FROM inss")})
+        QCOMPARE(psqlReads(server.url(), sql).replace(u'|', u' '),
+                 sqlite3Reads(databaseFile(), sql).replace(u'|', u' '));
+    QCOMPARE(QDir(QFileInfo(archive).absolutePath())
+                 .entryList({server.location().name + QStringLiteral(".anterior-*.dump")}, QDir::Files)
+                 .size(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseCopy)

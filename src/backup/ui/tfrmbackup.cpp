@@ -68,10 +68,11 @@ private:
 
 } // namespace
 
-TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
+TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QString serverArchiveFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
     , m_ui(ui)
+    , m_serverArchiveFolder(std::move(serverArchiveFolder))
 {
     setWindowTitle(QStringLiteral("Backup dos dados do sistema"));
     setModal(true);
@@ -100,7 +101,7 @@ void TfrmBackup::btnBackupClick()
     {
         ProgressWindow progress(m_ui, this);
         try {
-            writeBackupArchive(m_dm.database(), progress);
+            writeBackupArchive(m_dm.database(), progress, m_serverArchiveFolder);
         } catch (const BackupError &error) {
             failure = error.message();
         }

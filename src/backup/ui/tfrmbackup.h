@@ -19,13 +19,16 @@ class TfrmBackup : public QDialog
     Q_OBJECT
 
 public:
-    TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent = nullptr);
+    // `serverArchiveFolder`: where the archive of a database on a server goes.
+    TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent = nullptr,
+               QString serverArchiveFolder = QString());
 
 private:
     void btnBackupClick();
 
     TdmPrincipal &m_dm;
     Interaction &m_ui;
+    QString m_serverArchiveFolder;
     QPushButton *m_btnBackup;
 };
 

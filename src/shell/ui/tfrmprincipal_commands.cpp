@@ -4,6 +4,7 @@
 #include "backup/restore.h"
 #include "backup/ui/tfrmbackup.h"
 #include "common/interaction.h"
+#include "db/database.h"
 #include "reports/historicoreport.h"
 #include "reports/ui/relatoriosdialogs.h"
 #include "session/accesspolicy.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace kelm
@@ -63,7 +65,8 @@ void TfrmPrincipal::backup()
     }
     lockMainCommands();
     {
-        TfrmBackup window(*m_dm, *m_ui, this);
+        TfrmBackup window(*m_dm, *m_ui, this,
+                          QFileInfo(Database::pathInDataFolder(m_dataFolder)).absolutePath());
         window.exec();
     }
     unlockMainCommands();

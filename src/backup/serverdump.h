@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/kelmerror.h"
+#include "db/databaselocation.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kelm
+{
+
+// A dump or restore by PostgreSQL's own client tools (postgresql-client) that failed.
+class ServerDumpError : public KelmError
+{
+public:
+    using KelmError::KelmError;
+};
+
+// Writes the server database at `location` (reached through `db` for its version) to `file`
+// in pg_dump's custom format. The newest pg_dump installed is used; one older than the
+// server is refused with the version to install.
+void dumpServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location, const QString &file);
+
+// Puts the content of a custom-format dump in place of the same objects in the server
+// database at `location`, in one transaction (pg_restore --clean --single-transaction): a
+// failure leaves the database as it was.
+void restoreServerDump(const DatabaseLocation &location, const QString &file);
+
+// The number of other connections of this system to the server database of `db`.
+int otherServerConnections(const QSqlDatabase &db);
+
+} // namespace kelm
