@@ -352,4 +352,28 @@ std::unique_ptr<Database> openArchivedDatabase(const QString &archive, const QSt
     }
 }
 
+bool restoreInPlaceOfUnopenable(const DatabaseLocation &location, const QString &archive, const QString &user,
+                                Interaction &ui)
+{
+    try {
+        std::unique_ptr<Database> live = Database::connectOnly(location);
+        // The database's clock cannot be asked: this computer's.
+        const QDateTime moment = QDateTime::currentDateTime();
+        const QString kept = replacedDatabasePath(*live, archive, moment);
+        if (!ui.confirm(
+                QStringLiteral("O banco de dados atual, que não pode ser aberto, será substituído pela "
+                               "cópia de segurança \"%1\" e guardado como \"%2\". Confirma a restauração?")
+                    .arg(native(archive), native(kept))))
+            return false;
+        const QString keptAt = restoreBackupArchive(*live, archive, moment, ui);
+        live.reset();
+        TdmPrincipal restored(Database::open(location));
+        reportRestored(restored, archive, keptAt, user, ui);
+        return true;
+    } catch (const KelmError &error) {
+        ui.error(error.message());
+    }
+    return false;
+}
+
 } // namespace kelm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/databaselocation.h"
+
 #include <QDateTime>
 #include <QString>
 #include <memory>
@@ -42,6 +44,13 @@ bool restoreBackup(TdmPrincipal &dm, const QString &archive, Interaction &ui);
 // After a restore: its event in the restored database, in the name of `user`, and the information.
 void reportRestored(TdmPrincipal &restored, const QString &archive, const QString &kept, const QString &user,
                     Interaction &ui);
+
+// The restore of a database that cannot be opened (a damaged file, a server database without
+// this system's tables), once `user` was found to be an administrator of the backup (or, for a
+// server's archive, holds the server's log-in): the question, the restore, its event and the
+// information or the error. True when restored.
+bool restoreInPlaceOfUnopenable(const DatabaseLocation &location, const QString &archive, const QString &user,
+                                Interaction &ui);
 
 // The database of a SQLite backup archive, unpacked into `folder` and brought to this version's
 // shape: whom to ask for an administrator's log-in when the current database cannot be opened.

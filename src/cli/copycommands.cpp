@@ -54,25 +54,7 @@ int restoreOverUnopenable(const DatabaseLocation &location, const QString &archi
             user = location.user;
         }
     }
-    std::unique_ptr<Database> live = Database::connectOnly(location);
-    const QDateTime moment = QDateTime::currentDateTime();
-    const QString kept = replacedDatabasePath(*live, archive, moment);
-    if (!ui.confirm(
-            QStringLiteral("O banco de dados atual, que não pode ser aberto, será substituído pela cópia "
-                           "de segurança \"%1\" e guardado como \"%2\". Confirma a restauração?")
-                .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(kept))))
-        return Refused;
-    QString keptAt;
-    try {
-        keptAt = restoreBackupArchive(*live, archive, moment, ui);
-    } catch (const CopyError &error) {
-        ui.error(error.message());
-        return Refused;
-    }
-    live.reset();
-    TdmPrincipal restored(Database::open(location));
-    reportRestored(restored, archive, keptAt, user, ui);
-    return Ok;
+    return restoreInPlaceOfUnopenable(location, archive, user, ui) ? Ok : Refused;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "session/tdmprincipal.h"
 #include "session/ui/tfrmsenhabanco.h"
 #include "shell/ui/kelmapplication.h"
+#include "shell/ui/restoreatstart.h"
 #include "shell/ui/tfrmprimeirouso.h"
 #include "shell/ui/tfrmprincipal.h"
 #include "widgets/guarded.h"
@@ -49,14 +50,22 @@ int main(int argc, char *argv[])
     std::unique_ptr<kelm::Database> database;
     while (!database) {
         std::optional<QString> passwordWanted;
+        std::optional<QString> unopenable;
         if (!kelm::guarded(ui, [&] {
                 try {
                     database = kelm::Database::open(location);
                 } catch (const kelm::PasswordRequired &reason) {
                     passwordWanted = reason.message();
+                } catch (const kelm::NotKelmDatabase &reason) {
+                    unopenable = reason.message();
                 }
             }))
             return 1;
+        if (unopenable) {
+            if (!kelm::offerRestoreAtStart(*unopenable, location, ui, &window))
+                return 1;
+            continue;
+        }
         if (passwordWanted) {
             const std::optional<QString> password =
                 kelm::askDatabasePassword(*passwordWanted, location.user, &window);
