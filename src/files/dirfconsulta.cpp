@@ -8,7 +8,12 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <optional>
+#include <vector>
 
 namespace kelm
 {
@@ -17,62 +22,57 @@ namespace
 {
 
 // Each distinct type text is classified once, in C++: a collation called per row from SQL
-// costs most of the generation time on large years.
+// costs most of the generation time on large years. Types are looked up by their stored
+// bytes, without a text per row.
 class ClassificaTipo
 {
 public:
-    bool isento(const QVariant &tipo)
+    bool isento(const SqliteCursor &cursor, int column)
     {
-        if (tipo.isNull())
+        if (cursor.isNull(column))
             return false;
-        const QString texto = tipo.toString();
-        const auto found = m_vistos.constFind(texto);
-        if (found != m_vistos.cend())
-            return *found;
-        bool resultado = false;
-        for (const QString &isento : m_isentos)
-            resultado = resultado || equalsIgnoringCase(texto, isento);
-        m_vistos.insert(texto, resultado);
-        return resultado;
+        const QByteArray bytes = QByteArray::fromRawData(cursor.rawText(column), cursor.rawSize(column));
+        if (!m_ultimo.isNull() && bytes == m_ultimo)
+            return m_ultimoIsento;
+        auto found = m_vistos.constFind(bytes);
+        if (found == m_vistos.cend()) {
+            const QString texto = QString::fromUtf8(bytes);
+            bool resultado = false;
+            for (const QString &isento : m_isentos)
+                resultado = resultado || equalsIgnoringCase(texto, isento);
+            found = m_vistos.insert(QByteArray(bytes.constData(), bytes.size()), resultado);
+        }
+        m_ultimo = found.key();
+        m_ultimoIsento = *found;
+        return m_ultimoIsento;
     }
 
 private:
     QStringList m_isentos = tiposRendimentoIsento();
-    QHash<QString, bool> m_vistos;
+    QHash<QByteArray, bool> m_vistos;
+    QByteArray m_ultimo; // the type of the previous item, usually the same
+    bool m_ultimoIsento = false;
 };
 
-// Where one item's sums go: a person's month, exempt or taxable.
-struct Chave {
-    QString cpf;
-    int mes = 0;
-    bool isento = false;
-    bool operator==(const Chave &) const = default;
+struct SomasDoMes {
+    Money bruto;
+    Money previdencia;
+    Money inss;
+    Money ir;
 };
 
-size_t qHash(const Chave &chave, size_t seed = 0)
-{
-    return qHashMulti(seed, chave.cpf, chave.mes, chave.isento);
-}
-
-// SQLite orders text by its UTF-8 bytes; UTF-16 code units agree except that surrogates
-// (0xD800-0xDFFF) must sort after 0xE000-0xFFFF.
-int pesoUtf8(char16_t unidade)
-{
-    if (unidade < 0xD800)
-        return unidade;
-    return unidade >= 0xE000 ? unidade - 0x800 : unidade + 0x2000;
-}
-
-// Negative, zero or positive as `a` sorts before, with or after `b`.
-int comparaEmUtf8(QStringView a, QStringView b)
-{
-    const auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (pa == a.end())
-        return pb == b.end() ? 0 : -1;
-    if (pb == b.end())
-        return 1;
-    return pesoUtf8(pa->unicode()) - pesoUtf8(pb->unicode());
-}
+// One person's year: the months of a valid date in arrays, any other month (only a
+// malformed stored date gives one) aside.
+struct SomasDaPessoa {
+    QByteArray cpf; // UTF-8 as stored: SQLite orders text by these bytes
+    QString nome;
+    std::array<SomasDoMes, 12> tributaveis{};
+    std::array<Money, 12> isentas{};
+    quint16 mesesTributaveis = 0; // bit m - 1 set: month m has taxable items
+    quint16 mesesIsentos = 0;
+    QMap<int, SomasDoMes> outrosTributaveis;
+    QMap<int, Money> outrosIsentos;
+};
 
 // An amount as Money::fromSql reads it, without a QVariant for the usual integer.
 Money valor(const SqliteCursor &cursor, int column)
@@ -81,22 +81,113 @@ Money valor(const SqliteCursor &cursor, int column)
                                     : Money::fromSql(cursor.value(column));
 }
 
-bool ordemCpfMes(const DirfSomaMensal &a, const DirfSomaMensal &b)
+void somar(SomasDoMes &mes, const SqliteCursor &query)
 {
-    const int cpf = comparaEmUtf8(a.cpf, b.cpf);
-    return cpf != 0 ? cpf < 0 : a.mes < b.mes;
+    mes.bruto += valor(query, 3);
+    mes.previdencia += valor(query, 4);
+    mes.inss += valor(query, 5);
+    mes.ir += valor(query, 6);
 }
 
-// Every registered name by CPF. One plain scan of the people costs far less than joining
-// each item to its person.
-QHash<QString, QString> nomes(const QSqlDatabase &db)
+DirfSomaMensal somaMensal(const SomasDaPessoa &pessoa, const QString &cpf, int mes, const SomasDoMes &somas)
 {
-    SqlQuery query(db, QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal FROM tbl_cadpessoal"));
-    query.exec();
-    QHash<QString, QString> resultado;
-    while (query.next())
-        resultado.insert(query.value(0).toString(), query.value(1).toString());
-    return resultado;
+    return {cpf, pessoa.nome, mes, somas.bruto, somas.previdencia, somas.inss, somas.ir};
+}
+
+// A person's months in order, into both lists.
+void acrescentar(const SomasDaPessoa &pessoa, DirfSomas &somas)
+{
+    const QString cpf = QString::fromUtf8(pessoa.cpf);
+    const auto antes = [](int mes) { return mes < 1; };
+    for (auto it = pessoa.outrosTributaveis.cbegin();
+         it != pessoa.outrosTributaveis.cend() && antes(it.key()); ++it)
+        somas.tributaveis.append(somaMensal(pessoa, cpf, it.key(), it.value()));
+    for (int mes = 1; mes <= 12; ++mes) {
+        if (pessoa.mesesTributaveis & (1u << (mes - 1)))
+            somas.tributaveis.append(somaMensal(pessoa, cpf, mes, pessoa.tributaveis[size_t(mes - 1)]));
+    }
+    for (auto it = pessoa.outrosTributaveis.cbegin(); it != pessoa.outrosTributaveis.cend(); ++it) {
+        if (!antes(it.key()))
+            somas.tributaveis.append(somaMensal(pessoa, cpf, it.key(), it.value()));
+    }
+    const auto isenta = [&](int mes, Money bruto) {
+        DirfSomaMensal soma;
+        soma.cpf = cpf;
+        soma.nome = pessoa.nome;
+        soma.mes = mes;
+        soma.bruto = bruto;
+        somas.isentas.append(std::move(soma));
+    };
+    for (auto it = pessoa.outrosIsentos.cbegin(); it != pessoa.outrosIsentos.cend() && antes(it.key()); ++it)
+        isenta(it.key(), it.value());
+    for (int mes = 1; mes <= 12; ++mes) {
+        if (pessoa.mesesIsentos & (1u << (mes - 1)))
+            isenta(mes, pessoa.isentas[size_t(mes - 1)]);
+    }
+    for (auto it = pessoa.outrosIsentos.cbegin(); it != pessoa.outrosIsentos.cend(); ++it) {
+        if (!antes(it.key()))
+            isenta(it.key(), it.value());
+    }
+}
+
+// Where each CPF's sums are kept. A CPF of plain digits (every one in practice) is looked
+// up by its number and length, without hashing and comparing texts.
+class Posicoes
+{
+public:
+    qsizetype find(QByteArrayView cpf) const
+    {
+        if (const auto chave = numero(cpf))
+            return m_numeros.value(*chave, -1);
+        return m_textos.value(QByteArray::fromRawData(cpf.data(), cpf.size()), -1);
+    }
+
+    void insert(QByteArrayView cpf, qsizetype posicao)
+    {
+        if (const auto chave = numero(cpf))
+            m_numeros.insert(*chave, posicao);
+        else
+            m_textos.insert(cpf.toByteArray(), posicao);
+    }
+
+private:
+    static std::optional<quint64> numero(QByteArrayView cpf)
+    {
+        if (cpf.isEmpty() || cpf.size() > 18)
+            return std::nullopt;
+        quint64 valor = 0;
+        for (const char c : cpf) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            valor = valor * 10 + quint64(c - '0');
+        }
+        // The length keeps "012" and "12" apart.
+        return valor * 32 + quint64(cpf.size());
+    }
+
+    QHash<quint64, qsizetype> m_numeros;
+    QHash<QByteArray, qsizetype> m_textos;
+};
+
+QByteArrayView textoCru(const SqliteCursor &cursor, int column)
+{
+    const char *texto = cursor.rawText(column);
+    return texto ? QByteArrayView(texto, cursor.rawSize(column)) : QByteArrayView();
+}
+
+// The registered name of every person summed. One plain scan of the people costs far less
+// than joining each item to its person; a CPF without a person keeps no name, as an outer
+// join would leave it.
+void lerNomes(const QSqlDatabase &db, const Posicoes &posicoes, std::vector<SomasDaPessoa> &pessoas)
+{
+    SqliteCursor query(db, QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal FROM tbl_cadpessoal"));
+    while (query.next()) {
+        if (query.isNull(0))
+            continue;
+        const qsizetype posicao = posicoes.find(textoCru(query, 0));
+        if (posicao >= 0)
+            pessoas[size_t(posicao)].nome = query.text(1);
+    }
 }
 
 } // namespace
@@ -108,7 +199,8 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     // text ("yyyy-MM-dd HH:mm:ss"): the year is a range on that text and the month its
     // sixth and seventh characters. The year's sheets come first and then their items (CROSS
     // JOIN fixes that order in SQLite), so other years' items are never read.
-    // Read straight from SQLite: a QVariant per value costs more than the query here.
+    // Read straight from SQLite, each person's months summed in place: a QVariant or a text
+    // per value costs more than the query here.
     SqliteCursor query(db,
                        QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
                                       "i.cod_tipocadastro, i.salbruto_itemfolha, i.descprev_itemfolha, "
@@ -119,34 +211,59 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
                                       "AND f.dtPagDef < :pFim"));
     query.bind(QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1)));
     query.bind(QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1)));
-    const QHash<QString, QString> nomeDoCpf = nomes(db);
     ClassificaTipo classifica;
-    DirfSomas somas;
-    QHash<Chave, qsizetype> posicoes;
+    // Room for everybody, so that people already summed are never moved.
+    std::vector<SomasDaPessoa> pessoas;
+    pessoas.reserve(
+        size_t(SqlQuery(db, QStringLiteral("SELECT count(*) FROM tbl_cadpessoal")).scalar().toLongLong()));
+    Posicoes posicoes;
     while (query.next()) {
-        const bool isento = classifica.isento(query.value(2));
-        QList<DirfSomaMensal> &lista = isento ? somas.isentas : somas.tributaveis;
-        Chave chave{query.text(0), int(query.integer(1)), isento};
-        auto posicao = posicoes.find(chave);
-        if (posicao == posicoes.end()) {
-            DirfSomaMensal nova;
-            nova.cpf = chave.cpf;
-            // A CPF without a person has no name, as the outer join left it.
-            nova.nome = nomeDoCpf.value(chave.cpf);
-            nova.mes = chave.mes;
-            lista.append(std::move(nova));
-            posicao = posicoes.insert(std::move(chave), lista.size() - 1);
+        const bool isento = classifica.isento(query, 2);
+        const int mes = int(query.integer(1));
+        const QByteArrayView cpf = textoCru(query, 0);
+        qsizetype posicao = posicoes.find(cpf);
+        if (posicao < 0) {
+            posicao = qsizetype(pessoas.size());
+            pessoas.push_back({});
+            pessoas.back().cpf = cpf.toByteArray();
+            posicoes.insert(cpf, posicao);
         }
-        DirfSomaMensal &soma = lista[*posicao];
-        soma.bruto += valor(query, 3);
-        if (isento)
-            continue;
-        soma.previdencia += valor(query, 4);
-        soma.inss += valor(query, 5);
-        soma.ir += valor(query, 6);
+        SomasDaPessoa &pessoa = pessoas[size_t(posicao)];
+        const bool mesValido = mes >= 1 && mes <= 12;
+        if (isento) {
+            Money &bruto = mesValido ? pessoa.isentas[size_t(mes - 1)] : pessoa.outrosIsentos[mes];
+            bruto += valor(query, 3);
+            if (mesValido)
+                pessoa.mesesIsentos |= quint16(1u << (mes - 1));
+        } else {
+            somar(mesValido ? pessoa.tributaveis[size_t(mes - 1)] : pessoa.outrosTributaveis[mes], query);
+            if (mesValido)
+                pessoa.mesesTributaveis |= quint16(1u << (mes - 1));
+        }
     }
-    std::sort(somas.tributaveis.begin(), somas.tributaveis.end(), ordemCpfMes);
-    std::sort(somas.isentas.begin(), somas.isentas.end(), ordemCpfMes);
+    lerNomes(db, posicoes, pessoas);
+
+    std::vector<const SomasDaPessoa *> ordem;
+    ordem.reserve(pessoas.size());
+    for (const SomasDaPessoa &pessoa : pessoas)
+        ordem.push_back(&pessoa);
+    std::sort(ordem.begin(), ordem.end(), [](const SomasDaPessoa *a, const SomasDaPessoa *b) {
+        // Unsigned bytes, as SQLite compares UTF-8 text.
+        return std::lexicographical_compare(
+            a->cpf.cbegin(), a->cpf.cend(), b->cpf.cbegin(), b->cpf.cend(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
+    DirfSomas somas;
+    qsizetype tributaveis = 0;
+    qsizetype isentas = 0;
+    for (const SomasDaPessoa &pessoa : pessoas) {
+        tributaveis += std::popcount(pessoa.mesesTributaveis) + pessoa.outrosTributaveis.size();
+        isentas += std::popcount(pessoa.mesesIsentos) + pessoa.outrosIsentos.size();
+    }
+    somas.tributaveis.reserve(tributaveis);
+    somas.isentas.reserve(isentas);
+    for (const SomasDaPessoa *pessoa : ordem)
+        acrescentar(*pessoa, somas);
     return somas;
 }
 

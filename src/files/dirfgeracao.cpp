@@ -94,8 +94,8 @@ DirfArquivos montarArquivosDirf(const QSqlDatabase &db, int ano, Interaction *pr
     }
     if (progresso)
         progresso->progressEnd();
-    arquivos.pessoasTributavel = int(arquivos.tributavel.count("\r\n"));
-    arquivos.pessoasIsento = int(arquivos.isento.count("\r\n"));
+    arquivos.pessoasTributavel = dirfPessoas(tributaveis);
+    arquivos.pessoasIsento = dirfPessoas(isentas);
     return arquivos;
 }
 

@@ -3,6 +3,7 @@
 #include "files/fixedwidth.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 
 namespace kelm
@@ -64,6 +65,127 @@ void porCpf(const QList<DirfSomaMensal> &somas, const std::function<void(int)> &
     }
 }
 
+// The record written straight into the file's bytes, for the usual person: every text in
+// the range where Windows-1252 and Latin-1 agree and every amount fitting its field.
+// Anything else returns false and the record is built field by field, which names the
+// value that does not fit.
+class Direto
+{
+public:
+    explicit Direto(char *destino)
+        : m_destino(destino)
+    {
+    }
+
+    bool texto(QStringView valor, int largura, Fill preenchimento)
+    {
+        if (preenchimento == Fill::Cut && valor.size() > largura)
+            valor = valor.first(largura);
+        if (valor.size() > largura)
+            return false;
+        const char pad = preenchimento == Fill::ZerosLeft ? '0' : ' ';
+        const bool aDireita = preenchimento == Fill::ZerosLeft || preenchimento == Fill::SpacesLeft;
+        const qsizetype antes = aDireita ? largura - valor.size() : 0;
+        std::fill_n(m_destino, antes, pad);
+        char *celula = m_destino + antes;
+        for (qsizetype i = 0; i < valor.size(); ++i) {
+            const char16_t u = valor[i].unicode();
+            if (u > 0xFF || (u >= 0x80 && u < 0xA0))
+                return false;
+            celula[i] = char(u);
+        }
+        std::fill_n(celula + valor.size(), largura - antes - valor.size(), pad);
+        m_destino += largura;
+        return true;
+    }
+
+    // The layout's own constants, plain ASCII.
+    void constante(QStringView texto)
+    {
+        for (const QChar c : texto)
+            *m_destino++ = char(c.unicode());
+    }
+
+    void brancos(int largura)
+    {
+        std::fill_n(m_destino, largura, ' ');
+        m_destino += largura;
+    }
+
+    bool valor(const Money &quantia)
+    {
+        qint64 centavos = quantia.toCents(RoundingMode::TowardZero);
+        if (centavos < 0 || centavos > MaiorValor)
+            return false;
+        for (int i = DirfLeiaute::DigitosValor - 1; i >= 0; --i) {
+            m_destino[i] = char('0' + centavos % 10);
+            centavos /= 10;
+        }
+        m_destino += DirfLeiaute::DigitosValor;
+        return true;
+    }
+
+    void zeros(int campos)
+    {
+        std::fill_n(m_destino, campos * DirfLeiaute::DigitosValor, '0');
+        m_destino += campos * DirfLeiaute::DigitosValor;
+    }
+
+private:
+    static constexpr qint64 MaiorValor = 999'999'999'999'999;
+    char *m_destino;
+};
+
+bool tributavelDireto(char *destino, int sequencia, const DirfSomaMensal &pessoa,
+                      const std::array<const DirfSomaMensal *, 12> &meses)
+{
+    Direto registro(destino);
+    if (!registro.texto(QString::number(sequencia), Sequencial.width, Sequencial.fill))
+        return false;
+    registro.constante(u"2");
+    registro.constante(Cnpj);
+    registro.constante(CodigoReceita);
+    registro.constante(u"1"); // natural person
+    registro.constante(u"000");
+    if (!registro.texto(pessoa.cpf, Cpf.width, Cpf.fill) ||
+        !registro.texto(pessoa.nome, Nome.width, Nome.fill))
+        return false;
+    for (const DirfSomaMensal *soma : meses) {
+        if (!soma) {
+            registro.zeros(3);
+            continue;
+        }
+        if (!registro.valor(soma->bruto) || !registro.valor(soma->previdencia + soma->inss) ||
+            !registro.valor(soma->ir))
+            return false;
+    }
+    registro.zeros(3);
+    registro.constante(u"0");
+    registro.brancos(Brancos.width);
+    registro.constante(u"9");
+    return true;
+}
+
+bool isentoDireto(char *destino, const DirfSomaMensal &pessoa,
+                  const std::array<const DirfSomaMensal *, 12> &meses)
+{
+    Direto registro(destino);
+    if (!registro.texto(pessoa.cpf, Cpf.width, Cpf.fill))
+        return false;
+    registro.constante(u"|");
+    if (!registro.texto(pessoa.nome, Nome.width, Nome.fill))
+        return false;
+    for (const DirfSomaMensal *soma : meses) {
+        registro.constante(u"|");
+        if (!soma)
+            registro.zeros(1);
+        else if (!registro.valor(soma->bruto))
+            return false;
+    }
+    registro.constante(u"*");
+    return true;
+}
+
 } // namespace
 
 QString dirfValor(const Money &valor, const QString &campo, const QString &dono)
@@ -90,11 +212,17 @@ QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas,
 {
     const QString zeros(DirfLeiaute::DigitosValor, QLatin1Char('0'));
     FixedWidthFile arquivo;
+    arquivo.reserve(qsizetype(dirfPessoas(somas)) * (DirfLeiaute::LarguraTributavel + 2));
     int sequencia = 0;
     porCpf(somas, progresso, [&](const DirfSomaMensal &pessoa, const auto &meses) {
+        ++sequencia;
+        if (arquivo.appendInPlace(DirfLeiaute::LarguraTributavel, [&](char *destino) {
+                return tributavelDireto(destino, sequencia, pessoa, meses);
+            }))
+            return;
         const QString quem = dono(pessoa);
         FixedWidthRecord registro(quem, DirfLeiaute::LarguraTributavel);
-        registro.add(Sequencial, QString::number(++sequencia));
+        registro.add(Sequencial, QString::number(sequencia));
         addConstante(registro, QStringLiteral("2"));
         addConstante(registro, Cnpj);
         addConstante(registro, CodigoReceita);
@@ -129,7 +257,11 @@ QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas, const std::func
     const QString zeros(DirfLeiaute::DigitosValor, QLatin1Char('0'));
     const QString barra = QStringLiteral("|");
     FixedWidthFile arquivo;
+    arquivo.reserve(qsizetype(dirfPessoas(somas)) * (DirfLeiaute::LarguraIsento + 2));
     porCpf(somas, progresso, [&](const DirfSomaMensal &pessoa, const auto &meses) {
+        if (arquivo.appendInPlace(DirfLeiaute::LarguraIsento,
+                                  [&](char *destino) { return isentoDireto(destino, pessoa, meses); }))
+            return;
         const QString quem = dono(pessoa);
         FixedWidthRecord registro(quem, DirfLeiaute::LarguraIsento);
         registro.add(Cpf, pessoa.cpf);
@@ -147,6 +279,16 @@ QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas, const std::func
         arquivo.append(registro.text(), quem);
     });
     return arquivo.bytes();
+}
+
+int dirfPessoas(const QList<DirfSomaMensal> &somas)
+{
+    int pessoas = 0;
+    for (qsizetype i = 0; i < somas.size(); ++i) {
+        if (i == 0 || somas.at(i).cpf != somas.at(i - 1).cpf)
+            ++pessoas;
+    }
+    return pessoas;
 }
 
 } // namespace kelm

@@ -30,4 +30,7 @@ QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas,
 QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas,
                              const std::function<void(int)> &progresso = {});
 
+// The records a file of these sums holds: one per CPF.
+int dirfPessoas(const QList<DirfSomaMensal> &somas);
+
 } // namespace kelm
