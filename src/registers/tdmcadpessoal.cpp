@@ -1,5 +1,6 @@
 #include "registers/tdmcadpessoal.h"
 
+#include "common/editconflict.h"
 #include "common/interaction.h"
 #include "common/registertypes.h"
 #include "db/sqlquery.h"
@@ -88,7 +89,7 @@ Pessoa lerPessoa(const SqlQuery &query)
 }
 
 // Accented names sort next to their plain letters, whatever the case; same names by CPF.
-void ordenarPorNome(QList<Pessoa> &pessoas)
+void ordenarPorNome(QList<PessoaNaLista> &pessoas)
 {
     QList<std::pair<QString, qsizetype>> chaves;
     chaves.reserve(pessoas.size());
@@ -99,11 +100,16 @@ void ordenarPorNome(QList<Pessoa> &pessoas)
             return a.first < b.first;
         return pessoas.at(a.second).cpf < pessoas.at(b.second).cpf;
     });
-    QList<Pessoa> ordenadas;
+    QList<PessoaNaLista> ordenadas;
     ordenadas.reserve(pessoas.size());
     for (const auto &chave : chaves)
         ordenadas.append(std::move(pessoas[chave.second]));
     pessoas = std::move(ordenadas);
+}
+
+StoredRows registrosLidos()
+{
+    return {QStringLiteral("tbl_cadpessoal"), QStringLiteral("cpf_cadpessoal"), colunasAlteraveis()};
 }
 
 } // namespace
@@ -112,22 +118,46 @@ TdmCadPessoal::TdmCadPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
     : m_dm(dm)
     , m_hr(hr)
     , m_ui(ui)
-    , m_lidas(QStringLiteral("tbl_cadpessoal"), QStringLiteral("cpf_cadpessoal"), colunasAlteraveis())
+    , m_lidas(registrosLidos())
 {
 }
 
-QList<Pessoa> TdmCadPessoal::listar() const
+QList<PessoaNaLista> TdmCadPessoal::listar() const
 {
-    // Remembered before the list is read: a change in between makes a conflict, never a loss.
-    m_lidas.rememberAll(m_dm.connection());
+    // Only the list's columns: the whole record is read when one is opened. Records read
+    // before are forgotten; a deletion from this list is judged by what it shows.
+    m_lidas = registrosLidos();
     SqlQuery query(m_dm.connection(),
-                   QStringLiteral("SELECT ") + colunasPessoa + QStringLiteral(" FROM tbl_cadpessoal"));
+                   QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
+                                  "matric_cadpessoal FROM tbl_cadpessoal"));
     query.exec();
-    QList<Pessoa> pessoas;
-    while (query.next())
-        pessoas.append(lerPessoa(query));
+    QList<PessoaNaLista> pessoas;
+    while (query.next()) {
+        pessoas.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                        query.value(3).toString()});
+    }
     ordenarPorNome(pessoas);
+    m_listadas = pessoas;
     return pessoas;
+}
+
+void TdmCadPessoal::verificarListada(const QString &cpf) const
+{
+    const auto listada = std::find_if(m_listadas.cbegin(), m_listadas.cend(),
+                                      [&cpf](const PessoaNaLista &p) { return p.cpf == cpf; });
+    if (listada == m_listadas.cend())
+        return;
+    SqlQuery query(m_dm.connection(),
+                   QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
+                                  "matric_cadpessoal FROM tbl_cadpessoal "
+                                  "WHERE cpf_cadpessoal = :pCpf"));
+    query.bind(QStringLiteral("pCpf"), cpf).exec();
+    if (!query.next())
+        throw EditConflict(EditConflict::Kind::Deleted);
+    const PessoaNaLista agora{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                              query.value(3).toString()};
+    if (!(agora == *listada))
+        throw EditConflict(EditConflict::Kind::Changed);
 }
 
 std::optional<Pessoa> TdmCadPessoal::pessoa(const QString &cpf) const
@@ -260,7 +290,10 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
     // The event and the deletion are committed together; a deletion refused by the items'
     // foreign key still commits its event, so the attempt leaves its trace.
     Transaction transacao(m_dm.connection());
-    m_lidas.verify(m_dm.connection(), {cpf});
+    if (m_lidas.remembers({cpf}))
+        m_lidas.verify(m_dm.connection(), {cpf});
+    else
+        verificarListada(cpf);
     m_dm.RegistraEvento(QStringLiteral("EXCLUSÃO de Pessoa: ") + nome + QStringLiteral(" ;"),
                         m_dm.usuarioAtual());
     try {
@@ -269,6 +302,7 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
             .exec();
         transacao.commit();
         m_lidas.forget({cpf});
+        m_listadas.removeIf([&cpf](const PessoaNaLista &p) { return p.cpf == cpf; });
     } catch (const DbError &erro) {
         // The items' foreign key refuses the deletion; any other failure is shown as it is.
         const bool temItens =
@@ -292,7 +326,7 @@ std::optional<QString> TdmCadPessoal::localizar(ModoBusca modo, const QString &t
     if (modo == ModoBusca::Nome) {
         // Names are stored without accents, old rows may still have them: both sides folded.
         const QString inicio = RetiraAcentos(texto);
-        for (const Pessoa &p : listar()) {
+        for (const PessoaNaLista &p : listar()) {
             if (RetiraAcentos(p.nome).startsWith(inicio))
                 return p.cpf;
         }

@@ -62,6 +62,17 @@ struct Pessoa {
     bool operator==(const Pessoa &) const = default;
 };
 
+// One row of the personnel window's list: only what the list shows, so that an archive of
+// tens of thousands of people lists quickly and in little memory. The whole record is read
+// (TdmCadPessoal::pessoa) when one is opened.
+struct PessoaNaLista {
+    QString cpf;
+    QString nome;
+    QString tipoCadastro;
+    QString matricula;
+    bool operator==(const PessoaNaLista &) const = default;
+};
+
 // Captions of the personnel window's fields. A refused check names the field that takes
 // the focus by its caption.
 inline const QString CampoCpf = QStringLiteral("CPF");
@@ -122,7 +133,7 @@ public:
     TdmCadPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui);
 
     // Everybody, in name order (accented letters next to their plain letter).
-    QList<Pessoa> listar() const;
+    QList<PessoaNaLista> listar() const;
     std::optional<Pessoa> pessoa(const QString &cpf) const;
     bool cpfCadastrado(const QString &cpf) const;
 
@@ -145,7 +156,8 @@ public:
     ResultadoCadastro salvar(Pessoa &pessoa, bool novo);
 
     // A person another workstation changed or deleted since listar() or pessoa() read it
-    // raises EditConflict from salvar() and excluir(), and nothing is written.
+    // raises EditConflict from salvar() and excluir(), and nothing is written. A deletion
+    // from the list compares what the list showed; one of an opened record, the whole record.
 
     // Asks, records the audit event, deletes. False when the person stays (answer No, or
     // the person has payments).
@@ -162,11 +174,13 @@ private:
     ResultadoCadastro recusa(const QString &mensagem, const QString &foco);
     std::optional<QString> outroComNumeroInss(const QString &numDocInss, const QString &cpf) const;
     void gravar(const Pessoa &pessoa, bool novo);
+    void verificarListada(const QString &cpf) const;
 
     TdmPrincipal &m_dm;
     HrDirectory &m_hr;
     Interaction &m_ui;
-    mutable StoredRows m_lidas; // as listar() and pessoa() read them
+    mutable StoredRows m_lidas;              // whole records as pessoa() read them
+    mutable QList<PessoaNaLista> m_listadas; // as the last listar() read them
 };
 
 } // namespace kelm

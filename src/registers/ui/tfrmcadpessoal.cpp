@@ -120,7 +120,7 @@ void TfrmCadPessoal::recarregarLista()
 
 void TfrmCadPessoal::recarregar(const QString &cpf, int linhaAlternativa)
 {
-    QList<Pessoa> pessoas;
+    QList<PessoaNaLista> pessoas;
     guarded(m_ui, [&] { pessoas = m_dados->listar(); });
     m_modelo->definirPessoas(std::move(pessoas));
     int linha = cpf.isEmpty() ? -1 : m_modelo->linhaDoCpf(cpf);
@@ -132,7 +132,7 @@ void TfrmCadPessoal::recarregar(const QString &cpf, int linhaAlternativa)
     }
 }
 
-const Pessoa *TfrmCadPessoal::pessoaAtual() const
+const PessoaNaLista *TfrmCadPessoal::pessoaAtual() const
 {
     return m_modelo->pessoaNaLinha(m_lista->currentIndex().row());
 }
@@ -146,7 +146,7 @@ void TfrmCadPessoal::adicionar()
 
 void TfrmCadPessoal::editar()
 {
-    const Pessoa *atual = pessoaAtual();
+    const PessoaNaLista *atual = pessoaAtual();
     if (!atual)
         return;
     std::optional<Pessoa> lida;
@@ -187,7 +187,7 @@ void TfrmCadPessoal::reabrirGravada()
 
 void TfrmCadPessoal::excluir()
 {
-    const Pessoa *atual = pessoaAtual();
+    const PessoaNaLista *atual = pessoaAtual();
     if (!atual)
         return;
     const int linha = m_lista->currentIndex().row();
@@ -197,7 +197,7 @@ void TfrmCadPessoal::excluir()
 
 void TfrmCadPessoal::imprimir()
 {
-    if (const Pessoa *atual = pessoaAtual())
+    if (const PessoaNaLista *atual = pessoaAtual())
         Q_EMIT imprimirPessoaRequested(atual->cpf);
 }
 

@@ -74,7 +74,7 @@ private:
 
     // List page.
     void recarregar(const QString &cpf, int linhaAlternativa = 0);
-    const Pessoa *pessoaAtual() const;
+    const PessoaNaLista *pessoaAtual() const;
     void adicionar();
     void editar();
     // Opens the stored person on the editing page, in Browse.

@@ -17,14 +17,14 @@ QString cpfFormatado(const QString &cpf)
 
 } // namespace
 
-void ListaPessoasModel::definirPessoas(QList<Pessoa> pessoas)
+void ListaPessoasModel::definirPessoas(QList<PessoaNaLista> pessoas)
 {
     beginResetModel();
     m_pessoas = std::move(pessoas);
     endResetModel();
 }
 
-const Pessoa *ListaPessoasModel::pessoaNaLinha(int linha) const
+const PessoaNaLista *ListaPessoasModel::pessoaNaLinha(int linha) const
 {
     return linha >= 0 && linha < m_pessoas.size() ? &m_pessoas.at(linha) : nullptr;
 }
@@ -50,7 +50,7 @@ int ListaPessoasModel::columnCount(const QModelIndex &parent) const
 
 QVariant ListaPessoasModel::data(const QModelIndex &index, int role) const
 {
-    const Pessoa *p = pessoaNaLinha(index.row());
+    const PessoaNaLista *p = pessoaNaLinha(index.row());
     if (!p || role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

@@ -16,8 +16,8 @@ class ListaPessoasModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void definirPessoas(QList<Pessoa> pessoas);
-    const Pessoa *pessoaNaLinha(int linha) const;
+    void definirPessoas(QList<PessoaNaLista> pessoas);
+    const PessoaNaLista *pessoaNaLinha(int linha) const;
     // -1 when nobody has that CPF.
     int linhaDoCpf(const QString &cpf) const;
 
@@ -27,7 +27,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<Pessoa> m_pessoas;
+    QList<PessoaNaLista> m_pessoas;
 };
 
 } // namespace kelm
