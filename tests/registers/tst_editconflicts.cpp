@@ -220,6 +220,8 @@ private Q_SLOTS:
     void deletionOfAChangedRecord();
     void itemChangedWhileItsDialogIsOpen();
     void itemRemovedWhileItsDialogIsOpen();
+    void deletionFromThePersonnelList_data();
+    void deletionFromThePersonnelList();
 
 private:
     void records_data();
@@ -452,6 +454,39 @@ void TstEditConflicts::itemRemovedWhileItsDialogIsOpen()
     QCOMPARE(
         SqlQuery(m_a->connection(), QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha")).scalar().toInt(),
         0);
+}
+
+void TstEditConflicts::deletionFromThePersonnelList_data()
+{
+    QTest::addColumn<QString>("outro");    // what the other workstation wrote meanwhile
+    QTest::addColumn<QString>("conflito"); // empty: the deletion goes through
+    QTest::addColumn<QString>("restante"); // the name stored afterwards
+    QTest::newRow("nada") << QString() << QString() << QString();
+    QTest::newRow("nome mostrado alterado")
+        << QStringLiteral("UPDATE tbl_cadpessoal SET nome_cadpessoal = 'OUTRO NOME'") << alteradoPorOutro
+        << QStringLiteral("OUTRO NOME");
+    QTest::newRow("matrícula mostrada alterada")
+        << QStringLiteral("UPDATE tbl_cadpessoal SET matric_cadpessoal = '999'") << alteradoPorOutro
+        << test::pessoaCompleta().nome;
+    QTest::newRow("excluída") << QStringLiteral("DELETE FROM tbl_cadpessoal") << excluidoPorOutro
+                              << QString();
+}
+
+// The list reads only what it shows, so a deletion from it is judged by what it showed.
+void TstEditConflicts::deletionFromThePersonnelList()
+{
+    QFETCH(QString, outro);
+    QFETCH(QString, conflito);
+    QFETCH(QString, restante);
+    LocalHrDirectory rh(m_b->connection());
+    test::ScriptedInteraction ui;
+    TdmCadPessoal dados(*m_b, rh, ui);
+    const PessoaNaLista listada = dados.listar().constFirst();
+    if (!outro.isEmpty())
+        execSql(m_a->connection(), outro);
+    ui.confirmAnswers.enqueue(true);
+    QCOMPARE(conflictOf([&] { dados.excluir(listada.cpf, listada.nome); }), conflito);
+    QCOMPARE(stored(QStringLiteral("pessoa")), restante);
 }
 
 QTEST_GUILESS_MAIN(TstEditConflicts)
