@@ -3,6 +3,7 @@
 #include "common/editconflict.h"
 #include "common/interaction.h"
 #include "common/registertypes.h"
+#include "db/sqlitecursor.h"
 #include "db/sqlquery.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
@@ -12,8 +13,10 @@
 #include "util/identifiers.h"
 #include "util/text.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
+#include <vector>
 
 namespace kelm
 {
@@ -88,23 +91,33 @@ Pessoa lerPessoa(const SqlQuery &query)
     return p;
 }
 
-// Accented names sort next to their plain letters, whatever the case; same names by CPF.
-void ordenarPorNome(QList<PessoaNaLista> &pessoas)
+// What a name sorts by: accented letters next to their plain letters, whatever the case.
+// Names are stored in plain capitals, which are their own key and are not copied.
+QString chaveDeNome(const QString &nome)
 {
-    QList<std::pair<QString, qsizetype>> chaves;
+    const bool pronta = std::all_of(nome.cbegin(), nome.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.unicode() < u'a' || c.unicode() > u'z');
+    });
+    return pronta ? nome : RetiraAcentos(nome).toUpper();
+}
+
+// In name order; same names by CPF.
+QList<PessoaNaLista> ordenarPorNome(std::vector<PessoaNaLista> &pessoas)
+{
+    std::vector<std::pair<QString, qsizetype>> chaves;
     chaves.reserve(pessoas.size());
-    for (qsizetype i = 0; i < pessoas.size(); ++i)
-        chaves.append({RetiraAcentos(pessoas.at(i).nome).toUpper(), i});
-    std::stable_sort(chaves.begin(), chaves.end(), [&pessoas](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return pessoas.at(a.second).cpf < pessoas.at(b.second).cpf;
+    for (size_t i = 0; i < pessoas.size(); ++i)
+        chaves.emplace_back(chaveDeNome(pessoas[i].nome), qsizetype(i));
+    std::sort(chaves.begin(), chaves.end(), [&pessoas](const auto &a, const auto &b) {
+        if (const int porNome = QString::compare(a.first, b.first); porNome != 0)
+            return porNome < 0;
+        return pessoas[size_t(a.second)].cpf < pessoas[size_t(b.second)].cpf;
     });
     QList<PessoaNaLista> ordenadas;
-    ordenadas.reserve(pessoas.size());
+    ordenadas.reserve(qsizetype(pessoas.size()));
     for (const auto &chave : chaves)
-        ordenadas.append(std::move(pessoas[chave.second]));
-    pessoas = std::move(ordenadas);
+        ordenadas.append(std::move(pessoas[size_t(chave.second)]));
+    return ordenadas;
 }
 
 StoredRows registrosLidos()
@@ -127,16 +140,24 @@ QList<PessoaNaLista> TdmCadPessoal::listar() const
     // Only the list's columns: the whole record is read when one is opened. Records read
     // before are forgotten; a deletion from this list is judged by what it shows.
     m_lidas = registrosLidos();
-    SqlQuery query(m_dm.connection(),
-                   QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
-                                  "matric_cadpessoal FROM tbl_cadpessoal"));
-    query.exec();
-    QList<PessoaNaLista> pessoas;
+    // Tens of thousands of people: read without a QVariant per value, the few register types
+    // shared by every row that has them.
+    std::vector<PessoaNaLista> lidas;
+    lidas.reserve(size_t(SqlQuery(m_dm.connection(), QStringLiteral("SELECT count(*) FROM tbl_cadpessoal"))
+                             .scalar()
+                             .toLongLong()));
+    SqliteCursor query(m_dm.connection(),
+                       QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal, cod_tipocadastro, "
+                                      "matric_cadpessoal FROM tbl_cadpessoal"));
+    QSet<QString> tipos;
     while (query.next()) {
-        pessoas.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                        query.value(3).toString()});
+        const QString tipo = query.text(2);
+        const auto compartilhado = tipos.constFind(tipo);
+        lidas.push_back({query.text(0), query.text(1),
+                         compartilhado != tipos.cend() ? *compartilhado : *tipos.insert(tipo),
+                         query.text(3)});
     }
-    ordenarPorNome(pessoas);
+    const QList<PessoaNaLista> pessoas = ordenarPorNome(lidas);
     m_listadas = pessoas;
     return pessoas;
 }
