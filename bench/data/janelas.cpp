@@ -29,8 +29,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using namespace kelm;

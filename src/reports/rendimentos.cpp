@@ -13,7 +13,9 @@
 #include "util/identifiers.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace kelm
 {
@@ -71,16 +73,36 @@ void bindIsentos(SqlQuery &query)
 
 enum class Secao { Tributaveis, Isentos };
 
-// One section row as read, in the order of ColunasDaLinha. Kept as values, not as a report
-// record: the statements of everybody hold hundreds of thousands of rows until the pages are
-// cut, and the report asks for one person's rows at a time.
-using LinhaSecao = std::array<QVariant, 8>;
-const std::array<QString, 8> ColunasDaLinha = {Cpf, MesPgto, Tipo, Periodo, Bruto, Inss, Prev, Ir};
+// One section row as read, without its CPF (the key its person's rows are kept under). Kept
+// as values, not as a report record: the statements of everybody hold hundreds of thousands
+// of rows until the pages are cut, and the report asks for one person's rows at a time. The
+// texts are shared between rows; the sums are whole numbers as a rule (money is stored in
+// whole ten-thousandths) and are kept as such, any other value as read.
+struct LinhaSecao {
+    std::array<QVariant, 3> textos;                                // as TextosDaLinha
+    std::array<qint64, 4> somas{};                                 // as SomasDaLinha
+    std::shared_ptr<const std::array<QVariant, 4>> somasComoLidas; // a sum not a whole number
+};
+const std::array<QString, 3> TextosDaLinha = {MesPgto, Tipo, Periodo};
+const std::array<QString, 4> SomasDaLinha = {Bruto, Inss, Prev, Ir};
+
+bool inteiro(const QVariant &valor)
+{
+    return valor.typeId() == QMetaType::LongLong;
+}
+
+// A person's section rows, under the CPF as read.
+struct LinhasDaPessoa {
+    QVariant cpf;
+    QList<LinhaSecao> linhas;
+};
+using LinhasPorCpf = QHash<QString, LinhasDaPessoa>;
 
 // Section rows summed per (CPF, month of payment[, register type], period); with the type
-// for one CPF's statement, the types merged for the statement of everybody.
-QList<LinhaSecao> linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, const QString &cpf,
-                                bool porTipo)
+// for one CPF's statement, the types merged for the statement of everybody. Grouped by CPF
+// as they are read (they come in CPF order), so the year's rows are held once.
+LinhasPorCpf linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &ano, const QString &cpf,
+                           bool porTipo)
 {
     const QString tipo = porTipo ? QStringLiteral("i.cod_tipocadastro") : QStringLiteral("''");
     QString sql =
@@ -99,8 +121,8 @@ QList<LinhaSecao> linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &an
     if (!cpf.isEmpty())
         query.bind(QStringLiteral("pCpf"), cpf);
     query.exec();
-    // A person's CPF and the few months, types and periods repeat on many rows: each text is
-    // kept once and shared (a null value stays apart from an empty text).
+    // The few months, types and periods repeat on many rows: each text is kept once and
+    // shared (a null value stays apart from an empty text).
     QHash<QString, QVariant> textos;
     const auto compartilhado = [&textos](QVariant valor) {
         if (valor.isNull() || valor.typeId() != QMetaType::QString)
@@ -109,34 +131,50 @@ QList<LinhaSecao> linhasDaSecao(TdmPrincipal &dm, Secao secao, const QString &an
         const auto visto = textos.constFind(texto);
         return visto != textos.cend() ? *visto : *textos.insert(texto, valor);
     };
-    QList<LinhaSecao> linhas;
+    LinhasPorCpf grupos;
+    LinhasDaPessoa *atual = nullptr;
+    QString cpfAtual;
     while (query.next()) {
+        const QVariant cpfLido = query.value(0);
+        const QString chave = cpfLido.toString();
+        if (!atual || chave != cpfAtual) {
+            cpfAtual = chave;
+            atual = &grupos[chave];
+            if (atual->linhas.isEmpty())
+                atual->cpf = cpfLido;
+        }
         LinhaSecao linha;
-        for (int coluna = 0; coluna < int(linha.size()); ++coluna)
-            linha[coluna] = compartilhado(query.value(coluna));
-        linhas.append(std::move(linha));
+        for (int coluna = 0; coluna < int(linha.textos.size()); ++coluna)
+            linha.textos[coluna] = compartilhado(query.value(coluna + 1));
+        std::array<QVariant, 4> somas;
+        for (int coluna = 0; coluna < int(somas.size()); ++coluna)
+            somas[coluna] = query.value(coluna + 4);
+        if (std::all_of(somas.cbegin(), somas.cend(), inteiro)) {
+            for (int coluna = 0; coluna < int(somas.size()); ++coluna)
+                linha.somas[coluna] = somas[coluna].toLongLong();
+        } else {
+            linha.somasComoLidas = std::make_shared<const std::array<QVariant, 4>>(std::move(somas));
+        }
+        atual->linhas.append(std::move(linha));
     }
-    return linhas;
-}
-
-QHash<QString, QList<LinhaSecao>> porCpf(QList<LinhaSecao> linhas)
-{
-    QHash<QString, QList<LinhaSecao>> grupos;
-    for (LinhaSecao &linha : linhas) {
-        const QString cpf = linha[0].toString();
-        grupos[cpf].append(std::move(linha));
-    }
+    for (LinhasDaPessoa &pessoa : grupos)
+        pessoa.linhas.squeeze();
     return grupos;
 }
 
-ReportRecords registros(const QList<LinhaSecao> &linhas)
+ReportRecords registros(const LinhasDaPessoa &pessoa)
 {
     ReportRecords resultado;
-    resultado.reserve(linhas.size());
-    for (const LinhaSecao &linha : linhas) {
+    resultado.reserve(pessoa.linhas.size());
+    for (const LinhaSecao &linha : pessoa.linhas) {
         ReportRecord registro;
-        for (int coluna = 0; coluna < int(linha.size()); ++coluna)
-            registro.insert(ColunasDaLinha[coluna], linha[coluna]);
+        registro.insert(Cpf, pessoa.cpf);
+        for (int coluna = 0; coluna < int(linha.textos.size()); ++coluna)
+            registro.insert(TextosDaLinha[coluna], linha.textos[coluna]);
+        for (int coluna = 0; coluna < int(linha.somas.size()); ++coluna) {
+            registro.insert(SomasDaLinha[coluna], linha.somasComoLidas ? linha.somasComoLidas->at(coluna)
+                                                                       : QVariant(linha.somas[coluna]));
+        }
         resultado.append(std::move(registro));
     }
     return resultado;
@@ -249,8 +287,8 @@ Band cabecalho(const Report &report)
 }
 
 // One statement per person record; the section rows are found by the person's CPF.
-Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, QList<LinhaSecao> tributaveis,
-                   QList<LinhaSecao> isentos, bool cabecalhoEmCadaPagina)
+Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, LinhasPorCpf tributaveis, LinhasPorCpf isentos,
+                   bool cabecalhoEmCadaPagina)
 {
     Report report = standardReport(dm, QString());
     report.standardTitleBlock = false;
@@ -265,16 +303,15 @@ Report comprovante(TdmPrincipal &dm, ReportRecords pessoas, QList<LinhaSecao> tr
     pessoa.reprintHeader = cabecalhoEmCadaPagina;
     report.groups.append(pessoa);
 
-    const auto ligadas = [](QHash<QString, QList<LinhaSecao>> linhas) -> LinkedRecords {
+    const auto ligadas = [](LinhasPorCpf linhas) -> LinkedRecords {
         return [linhas = std::move(linhas)](const ReportRecord &pessoa) {
             const auto daPessoa = linhas.constFind(pessoa.value(Cpf).toString());
             return daPessoa == linhas.cend() ? ReportRecords() : registros(*daPessoa);
         };
     };
     report.detail
-        .add(ReportItem::nested(secao(Secao::Tributaveis, width), false, 0,
-                                ligadas(porCpf(std::move(tributaveis)))))
-        .add(ReportItem::nested(secao(Secao::Isentos, width), false, 0, ligadas(porCpf(std::move(isentos)))));
+        .add(ReportItem::nested(secao(Secao::Tributaveis, width), false, 0, ligadas(std::move(tributaveis))))
+        .add(ReportItem::nested(secao(Secao::Isentos, width), false, 0, ligadas(std::move(isentos))));
     return report;
 }
 
