@@ -1,8 +1,10 @@
 // Reading and validating a 100 000-row personnel spreadsheet, .xlsx and .csv, with the HR
 // validation switched off. Beside each, its floor measured in the same run: the file's bytes
-// alone (the worksheet's XML inflated and tokenised, the CSV decoded), so the report reads as a
-// ratio to what no reader can avoid. "pico_MB" is how far the peak resident memory rose during
-// the run: it must not follow the row count (compare the 20 000-row runs).
+// alone (the worksheet's XML inflated, the CSV decoded), so the report reads as a ratio to what
+// no reader can avoid; and the reading alone (one pass over the rows, as the import makes two:
+// one to count them for the progress bar, one to check them), so that what is left is the
+// checks' own cost. "pico_MB" is how far the peak resident memory rose during the run: it must
+// not follow the row count (compare the 10 000-row runs).
 #include "../tests/imports/xlsfixture.h"
 #include "../tests/registers/tst_cadpessoal_dados.h"
 #include "common/registertypes.h"
@@ -10,13 +12,13 @@
 #include "hr/hrdirectory.h"
 #include "imports/arquivozip.h"
 #include "imports/importacadastropessoal.h"
+#include "imports/tabelaplanilha.h"
 #include "scriptedinteraction.h"
 #include "session/tdmprincipal.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <map>
 
@@ -146,7 +148,25 @@ void BM_Validacao(benchmark::State &state, const QString &formato)
     state.SetItemsProcessed(state.iterations() * linhas);
 }
 
-// The floor: the worksheet's XML inflated and tokenised, nothing kept.
+// One pass of the import's reading: every row below the titles as the checks get it.
+void BM_Leitura(benchmark::State &state, const QString &formato)
+{
+    const int linhas = int(state.range(0));
+    const QString caminho = arquivo(formato, linhas);
+    for (auto _ : state) {
+        const PlanilhaImportacao planilha(caminho, colunasCadastroPessoal());
+        qint64 lidas = 0;
+        planilha.percorrer([&lidas](const QStringList &) {
+            ++lidas;
+            return true;
+        });
+        if (lidas != linhas)
+            state.SkipWithError("linhas perdidas");
+    }
+    state.SetItemsProcessed(state.iterations() * linhas);
+}
+
+// The floor: the worksheet's XML inflated, nothing parsed.
 void BM_PisoXlsx(benchmark::State &state)
 {
     const int linhas = int(state.range(0));
@@ -154,13 +174,11 @@ void BM_PisoXlsx(benchmark::State &state)
     for (auto _ : state) {
         ArquivoZip zip(caminho);
         const auto entrada = zip.abrir(QStringLiteral("xl/worksheets/sheet1.xml"));
-        QXmlStreamReader xml(entrada.get());
-        qint64 tokens = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
+        char bloco[65536];
+        qint64 bytes = 0;
+        for (qint64 lidos = 0; (lidos = entrada->read(bloco, sizeof bloco)) > 0;)
+            bytes += lidos;
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * linhas);
 }
@@ -183,16 +201,18 @@ void BM_PisoCsv(benchmark::State &state)
 }
 
 BENCHMARK_CAPTURE(BM_Validacao, xlsx, QStringLiteral("xlsx"))
-    ->Arg(20000)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Leitura, xlsx, QStringLiteral("xlsx"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PisoXlsx)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Validacao, csv, QStringLiteral("csv"))
-    ->Arg(20000)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Leitura, csv, QStringLiteral("csv"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PisoCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

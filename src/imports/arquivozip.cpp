@@ -18,7 +18,8 @@ public:
     explicit EntradaZip(zip_file_t *arquivo)
         : m_arquivo(arquivo)
     {
-        QIODevice::open(QIODevice::ReadOnly);
+        // The readers ask for blocks: a second buffer would only copy them again.
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~EntradaZip() override { zip_fclose(m_arquivo); }
     bool isSequential() const override { return true; }

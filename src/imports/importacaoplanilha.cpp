@@ -98,11 +98,7 @@ bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
     fecharPlanilha();
     try {
         auto planilha = abrirPlanilhaImportacao(caminho, m_colunas);
-        int total = 0;
-        planilha->percorrer([&total](const QStringList &) {
-            ++total;
-            return true;
-        });
+        const int total = planilha->contarLinhas();
         m_planilha = std::move(planilha);
         m_totalLinhas = total;
     } catch (const PlanilhaErro &erro) {

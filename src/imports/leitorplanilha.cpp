@@ -17,21 +17,27 @@ namespace kelm
 namespace
 {
 
-// An encrypted Office file is a compound file holding this stream instead of the workbook.
+// A password-protected Office file (an .xlsx, or an .xls saved by newer versions) is a compound
+// file holding the streams EncryptionInfo and EncryptedPackage in place of the workbook; their
+// names are in its directory, in UTF-16.
 bool pacoteCriptografado(QFile &arquivo)
 {
-    const QByteArray nome = QByteArrayLiteral("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0");
+    const QByteArray pacote = QByteArrayLiteral("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0");
+    const QByteArray informacao = QByteArrayLiteral("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0");
+    bool achouPacote = false;
+    bool achouInformacao = false;
     arquivo.seek(0);
     QByteArray anterior;
-    while (!arquivo.atEnd()) {
+    while (!arquivo.atEnd() && !(achouPacote && achouInformacao)) {
         const QByteArray bloco = arquivo.read(1 << 20);
         if (bloco.isEmpty())
             break;
-        if ((anterior.right(nome.size()) + bloco).contains(nome))
-            return true;
+        const QByteArray trecho = anterior.right(pacote.size()) + bloco;
+        achouPacote = achouPacote || trecho.contains(pacote);
+        achouInformacao = achouInformacao || trecho.contains(informacao);
         anterior = bloco;
     }
-    return false;
+    return achouPacote && achouInformacao;
 }
 
 std::unique_ptr<LeitorPlanilha> abrirZip(const QString &caminho)
@@ -48,6 +54,17 @@ std::unique_ptr<LeitorPlanilha> abrirZip(const QString &caminho)
 }
 
 } // namespace
+
+void LeitorPlanilha::lerColunas(int indice, const AoLerColunas &aoLer) const
+{
+    QList<int> colunas;
+    ler(indice, [&](int linha, const LinhaPlanilha &celulas) {
+        colunas.clear();
+        for (const CelulaPlanilha &celula : celulas)
+            colunas.append(celula.coluna);
+        return aoLer(linha, colunas);
+    });
+}
 
 QString mensagemNaoEPlanilha(const QString &caminho)
 {

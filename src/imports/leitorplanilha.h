@@ -34,6 +34,8 @@ using LinhaPlanilha = QList<CelulaPlanilha>;
 // Called for each row that holds something, with its index from 0 (row 1 of the worksheet is 0);
 // false stops the reading.
 using AoLerLinha = std::function<bool(int linha, const LinhaPlanilha &celulas)>;
+// The same with only the columns (from 0) of the cells that hold something.
+using AoLerColunas = std::function<bool(int linha, const QList<int> &colunas)>;
 
 // A workbook of any of the formats the imports take, read-only. Rows are handed over one at a
 // time, so a long worksheet is never held in memory as a whole.
@@ -48,6 +50,9 @@ public:
     virtual QStringList planilhas() const = 0;
     // Every row of worksheet `indice`, from the first. Throws PlanilhaErro when it cannot be read.
     virtual void ler(int indice, const AoLerLinha &aoLer) const = 0;
+    // The same rows with only where their cells are: a pass that counts rows without making
+    // their texts. It fails as ler() does.
+    virtual void lerColunas(int indice, const AoLerColunas &aoLer) const;
 
 protected:
     LeitorPlanilha() = default;

@@ -1,10 +1,14 @@
 #include "imports/leitorxlsx.h"
 
 #include "imports/arquivozip.h"
+#include "imports/varreduraxml.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 namespace kelm
 {
@@ -15,6 +19,7 @@ namespace
 // The longest text kept of a shared string; the imports cut their cells far shorter.
 constexpr int TamanhoMaximoTexto = 4096;
 constexpr int MaximoColunas = 16384;
+constexpr qint64 MaximoLinhas = 1048576;
 
 QString pastaDe(const QString &parte)
 {
@@ -35,15 +40,6 @@ QString resolver(const QString &pasta, const QString &alvo)
     return partes.join(u'/');
 }
 
-QStringView atributo(const QXmlStreamAttributes &atributos, QStringView nome)
-{
-    for (const QXmlStreamAttribute &a : atributos) {
-        if (a.name() == nome)
-            return a.value();
-    }
-    return {};
-}
-
 QStringView atributo(const QXmlStreamReader &xml, QStringView nome)
 {
     // Through a const copy: iterating the reader's list itself would detach it, a deep copy of
@@ -57,16 +53,15 @@ QStringView atributo(const QXmlStreamReader &xml, QStringView nome)
 }
 
 // "B12" -> 1; -1 when there is no column.
-int colunaDe(QStringView referencia)
+int colunaDe(std::string_view referencia)
 {
     int coluna = 0;
     int letras = 0;
-    for (const QChar c : referencia) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            coluna = coluna * 26 + (u - u'A' + 1);
-        else if (u >= u'a' && u <= u'z')
-            coluna = coluna * 26 + (u - u'a' + 1);
+    for (const char c : referencia) {
+        if (c >= 'A' && c <= 'Z')
+            coluna = coluna * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            coluna = coluna * 26 + (c - 'a' + 1);
         else
             break;
         if (++letras > 3)
@@ -75,14 +70,49 @@ int colunaDe(QStringView referencia)
     return letras == 0 ? -1 : coluna - 1;
 }
 
-int linhaDe(QStringView referencia)
+std::string_view semBrancos(std::string_view texto)
 {
-    qsizetype i = 0;
-    while (i < referencia.size() && !referencia.at(i).isDigit())
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!texto.empty() && branco(texto.front()))
+        texto.remove_prefix(1);
+    while (!texto.empty() && branco(texto.back()))
+        texto.remove_suffix(1);
+    return texto;
+}
+
+// A whole number written in the part (blanks around it allowed), as QString::toLongLong reads one.
+std::optional<qint64> inteiro(std::string_view texto)
+{
+    texto = semBrancos(texto);
+    if (!texto.empty() && texto.front() == '+')
+        texto.remove_prefix(1);
+    qint64 valor = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        return std::nullopt;
+    return valor;
+}
+
+// A number written in the part ("1234", "-0.5", "1.5E+10"), as QString::toDouble reads one.
+std::optional<double> real(std::string_view texto)
+{
+    texto = semBrancos(texto);
+    if (!texto.empty() && texto.front() == '+')
+        texto.remove_prefix(1);
+    double valor = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        return std::nullopt;
+    return valor;
+}
+
+int linhaDe(std::string_view referencia)
+{
+    std::size_t i = 0;
+    while (i < referencia.size() && !(referencia[i] >= '0' && referencia[i] <= '9'))
         ++i;
-    bool ok = false;
-    const int linha = referencia.mid(i).toInt(&ok);
-    return ok && linha > 0 ? linha - 1 : -1;
+    const std::optional<qint64> linha = inteiro(referencia.substr(i));
+    return linha && *linha > 0 && *linha <= MaximoLinhas ? int(*linha - 1) : -1;
 }
 
 // Built-in number formats that show dates or times.
@@ -273,131 +303,156 @@ QStringList LeitorXlsx::planilhas() const
     return m_nomes;
 }
 
-CelulaPlanilha LeitorXlsx::celula(int coluna, QStringView tipo, int estilo, const QString &valor) const
+CelulaPlanilha LeitorXlsx::celula(int coluna, std::string_view tipo, int estilo, std::string_view valor) const
 {
     CelulaPlanilha c{coluna, {}, std::nullopt};
-    if (tipo == u"s") {
-        bool ok = false;
-        const int indice = valor.toInt(&ok);
-        if (ok && indice >= 0 && indice < m_textos.size())
-            c.texto = m_textos.at(indice);
-    } else if (tipo == u"b") {
-        c.texto = valor.trimmed() == u"1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
-    } else if (tipo == u"d") {
-        const QDateTime momento = QDateTime::fromString(valor, Qt::ISODate);
-        c.texto = momento.isValid() ? momento.date().toString(QStringLiteral("dd/MM/yyyy")) : valor;
-    } else if (tipo.isEmpty() || tipo == u"n") {
-        bool ok = false;
-        const double numero = valor.toDouble(&ok);
-        if (!ok) {
-            c.texto = valor;
+    if (tipo == "s") {
+        const std::optional<qint64> indice = inteiro(valor);
+        if (indice && *indice >= 0 && *indice < m_textos.size())
+            c.texto = m_textos.at(qsizetype(*indice));
+    } else if (tipo == "b") {
+        c.texto = semBrancos(valor) == "1" ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+    } else if (tipo == "d") {
+        const QString texto = QString::fromUtf8(valor.data(), qsizetype(valor.size()));
+        const QDateTime momento = QDateTime::fromString(texto, Qt::ISODate);
+        c.texto = momento.isValid() ? momento.date().toString(QStringLiteral("dd/MM/yyyy")) : texto;
+    } else if (tipo.empty() || tipo == "n") {
+        const std::optional<double> numero = real(valor);
+        if (!numero) {
+            c.texto = QString::fromUtf8(valor.data(), qsizetype(valor.size())).left(TamanhoMaximoTexto);
             return c;
         }
         const Formato formato =
             (estilo >= 0 && estilo < m_formatos.size()) ? m_formatos.at(estilo) : Formato::Numero;
         if (formato == Formato::Data) {
-            c.texto = textoDaDataSerial(numero, m_base1904);
-        } else if (formato == Formato::Hora && numero >= 0 && numero < 1) {
-            c.texto = QTime(0, 0).addSecs(int(std::llround(numero * 86400.0)) % 86400).toString(u"HH:mm:ss");
+            c.texto = textoDaDataSerial(*numero, m_base1904);
+        } else if (formato == Formato::Hora && *numero >= 0 && *numero < 1) {
+            c.texto = QTime(0, 0).addSecs(int(std::llround(*numero * 86400.0)) % 86400).toString(u"HH:mm:ss");
         } else {
-            c.texto = textoDoNumero(numero);
-            c.numero = numero;
+            c.texto = textoDoNumero(*numero);
+            c.numero = *numero;
         }
     } else {
-        c.texto = valor; // a formula's text ("str"), an inline string read apart, an error ("e")
+        // A formula's text ("str"), an inline string, an error ("e").
+        c.texto = QString::fromUtf8(valor.data(), qsizetype(valor.size())).left(TamanhoMaximoTexto);
     }
     return c;
 }
 
 void LeitorXlsx::ler(int indice, const AoLerLinha &aoLer) const
 {
+    varrer(indice, &aoLer, nullptr);
+}
+
+void LeitorXlsx::lerColunas(int indice, const AoLerColunas &aoLer) const
+{
+    varrer(indice, nullptr, &aoLer);
+}
+
+bool LeitorXlsx::temTexto(std::string_view tipo, std::string_view valor) const
+{
+    if (tipo != "s")
+        return !valor.empty();
+    const std::optional<qint64> indice = inteiro(valor);
+    return indice && *indice >= 0 && *indice < m_textos.size() && !m_textos.at(qsizetype(*indice)).isEmpty();
+}
+
+// The worksheet's rows to `aoLer`, or only their cells' columns to `aoLerColunas`.
+void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas *aoLerColunas) const
+{
     if (indice < 0 || indice >= m_partes.size())
         return;
     const std::unique_ptr<QIODevice> entrada = m_zip->abrir(m_partes.at(indice));
     if (!entrada)
         danificado(m_caminho);
-    QXmlStreamReader xml(entrada.get());
+    // A worksheet is most of a workbook's bytes: read by the small scanner, not QXmlStreamReader.
+    VarreduraXml xml(*entrada);
 
     LinhaPlanilha linha;
+    QList<int> colunas;
     int numeroLinha = -1;
     int coluna = -1;
-    QString tipo;
+    std::string tipo;
     int estilo = 0;
-    QString valor;
+    std::string valor;
     bool emCelula = false;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView nome = xml.name();
-            if (nome == u"row") {
-                const QStringView r = atributo(xml, u"r");
-                bool ok = false;
-                const int lida = r.toInt(&ok);
-                numeroLinha = ok && lida > 0 ? lida - 1 : numeroLinha + 1;
-                linha.clear();
-                coluna = -1;
-            } else if (nome == u"c") {
-                const QXmlStreamAttributes atributos = xml.attributes();
-                const QStringView referencia = atributo(atributos, u"r");
+    bool emTextoEmLinha = false; // inside <is>, an inline string
+    int foneticos = 0;           // inside <rPh>, the reading aid of East Asian text, not shown
+    bool capturar = false;       // inside the <v> or <t> whose text is the cell's
+    for (;;) {
+        switch (xml.proximo()) {
+        case VarreduraXml::Evento::FimDoDocumento:
+            return;
+        case VarreduraXml::Evento::Erro:
+            danificado(m_caminho);
+        case VarreduraXml::Evento::Texto:
+            if (capturar && valor.size() < VarreduraXml::LimiteTexto)
+                valor += xml.texto();
+            break;
+        case VarreduraXml::Evento::Inicio: {
+            const std::string_view nome = xml.nome();
+            if (nome == "c") {
+                const std::string_view referencia = xml.atributo("r");
                 const int referida = colunaDe(referencia);
                 coluna = referida >= 0 ? referida : coluna + 1;
                 if (const int l = linhaDe(referencia); l >= 0 && numeroLinha < 0)
                     numeroLinha = l;
-                tipo = atributo(atributos, u"t").toString();
-                estilo = atributo(atributos, u"s").toInt();
+                tipo = xml.atributo("t");
+                estilo = int(inteiro(xml.atributo("s")).value_or(0));
                 valor.clear();
                 emCelula = true;
-            } else if (emCelula && nome == u"v") {
-                valor = xml.readElementText(QXmlStreamReader::SkipChildElements);
-            } else if (emCelula && nome == u"is") {
-                // An inline string: its runs' text, without the phonetic reading aid.
-                int profundidade = 1;
-                bool fonetico = false;
-                while (profundidade > 0 && !xml.atEnd()) {
-                    const auto t = xml.readNext();
-                    if (t == QXmlStreamReader::StartElement) {
-                        ++profundidade;
-                        if (xml.name() == u"rPh")
-                            fonetico = true;
-                        else if (xml.name() == u"t" && !fonetico) {
-                            valor += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                            --profundidade;
-                        }
-                    } else if (t == QXmlStreamReader::EndElement) {
-                        --profundidade;
-                        if (xml.name() == u"rPh")
-                            fonetico = false;
-                    }
-                }
-                valor.truncate(TamanhoMaximoTexto);
-                tipo = QStringLiteral("inlineStr");
-            } else if (emCelula && nome == u"f") {
-                xml.skipCurrentElement();
+                emTextoEmLinha = false;
+                foneticos = 0;
+            } else if (nome == "row") {
+                const std::optional<qint64> lida = inteiro(xml.atributo("r"));
+                numeroLinha = lida && *lida > 0 && *lida <= MaximoLinhas ? int(*lida - 1) : numeroLinha + 1;
+                linha.clear();
+                colunas.clear();
+                coluna = -1;
+            } else if (emCelula && nome == "v" && !emTextoEmLinha) {
+                valor.clear();
+                capturar = true;
+            } else if (emCelula && nome == "is") {
+                valor.clear();
+                emTextoEmLinha = true;
+                tipo = "inlineStr";
+            } else if (emTextoEmLinha && nome == "rPh") {
+                ++foneticos;
+            } else if (emTextoEmLinha && nome == "t" && foneticos == 0) {
+                capturar = true;
             }
             break;
         }
-        case QXmlStreamReader::EndElement: {
-            const QStringView nome = xml.name();
-            if (nome == u"c" && emCelula) {
+        case VarreduraXml::Evento::Fim: {
+            const std::string_view nome = xml.nome();
+            if (nome == "v" || nome == "t") {
+                capturar = false;
+            } else if (nome == "rPh") {
+                foneticos = std::max(0, foneticos - 1);
+            } else if (nome == "is") {
+                emTextoEmLinha = false;
+            } else if (nome == "c" && emCelula) {
                 emCelula = false;
-                if (coluna < MaximoColunas && !valor.isEmpty()) {
-                    CelulaPlanilha c = celula(coluna, tipo, estilo, valor);
-                    if (!c.texto.isEmpty())
-                        linha.append(std::move(c));
+                capturar = false;
+                if (coluna >= MaximoColunas || valor.empty()) {
+                } else if (aoLerColunas) {
+                    if (temTexto(tipo, valor))
+                        colunas.append(coluna);
+                } else if (CelulaPlanilha c = celula(coluna, tipo, estilo, valor); !c.texto.isEmpty()) {
+                    linha.append(std::move(c));
                 }
-            } else if (nome == u"row") {
-                if (!linha.isEmpty() && numeroLinha >= 0 && !aoLer(numeroLinha, linha))
+            } else if (nome == "row") {
+                if (numeroLinha >= 0 && !linha.isEmpty() && !(*aoLer)(numeroLinha, linha))
+                    return;
+                if (numeroLinha >= 0 && !colunas.isEmpty() && !(*aoLerColunas)(numeroLinha, colunas))
                     return;
                 linha.clear();
+                colunas.clear();
             }
             break;
         }
-        default:
-            break;
         }
     }
-    if (xml.hasError())
-        danificado(m_caminho);
 }
 
 } // namespace kelm

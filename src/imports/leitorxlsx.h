@@ -3,6 +3,7 @@
 #include "imports/leitorplanilha.h"
 
 #include <QHash>
+#include <string_view>
 
 namespace kelm
 {
@@ -21,6 +22,7 @@ public:
 
     QStringList planilhas() const override;
     void ler(int indice, const AoLerLinha &aoLer) const override;
+    void lerColunas(int indice, const AoLerColunas &aoLer) const override;
 
 private:
     enum class Formato : unsigned char { Numero, Data, Hora };
@@ -30,7 +32,9 @@ private:
     void lerLivro(const QString &parte);
     void lerTextos(const QString &parte);
     void lerEstilos(const QString &parte);
-    CelulaPlanilha celula(int coluna, QStringView tipo, int estilo, const QString &valor) const;
+    void varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas *aoLerColunas) const;
+    bool temTexto(std::string_view tipo, std::string_view valor) const;
+    CelulaPlanilha celula(int coluna, std::string_view tipo, int estilo, std::string_view valor) const;
 
     QString m_caminho;
     std::unique_ptr<ArquivoZip> m_zip;

@@ -119,4 +119,25 @@ void PlanilhaImportacao::percorrer(const std::function<bool(const QStringList &)
     });
 }
 
+int PlanilhaImportacao::contarLinhas() const
+{
+    // The rows percorrer() hands over: every row from below the titles to the last one with a
+    // cell in a column asked for (a cell that holds something always gives a text).
+    int total = 0;
+    int proxima = 1;
+    m_leitor->lerColunas(m_planilha, [&](int numero, const QList<int> &colunas) {
+        if (numero < proxima)
+            return true;
+        for (const int coluna : colunas) {
+            if (m_posicoes.contains(coluna)) {
+                total += numero - proxima + 1;
+                proxima = numero + 1;
+                break;
+            }
+        }
+        return true;
+    });
+    return total;
+}
+
 } // namespace kelm

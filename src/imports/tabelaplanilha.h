@@ -45,6 +45,8 @@ public:
     // after the last row holding a value are left out; blank rows between them stay.
     // `aoLer` returns false to stop.
     void percorrer(const std::function<bool(const QStringList &linha)> &aoLer) const;
+    // How many rows percorrer() hands over, found without making their texts.
+    int contarLinhas() const;
 
     // Title text as the imports compare it: no accents, capitals, blanks around left out.
     static QString chaveTitulo(const QString &titulo);

@@ -8,6 +8,7 @@
 #include "session/tdmprincipal.h"
 #include "xlsfixture.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,11 @@ void TstImportCli::naoPodeSerFeita_data()
         << QStringList{u"pessoas"_s, ausente, u"--tipo"_s, TipoCadastro::BolsistaAmplaCap}
         << u"ERRO NO ARQUIVO EXCEL!  (O arquivo \"%1\" não foi encontrado ou não pode "
            u"ser lido.)"_s.arg(ausente);
+    const QString protegida = QDir(test::pastaFixtures()).filePath(u"protegida.xlsx"_s);
+    QTest::newRow("password-protected .xlsx")
+        << QStringList{u"pessoas"_s, protegida, u"--tipo"_s, TipoCadastro::BolsistaAmplaCap}
+        << u"ERRO NO ARQUIVO EXCEL!  (O arquivo \"%1\" está protegido por senha; abra-o no programa de "
+           u"planilhas, retire a senha e salve-o de novo.)"_s.arg(protegida);
     QTest::newRow("unknown type") << QStringList{u"pessoas"_s, ausente, u"--tipo"_s, u"ASTRONAUTA"_s}
                                   << u"Tipo de cadastro \"ASTRONAUTA\" não encontrado."_s;
     QTest::newRow("type not released")

@@ -30,6 +30,21 @@ QString erroAoLer(const QString &caminho, const QList<ColunaPlanilha> &colunas)
     return {};
 }
 
+// pessoas20.xlsx with its worksheet part replaced by `xml`, stored in `codificacao`.
+bool xlsxComPlanilha(const QString &caminho, const QString &xml, const QString &codificacao)
+{
+    static const char script[] = R"(import json, sys, zipfile
+dados = json.load(open(sys.argv[1], encoding='utf-8'))
+origem, (xml, codificacao) = dados['folhas'][0]['nome'], dados['folhas'][0]['linhas'][0]
+with zipfile.ZipFile(origem) as a, zipfile.ZipFile(dados['saida'], 'w', zipfile.ZIP_DEFLATED) as b:
+    for item in a.infolist():
+        parte = a.read(item.filename)
+        b.writestr(item.filename, xml.encode(codificacao) if item.filename == 'xl/worksheets/sheet1.xml' else parte)
+)";
+    const QString origem = QDir(test::pastaFixtures()).filePath(u"pessoas20.xlsx"_s);
+    return test::escreverComPython(script, caminho, {{origem, {{xml, codificacao}}}});
+}
+
 QList<ColunaPlanilha> colunas(const QStringList &titulos)
 {
     QList<ColunaPlanilha> lista;
@@ -48,6 +63,8 @@ private Q_SLOTS:
     void numerosETitulos_data();
     void numerosETitulos();
     void datasEmXlsx();
+    void xmlDaPlanilha_data();
+    void xmlDaPlanilha();
     void csv_data();
     void csv();
     void mesmaPastaEmCadaFormato_data();
@@ -104,6 +121,69 @@ void TstLeitorPlanilha::datasEmXlsx()
     const QList<QStringList> esperadas{{u"Ana"_s, u"05/03/2024"_s, u"VERDADEIRO"_s},
                                        {u"Bia"_s, u"31/12/1999"_s, u"FALSO"_s}};
     QCOMPARE(tabela.linhas, esperadas);
+}
+
+void TstLeitorPlanilha::xmlDaPlanilha_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("codificacao");
+    QTest::addColumn<QList<QStringList>>("linhas"); // NOME, CPF; none: the file is refused
+
+    const QString titulos = u"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NOME</t></is></c>"
+                            u"<c r=\"B1\" t=\"inlineStr\"><is><t>CPF</t></is></c></row>"_s;
+    const auto planilha = [&titulos](const QString &linhas) {
+        return u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+               u"<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+               u"<sheetData>"_s +
+               titulos + linhas + u"</sheetData></worksheet>"_s;
+    };
+    QTest::newRow("entities and character references")
+        << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Jo&#227;o &amp; &lt;Ana&gt; "
+                    u"&#x4F;K &quot;x&quot; &apos;y&apos;</t></is></c><c r=\"B2\"><v>1234</v></c></row>"_s)
+        << u"utf-8"_s << QList<QStringList>{{u"João & <Ana> OK \"x\" 'y'"_s, u"00000001234"_s}};
+    QTest::newRow("prefixes, comments, CDATA, runs, phonetic text, self-closing cells")
+        << u"<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           u"<x:sheetData><!-- <row> --><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>NOME</x:t>"
+           u"</x:is></x:c><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>CPF</x:t></x:is></x:c></x:row>"
+           u"<x:row r=\"3\"><x:c r=\"A3\" t=\"inlineStr\"><x:is><x:r><x:t><![CDATA[a<b & c]]></x:t></x:r>"
+           u"<x:r><x:t xml:space=\"preserve\"> d</x:t></x:r><x:rPh sb=\"0\" eb=\"1\"><x:t>fora</x:t></x:rPh>"
+           u"</x:is></x:c><x:c r=\"B3\" t=\"inlineStr\"/><?kelm nada?></x:row></x:sheetData></x:worksheet>"_s
+        << u"utf-8"_s << QList<QStringList>{{QString(), QString()}, {u"a<b & c d"_s, QString()}};
+    QTest::newRow("quotes, blanks around '=', '>' in a value, a formula, line ends")
+        << planilha(u"<row r='2' spans=\"1:2\" ><c r = 'A2' t='str' x14ac:foo=\"a>b\"><f>A1&amp;\"x\"</f>"
+                    u"<v>um\r\ndois</v></c><c r='B2' t=\"n\" ><v> 52998224725 </v></c></row>"_s)
+        << u"utf-8"_s << QList<QStringList>{{u"um\ndois"_s, u"52998224725"_s}};
+    QTest::newRow("UTF-16")
+        << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>José</t></is></c></row>"_s)
+                   .replace(u"UTF-8"_s, u"UTF-16"_s)
+        << u"utf-16"_s << QList<QStringList>{{u"José"_s, QString()}};
+    QTest::newRow("a tag left open") << planilha(QString()).chopped(9) << u"utf-8"_s << QList<QStringList>();
+    QTest::newRow("tags that do not match")
+        << planilha(u"<row r=\"2\"><c r=\"A2\"><v>1</c></v></row>"_s) << u"utf-8"_s << QList<QStringList>();
+    QTest::newRow("an unknown entity")
+        << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a&nbsp;b</t></is></c></row>"_s)
+        << u"utf-8"_s << QList<QStringList>();
+    QTest::newRow("a document type declaration")
+        << planilha(QString()).replace(u"<worksheet "_s, u"<!DOCTYPE worksheet [<!ENTITY a \"b\">]><worksheet "_s)
+        << u"utf-8"_s
+        << QList<QStringList>();
+}
+
+// The worksheet part as other programs may write it; a damaged one is refused, not half read.
+void TstLeitorPlanilha::xmlDaPlanilha()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, codificacao);
+    QFETCH(QList<QStringList>, linhas);
+    const QString caminho = m_dir.filePath(u"xml.xlsx"_s);
+    QFile::remove(caminho);
+    QVERIFY(xlsxComPlanilha(caminho, xml, codificacao));
+    const QList<ColunaPlanilha> pedidas{{u"NOME"_s, 0}, {u"CPF"_s, 11}};
+    if (linhas.isEmpty()) {
+        QCOMPARE(erroAoLer(caminho, pedidas), mensagemNaoEPlanilha(caminho));
+        return;
+    }
+    QCOMPARE(lerPlanilhaImportacao(caminho, pedidas).linhas, linhas);
 }
 
 void TstLeitorPlanilha::csv_data()
