@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace kelm
 {
@@ -26,10 +27,6 @@ std::string_view semPrefixo(std::string_view nome)
     return doisPontos == std::string_view::npos ? nome : nome.substr(doisPontos + 1);
 }
 
-bool comeca(std::string_view texto, std::string_view inicio)
-{
-    return texto.substr(0, inicio.size()) == inicio;
-}
 
 void anexarUtf8(std::string &destino, char32_t c)
 {
@@ -191,15 +188,15 @@ bool VarreduraXml::lerDeclaracao()
     garantir(256);
     const std::string_view inicio(m_dados);
     std::optional<QStringDecoder::Encoding> codificacao;
-    if (comeca(inicio, "\xEF\xBB\xBF"))
+    if (inicio.starts_with("\xEF\xBB\xBF"))
         m_posicao = 3;
-    else if (comeca(inicio, "\xFF\xFE") || comeca(inicio, std::string_view("<\0?\0", 4)))
+    else if (inicio.starts_with("\xFF\xFE") || inicio.starts_with(std::string_view("<\0?\0", 4)))
         codificacao = QStringDecoder::Utf16LE;
-    else if (comeca(inicio, "\xFE\xFF") || comeca(inicio, std::string_view("\0<\0?", 4)))
+    else if (inicio.starts_with("\xFE\xFF") || inicio.starts_with(std::string_view("\0<\0?", 4)))
         codificacao = QStringDecoder::Utf16BE;
     if (codificacao) {
         m_conversor.emplace(*codificacao);
-    } else if (comeca(inicio, "<?xml")) {
+    } else if (inicio.starts_with("<?xml")) {
         const std::string_view declaracao = inicio.substr(0, inicio.find("?>"));
         const std::size_t atributo = declaracao.find("encoding");
         const std::size_t aspas = declaracao.find_first_of("\"'", atributo);
@@ -272,34 +269,40 @@ VarreduraXml::Evento VarreduraXml::proximo()
             temTexto = true;
             m_posicao = menor;
         }
-        garantir(9);
-        const std::string_view resto = std::string_view(m_dados).substr(m_posicao);
-        if (comeca(resto, "<![CDATA[")) {
-            std::size_t fim = 9;
-            if (!buscar(fim, "]]>"))
-                return erro();
-            // Its text taken as it stands: the one character that would read as markup is
-            // written as the entity it would be outside the section.
-            for (const char c : std::string_view(m_dados).substr(m_posicao + 9, fim - 9)) {
-                if (c == '&')
-                    anexarTexto("&amp;");
-                else
-                    anexarTexto(std::string_view(&c, 1));
+        garantir(2);
+        const char seguinte = m_posicao + 1 < m_dados.size() ? m_dados[m_posicao + 1] : '\0';
+        if (seguinte == '!' || seguinte == '?') {
+            garantir(9);
+            const std::string_view resto = std::string_view(m_dados).substr(m_posicao);
+            if (resto.starts_with("<![CDATA[")) {
+                std::size_t fim = 9;
+                if (!buscar(fim, "]]>"))
+                    return erro();
+                // Its text taken as it stands: the one character that would read as markup is
+                // written as the entity it would be outside the section.
+                for (const char c : std::string_view(m_dados).substr(m_posicao + 9, fim - 9)) {
+                    if (c == '&')
+                        anexarTexto("&amp;");
+                    else
+                        anexarTexto(std::string_view(&c, 1));
+                }
+                temTexto = true;
+                m_posicao += fim + 3;
+                continue;
             }
-            temTexto = true;
-            m_posicao += fim + 3;
-            continue;
-        }
-        if (comeca(resto, "<!--") || comeca(resto, "<?")) {
-            const bool comentario = resto[1] == '!';
-            std::size_t fim = comentario ? 4 : 2;
-            if (!buscar(fim, comentario ? "-->" : "?>"))
-                return erro();
-            m_posicao += fim + (comentario ? 3 : 2);
-            continue;
+            if (resto.starts_with("<!--") || seguinte == '?') {
+                const bool comentario = seguinte == '!';
+                std::size_t fim = comentario ? 4 : 2;
+                if (!buscar(fim, comentario ? "-->" : "?>"))
+                    return erro();
+                m_posicao += fim + (comentario ? 3 : 2);
+                continue;
+            }
         }
         if (temTexto && m_profundidade > 0) {
-            if (!decodificar(m_bruto, m_texto, m_cortado))
+            if (m_bruto.find_first_of("&\r") == std::string::npos)
+                m_texto.swap(m_bruto);
+            else if (!decodificar(m_bruto, m_texto, m_cortado))
                 return erro();
             return Evento::Texto;
         }
@@ -310,88 +313,100 @@ VarreduraXml::Evento VarreduraXml::proximo()
     }
 }
 
-// The tag at the scanning position.
+// The tag at the scanning position, read again from its start when the block ends inside it.
 VarreduraXml::Evento VarreduraXml::tag()
 {
-    m_atributos.clear();
-    // Where the tag ends: the first '>' outside a quoted attribute value.
-    std::size_t fim = 1;
-    char aspas = 0;
     for (;;) {
-        const std::string_view resto = std::string_view(m_dados).substr(m_posicao);
-        for (; fim < resto.size(); ++fim) {
-            const char c = resto[fim];
-            if (aspas) {
-                if (c == aspas)
-                    aspas = 0;
-            } else if (c == '"' || c == '\'') {
-                aspas = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (fim < resto.size())
-            break;
-        if (resto.size() > MaiorTrecho || !carregar())
+        switch (analisarTag()) {
+        case Analise::Pronta:
+            return m_eventoTag;
+        case Analise::Invalida:
             return erro();
+        case Analise::Incompleta:
+            if (m_dados.size() - m_posicao > MaiorTrecho || !carregar())
+                return erro();
+            break;
+        }
     }
-    const std::string_view tag = std::string_view(m_dados).substr(m_posicao + 1, fim - 1);
-    m_posicao += fim + 1;
+}
 
-    if (!tag.empty() && tag.front() == '/') {
-        std::string_view nome = tag.substr(1);
+VarreduraXml::Analise VarreduraXml::analisarTag()
+{
+    m_atributos.clear();
+    const char *const inicio = m_dados.data() + m_posicao;
+    const char *const fim = m_dados.data() + m_dados.size();
+    const char *p = inicio + 1;
+    if (p == fim)
+        return Analise::Incompleta;
+
+    if (*p == '/') {
+        const auto *maior = static_cast<const char *>(std::memchr(p, '>', std::size_t(fim - p)));
+        if (!maior)
+            return Analise::Incompleta;
+        std::string_view nome(p + 1, std::size_t(maior - p - 1));
         while (!nome.empty() && espaco(nome.back()))
             nome.remove_suffix(1);
         if (m_profundidade == 0 || m_pilha[m_profundidade - 1] != nome)
-            return erro();
+            return Analise::Invalida;
         --m_profundidade;
-        m_nome = semPrefixo(m_pilha[m_profundidade]);
-        return Evento::Fim;
+        m_nome = std::string_view(m_pilha[m_profundidade]).substr(m_prefixos[m_profundidade]);
+        m_posicao += std::size_t(maior + 1 - inicio);
+        m_eventoTag = Evento::Fim;
+        return Analise::Pronta;
     }
     // A document type declaration (and the entities it could define) is no worksheet's.
-    if (tag.empty() || tag.front() == '!' || espaco(tag.front()) || tag.front() == '/')
-        return erro();
+    if (*p == '!' || *p == '?' || espaco(*p) || *p == '>')
+        return Analise::Invalida;
 
-    std::size_t i = 0;
-    while (i < tag.size() && !espaco(tag[i]) && tag[i] != '/')
-        ++i;
-    const std::string_view nome = tag.substr(0, i);
+    const char *const comecoNome = p;
+    while (p < fim && !espaco(*p) && *p != '/' && *p != '>')
+        ++p;
+    const std::string_view nome(comecoNome, std::size_t(p - comecoNome));
     bool fecha = false;
     std::size_t decodificados = 0;
     for (;;) {
-        while (i < tag.size() && espaco(tag[i]))
-            ++i;
-        if (i == tag.size())
+        while (p < fim && espaco(*p))
+            ++p;
+        if (p == fim)
+            return Analise::Incompleta;
+        if (*p == '>')
             break;
-        if (tag[i] == '/') {
-            if (i + 1 != tag.size())
-                return erro();
+        if (*p == '/') {
+            if (p + 1 == fim)
+                return Analise::Incompleta;
+            if (p[1] != '>')
+                return Analise::Invalida;
             fecha = true;
+            ++p;
             break;
         }
-        const std::size_t inicioNome = i;
-        while (i < tag.size() && !espaco(tag[i]) && tag[i] != '=')
-            ++i;
-        const std::string_view atributo = tag.substr(inicioNome, i - inicioNome);
-        while (i < tag.size() && espaco(tag[i]))
-            ++i;
-        if (i == tag.size() || tag[i] != '=')
-            return erro();
-        ++i;
-        while (i < tag.size() && espaco(tag[i]))
-            ++i;
-        if (i == tag.size() || (tag[i] != '"' && tag[i] != '\''))
-            return erro();
-        const std::size_t fimValor = tag.find(tag[i], i + 1);
-        if (fimValor == std::string_view::npos)
-            return erro();
-        std::string_view valor = tag.substr(i + 1, fimValor - i - 1);
-        i = fimValor + 1;
+        const char *const comecoAtributo = p;
+        while (p < fim && !espaco(*p) && *p != '=' && *p != '>' && *p != '/')
+            ++p;
+        const std::string_view atributo(comecoAtributo, std::size_t(p - comecoAtributo));
+        while (p < fim && espaco(*p))
+            ++p;
+        if (p == fim)
+            return Analise::Incompleta;
+        if (*p != '=' || atributo.empty())
+            return Analise::Invalida;
+        ++p;
+        while (p < fim && espaco(*p))
+            ++p;
+        if (p == fim)
+            return Analise::Incompleta;
+        if (*p != '"' && *p != '\'')
+            return Analise::Invalida;
+        const auto *fimValor = static_cast<const char *>(std::memchr(p + 1, *p, std::size_t(fim - p - 1)));
+        if (!fimValor)
+            return Analise::Incompleta;
+        std::string_view valor(p + 1, std::size_t(fimValor - p - 1));
+        p = fimValor + 1;
         if (valor.find('&') != std::string_view::npos) {
             if (m_valores.size() <= decodificados)
                 m_valores.resize(decodificados + 1);
             if (!decodificar(valor, m_valores[decodificados], false))
-                return erro();
+                return Analise::Invalida;
             valor = m_valores[decodificados++];
         }
         // Attributes that come with a prefix belong to another vocabulary.
@@ -399,15 +414,21 @@ VarreduraXml::Evento VarreduraXml::tag()
             m_atributos.push_back({atributo, valor});
     }
     if (nome.empty() || (m_profundidade == 0 && m_raiz))
-        return erro();
-    if (m_pilha.size() <= m_profundidade)
+        return Analise::Invalida;
+    if (m_pilha.size() <= m_profundidade) {
         m_pilha.resize(m_profundidade + 1);
-    m_pilha[m_profundidade].assign(nome);
+        m_prefixos.resize(m_profundidade + 1);
+    }
+    std::string &guardado = m_pilha[m_profundidade];
+    guardado.assign(nome);
+    m_nome = semPrefixo(guardado);
+    m_prefixos[m_profundidade] = guardado.size() - m_nome.size();
     ++m_profundidade;
     m_raiz = true;
-    m_nome = semPrefixo(m_pilha[m_profundidade - 1]);
     m_fechar = fecha;
-    return Evento::Inicio;
+    m_posicao += std::size_t(p + 1 - inicio);
+    m_eventoTag = Evento::Inicio;
+    return Analise::Pronta;
 }
 
 } // namespace kelm

@@ -54,7 +54,9 @@ private:
     bool garantir(std::size_t bytes);
     bool buscar(std::size_t &desde, std::string_view fim);
     void anexarTexto(std::string_view trecho);
+    enum class Analise : unsigned char { Pronta, Incompleta, Invalida };
     Evento tag();
+    Analise analisarTag();
     Evento erro();
     static bool decodificar(std::string_view bruto, std::string &destino, bool cortado);
     bool lerDeclaracao();
@@ -74,7 +76,9 @@ private:
     bool m_cortado = false;
     std::vector<Atributo> m_atributos;
     std::deque<std::string> m_valores; // attribute values that held entities, decoded (stable)
-    std::vector<std::string> m_pilha;   // open elements, with their prefixes
+    std::vector<std::string> m_pilha;        // open elements, with their prefixes
+    std::vector<std::size_t> m_prefixos;     // the length of each one's prefix and colon
+    Evento m_eventoTag = Evento::Erro;
     std::size_t m_profundidade = 0;
     bool m_raiz = false;
 };
