@@ -141,13 +141,15 @@ void TstLeitorPlanilha::xmlDaPlanilha_data()
         << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Jo&#227;o &amp; &lt;Ana&gt; "
                     u"&#x4F;K &quot;x&quot; &apos;y&apos;</t></is></c><c r=\"B2\"><v>1234</v></c></row>"_s)
         << u"utf-8"_s << QList<QStringList>{{u"João & <Ana> OK \"x\" 'y'"_s, u"00000001234"_s}};
+    // Row 2 is blank between two rows; row 5 holds only a column not asked for.
     QTest::newRow("prefixes, comments, CDATA, runs, phonetic text, self-closing cells")
         << u"<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
            u"<x:sheetData><!-- <row> --><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>NOME</x:t>"
            u"</x:is></x:c><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>CPF</x:t></x:is></x:c></x:row>"
            u"<x:row r=\"3\"><x:c r=\"A3\" t=\"inlineStr\"><x:is><x:r><x:t><![CDATA[a<b & c]]></x:t></x:r>"
            u"<x:r><x:t xml:space=\"preserve\"> d</x:t></x:r><x:rPh sb=\"0\" eb=\"1\"><x:t>fora</x:t></x:rPh>"
-           u"</x:is></x:c><x:c r=\"B3\" t=\"inlineStr\"/><?kelm nada?></x:row></x:sheetData></x:worksheet>"_s
+           u"</x:is></x:c><x:c r=\"B3\" t=\"inlineStr\"/><?kelm nada?></x:row>"
+           u"<x:row r=\"5\"><x:c r=\"C5\"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>"_s
         << u"utf-8"_s << QList<QStringList>{{QString(), QString()}, {u"a<b & c d"_s, QString()}};
     QTest::newRow("quotes, blanks around '=', '>' in a value, a formula, line ends")
         << planilha(u"<row r='2' spans=\"1:2\" ><c r = 'A2' t='str' x14ac:foo=\"a>b\"><f>A1&amp;\"x\"</f>"
@@ -184,6 +186,8 @@ void TstLeitorPlanilha::xmlDaPlanilha()
         return;
     }
     QCOMPARE(lerPlanilhaImportacao(caminho, pedidas).linhas, linhas);
+    // The count for the progress bar, made without the texts, is the rows handed over.
+    QCOMPARE(PlanilhaImportacao(caminho, pedidas).contarLinhas(), int(linhas.size()));
 }
 
 void TstLeitorPlanilha::csv_data()
