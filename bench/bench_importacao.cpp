@@ -1,9 +1,8 @@
 // Reading and validating a 100 000-row personnel spreadsheet, .xlsx and .csv, with the HR
 // validation switched off. Beside each, its floor measured in the same run: the file's bytes
 // alone (the worksheet's XML inflated, the CSV decoded), so the report reads as a ratio to what
-// no reader can avoid; and the reading alone (one pass over the rows, as the import makes two:
-// one to count them for the progress bar, one to check them), so that what is left is the
-// checks' own cost. "pico_MB" is how far the peak resident memory rose during the run: it must
+// no reader can avoid; and the import's two passes alone (the count for the progress bar, then
+// the rows as the checks get them), so that what is left of the whole is the checks' own cost. "pico_MB" is how far the peak resident memory rose during the run: it must
 // not follow the row count (compare the 10 000-row runs).
 #include "../tests/imports/xlsfixture.h"
 #include "../tests/registers/tst_cadpessoal_dados.h"
@@ -166,6 +165,19 @@ void BM_Leitura(benchmark::State &state, const QString &formato)
     state.SetItemsProcessed(state.iterations() * linhas);
 }
 
+// The import's other pass: the rows counted for the progress bar.
+void BM_Contagem(benchmark::State &state, const QString &formato)
+{
+    const int linhas = int(state.range(0));
+    const QString caminho = arquivo(formato, linhas);
+    for (auto _ : state) {
+        const PlanilhaImportacao planilha(caminho, colunasCadastroPessoal());
+        if (planilha.contarLinhas() != linhas)
+            state.SkipWithError("linhas perdidas");
+    }
+    state.SetItemsProcessed(state.iterations() * linhas);
+}
+
 // The floor: the worksheet's XML inflated, nothing parsed.
 void BM_PisoXlsx(benchmark::State &state)
 {
@@ -206,6 +218,7 @@ BENCHMARK_CAPTURE(BM_Validacao, xlsx, QStringLiteral("xlsx"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Leitura, xlsx, QStringLiteral("xlsx"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Contagem, xlsx, QStringLiteral("xlsx"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PisoXlsx)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Validacao, csv, QStringLiteral("csv"))
     ->Arg(10000)
@@ -213,6 +226,7 @@ BENCHMARK_CAPTURE(BM_Validacao, csv, QStringLiteral("csv"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Leitura, csv, QStringLiteral("csv"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Contagem, csv, QStringLiteral("csv"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PisoCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
