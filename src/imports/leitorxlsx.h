@@ -10,8 +10,9 @@ namespace kelm
 
 class ArquivoZip;
 
-// An Office Open XML workbook (.xlsx). The worksheet's XML is read as libzip inflates it, so a
-// worksheet of a hundred thousand rows is never in memory as a whole; the shared strings are.
+// An Office Open XML workbook (.xlsx). The worksheet's XML is read as libzip inflates it (by
+// VarreduraXml), so a worksheet of a hundred thousand rows is never in memory as a whole; the
+// shared strings are.
 // Cells come as the text they show: shared and inline strings, numbers (with the number kept),
 // booleans ("VERDADEIRO"/"FALSO") and date serial numbers in a date format as "dd/MM/yyyy".
 class LeitorXlsx : public LeitorPlanilha
