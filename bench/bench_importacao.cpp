@@ -2,8 +2,9 @@
 // validation switched off. Beside each, its floor measured in the same run: the file's bytes
 // alone (the worksheet's XML inflated, the CSV decoded), so the report reads as a ratio to what
 // no reader can avoid; and the import's two passes alone (the count for the progress bar, then
-// the rows as the checks get them), so that what is left of the whole is the checks' own cost. "pico_MB" is how far the peak resident memory rose during the run: it must
-// not follow the row count (compare the 10 000-row runs).
+// the rows as the checks get them), so that what is left of the whole is the checks' own cost. "pico_MB" is
+// how far the peak resident memory rose during the run: it must not follow the row count (compare the 10
+// 000-row runs).
 #include "../tests/imports/xlsfixture.h"
 #include "../tests/registers/tst_cadpessoal_dados.h"
 #include "common/registertypes.h"
@@ -217,16 +218,28 @@ BENCHMARK_CAPTURE(BM_Validacao, xlsx, QStringLiteral("xlsx"))
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Leitura, xlsx, QStringLiteral("xlsx"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Contagem, xlsx, QStringLiteral("xlsx"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Leitura, xlsx, QStringLiteral("xlsx"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Contagem, xlsx, QStringLiteral("xlsx"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PisoXlsx)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Validacao, csv, QStringLiteral("csv"))
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Leitura, csv, QStringLiteral("csv"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Contagem, csv, QStringLiteral("csv"))->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Leitura, csv, QStringLiteral("csv"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Contagem, csv, QStringLiteral("csv"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PisoCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -27,7 +27,6 @@ std::string_view semPrefixo(std::string_view nome)
     return doisPontos == std::string_view::npos ? nome : nome.substr(doisPontos + 1);
 }
 
-
 void anexarUtf8(std::string &destino, char32_t c)
 {
     if (c < 0x80) {
@@ -202,8 +201,10 @@ bool VarreduraXml::lerDeclaracao()
         const std::size_t aspas = declaracao.find_first_of("\"'", atributo);
         if (atributo != std::string_view::npos && aspas != std::string_view::npos) {
             const std::size_t fim = declaracao.find(declaracao[aspas], aspas + 1);
-            const QByteArray nome =
-                QByteArrayView(declaracao.substr(aspas + 1, fim - aspas - 1)).toByteArray().trimmed().toLower();
+            const QByteArray nome = QByteArrayView(declaracao.substr(aspas + 1, fim - aspas - 1))
+                                        .toByteArray()
+                                        .trimmed()
+                                        .toLower();
             if (nome != "utf-8" && nome != "utf8") {
                 m_conversor.emplace(nome.constData());
                 if (!m_conversor->isValid())

@@ -75,9 +75,9 @@ private:
     std::string m_bruto; // the text as the part holds it, entities and all
     bool m_cortado = false;
     std::vector<Atributo> m_atributos;
-    std::deque<std::string> m_valores; // attribute values that held entities, decoded (stable)
-    std::vector<std::string> m_pilha;        // open elements, with their prefixes
-    std::vector<std::size_t> m_prefixos;     // the length of each one's prefix and colon
+    std::deque<std::string> m_valores;   // attribute values that held entities, decoded (stable)
+    std::vector<std::string> m_pilha;    // open elements, with their prefixes
+    std::vector<std::size_t> m_prefixos; // the length of each one's prefix and colon
     Evento m_eventoTag = Evento::Erro;
     std::size_t m_profundidade = 0;
     bool m_raiz = false;

@@ -157,7 +157,7 @@ void TstLeitorPlanilha::xmlDaPlanilha_data()
         << u"utf-8"_s << QList<QStringList>{{u"um\ndois"_s, u"52998224725"_s}};
     QTest::newRow("UTF-16")
         << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>José</t></is></c></row>"_s)
-                   .replace(u"UTF-8"_s, u"UTF-16"_s)
+               .replace(u"UTF-8"_s, u"UTF-16"_s)
         << u"utf-16"_s << QList<QStringList>{{u"José"_s, QString()}};
     QTest::newRow("a tag left open") << planilha(QString()).chopped(9) << u"utf-8"_s << QList<QStringList>();
     QTest::newRow("tags that do not match")
@@ -166,9 +166,9 @@ void TstLeitorPlanilha::xmlDaPlanilha_data()
         << planilha(u"<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a&nbsp;b</t></is></c></row>"_s)
         << u"utf-8"_s << QList<QStringList>();
     QTest::newRow("a document type declaration")
-        << planilha(QString()).replace(u"<worksheet "_s, u"<!DOCTYPE worksheet [<!ENTITY a \"b\">]><worksheet "_s)
-        << u"utf-8"_s
-        << QList<QStringList>();
+        << planilha(QString()).replace(u"<worksheet "_s,
+                                       u"<!DOCTYPE worksheet [<!ENTITY a \"b\">]><worksheet "_s)
+        << u"utf-8"_s << QList<QStringList>();
 }
 
 // The worksheet part as other programs may write it; a damaged one is refused, not half read.
