@@ -356,17 +356,7 @@ void Database::connectServer()
                                           ? error.text().trimmed()
                                           : error.databaseText().trimmed()));
     }
-    // Sums of amounts come back as numeric: exact text rather than a double.
-    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    execSql(db, QStringLiteral("SET client_min_messages = warning"));
-    // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) {
-        QSqlQuery setZone(db);
-        setZone.prepare(QStringLiteral("SELECT set_config('TimeZone', :zona, false)"));
-        setZone.bindValue(QStringLiteral(":zona"), QString::fromLatin1(zone));
-        setZone.exec(); // a zone the server does not know leaves the server's own
-    }
+    prepareServerSession(db);
 }
 
 std::unique_ptr<Database> Database::openServer(const DatabaseLocation &location)

@@ -4,9 +4,12 @@
 #include "db/sqlitefailure.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlResult>
+#include <QTimeZone>
 #include <sqlite3.h>
 
 namespace kelm
@@ -32,6 +35,70 @@ sqlite3 *handleOrNull(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Transactions open per PostgreSQL connection: an inner one is a savepoint, so a step that
+// runs its own transaction can also run inside a larger one (the creation of a database).
+QHash<QString, int> &postgresDepth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+// Server connections found lost (the server ended them, the network dropped): each is opened
+// again at its next statement outside a transaction.
+QMutex lostMutex;
+QSet<QString> &lostConnections()
+{
+    static QSet<QString> lost;
+    return lost;
+}
+
+bool isConnectionLoss(const QSqlError &error, const QString &state, const QString &detail,
+                      const QSqlDatabase &db)
+{
+    // The driver closes a connection it found broken.
+    if (db.isValid() && !db.isOpen())
+        return true;
+    // 08: connection exceptions; 57P01-57P03: the server ended the session (administrator,
+    // crash, shutdown).
+    if (state.startsWith(QStringLiteral("08")) || state.startsWith(QStringLiteral("57P0")) ||
+        error.type() == QSqlError::ConnectionError)
+        return true;
+    static const QStringList texts{QStringLiteral("server closed the connection"),
+                                   QStringLiteral("no connection to the server"),
+                                   QStringLiteral("terminating connection"),
+                                   QStringLiteral("connection to server was lost"),
+                                   QStringLiteral("could not receive data from server"),
+                                   QStringLiteral("could not send data to server")};
+    const QString all = detail + u' ' + error.driverText();
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return all.contains(text); });
+}
+
+// The connection opened again when it was found lost and no transaction of it is open: a
+// transaction cut short by the loss was rolled back by the server, and its remaining
+// statements must fail too rather than run on a new connection without it.
+const QSqlDatabase &reconnectIfLost(const QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    {
+        QMutexLocker locker(&lostMutex);
+        if (!lostConnections().contains(name) || postgresDepth().value(name) > 0)
+            return db;
+    }
+    QSqlDatabase again = db; // copies share the one connection
+    again.close();
+    if (!again.open())
+        throw DbError(
+            QStringLiteral("Erro no banco de dados: sem conexão com o servidor %1/%2 (%3). Tente novamente "
+                           "em instantes.")
+                .arg(db.hostName(), db.databaseName(), again.lastError().text().trimmed()));
+    {
+        QMutexLocker locker(&lostMutex);
+        lostConnections().remove(name);
+    }
+    prepareServerSession(again);
+    return db;
+}
+
 // A statement that writes (or BEGIN IMMEDIATE) must not start while a read is open.
 void checkBeforeExec(const QSqlDatabase &db, const QSqlQuery &query)
 {
@@ -50,11 +117,15 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
         detail = error.text().trimmed();
     const QString server = QStringLiteral("%1/%2").arg(db.hostName(), db.databaseName());
     logSqliteDetail(-1, state + u' ' + detail, server);
-    if (state.startsWith(QStringLiteral("08")) || error.type() == QSqlError::ConnectionError ||
-        detail.contains(QStringLiteral("server closed the connection")) ||
-        detail.contains(QStringLiteral("no connection to the server")))
-        return QStringLiteral("Erro no banco de dados: sem conexão com o servidor %1 (%2).")
-            .arg(server, detail);
+    if (isConnectionLoss(error, state, detail, db)) {
+        {
+            QMutexLocker locker(&lostMutex);
+            lostConnections().insert(db.connectionName());
+        }
+        return QStringLiteral("A conexão com o servidor do banco de dados %1 foi perdida. A operação não foi "
+                              "concluída e nada dela foi gravado; tente novamente (a conexão é refeita).")
+            .arg(server);
+    }
     if (state == QStringLiteral("28P01") || state == QStringLiteral("28000"))
         return QStringLiteral("Erro no banco de dados: o servidor %1 recusou o usuário ou a senha.")
             .arg(server);
@@ -135,7 +206,7 @@ QString numberedKeyOf(const QSqlDatabase &db, const QString &table)
 } // namespace
 
 SqlQuery::SqlQuery(const QSqlDatabase &db, const QString &sql)
-    : m_db(db)
+    : m_db(SqlDialect::isPostgres(db) ? reconnectIfLost(db) : db)
     , m_query(db)
     , m_sql(sql)
 {
@@ -197,6 +268,7 @@ QVariant SqlQuery::scalar()
 void execSql(const QSqlDatabase &db, const QString &sql)
 {
     if (SqlDialect::isPostgres(db)) {
+        reconnectIfLost(db);
         // PostgreSQL prepares only queries and row changes: DDL, SET and transaction control
         // run as they are (they take no parameters).
         QSqlQuery query(db);
@@ -214,14 +286,6 @@ void execSql(const QSqlDatabase &db, const QString &sql)
 
 namespace
 {
-
-// Transactions open per PostgreSQL connection: an inner one is a savepoint, so a step that
-// runs its own transaction can also run inside a larger one (the creation of a database).
-QHash<QString, int> &postgresDepth()
-{
-    static QHash<QString, int> depth;
-    return depth;
-}
 
 // One writer at a time on the whole database, as SQLite's BEGIN IMMEDIATE gives: the data
 // modules read, decide and write inside one transaction (next code, duplicate checks).
@@ -281,6 +345,22 @@ void Transaction::commit()
     m_open = false;
     if (m_savepoint >= 0)
         postgresDepth()[m_db.connectionName()] = m_savepoint;
+}
+
+void prepareServerSession(const QSqlDatabase &db)
+{
+    QSqlDatabase connection = db;
+    // Sums of amounts come back as numeric: exact text rather than a double.
+    connection.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    execSql(db, QStringLiteral("SET client_min_messages = warning"));
+    // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        QSqlQuery setZone(db);
+        setZone.prepare(QStringLiteral("SELECT set_config('TimeZone', :zona, false)"));
+        setZone.bindValue(QStringLiteral(":zona"), QString::fromLatin1(zone));
+        setZone.exec(); // a zone the server does not know leaves the server's own
+    }
 }
 
 } // namespace kelm

@@ -51,6 +51,10 @@ private:
 // Runs one statement without parameters.
 void execSql(const QSqlDatabase &db, const QString &sql);
 
+// A server connection's settings, after it is opened (and opened again after a loss: a lost
+// connection is reopened at its next statement outside a transaction).
+void prepareServerSession(const QSqlDatabase &db);
+
 // The Portuguese message for a failed statement on `db` (locked, no permission, damaged,
 // disk full, ...). SQLite's own English text goes to the log only.
 QString describeSqlError(const QSqlError &error, const QSqlDatabase &db = QSqlDatabase());
