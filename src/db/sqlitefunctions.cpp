@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kelm
@@ -17,8 +18,24 @@ QString fold(const QString &text)
     return text.toCaseFolded();
 }
 
+// Plain ASCII text (nearly every name and code) compares byte by byte, letters folded to
+// lower case as toCaseFolded() does, without building two texts per comparison; sorting a
+// large list calls this for every pair. Anything else goes through the folded texts.
 int compareCI(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
+    const auto *bytesA = static_cast<const unsigned char *>(a);
+    const auto *bytesB = static_cast<const unsigned char *>(b);
+    const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+    const int common = std::min(lengthA, lengthB);
+    int i = 0;
+    for (; i < common && bytesA[i] < 0x80 && bytesB[i] < 0x80; ++i) {
+        if (const int difference = folded(bytesA[i]) - folded(bytesB[i]); difference != 0)
+            return difference;
+    }
+    // Folding maps each character to one, so when one text is an ASCII start of the other,
+    // the shorter sorts first.
+    if (i == common)
+        return lengthA - lengthB;
     const QString left = QString::fromUtf8(static_cast<const char *>(a), lengthA);
     const QString right = QString::fromUtf8(static_cast<const char *>(b), lengthB);
     return QString::compare(fold(left), fold(right), Qt::CaseSensitive);

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void likeIgnoresCase();
     void sqlComparisonsIgnoreLatin1Case_data();
     void sqlComparisonsIgnoreLatin1Case();
+    void collationOrdersFoldedText_data();
+    void collationOrdersFoldedText();
 };
 
 void TestSqliteFunctions::likeIgnoresCase_data()
@@ -71,6 +73,42 @@ void TestSqliteFunctions::sqlComparisonsIgnoreLatin1Case()
             .scalar()
             .toInt();
     QCOMPARE(found, count);
+}
+
+// KELM_CI orders by the case-folded texts, code unit by code unit: 'A' folds to 'a', after
+// '[' and '_'; an accented letter sorts after every plain one.
+void TestSqliteFunctions::collationOrdersFoldedText_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("ordem"); // -1: a first, 0: equal, 1: b first
+    QTest::newRow("case ignored") << QStringLiteral("ABC") << QStringLiteral("abc") << 0;
+    QTest::newRow("letter decides") << QStringLiteral("abc") << QStringLiteral("ABD") << -1;
+    QTest::newRow("folded, not as typed") << QStringLiteral("Zeta") << QStringLiteral("alfa") << 1;
+    QTest::newRow("capital after bracket") << QStringLiteral("A") << QStringLiteral("[") << 1;
+    QTest::newRow("shorter start first") << QStringLiteral("ANA") << QStringLiteral("ana maria") << -1;
+    QTest::newRow("ascii start of accented") << QStringLiteral("JOS") << QStringLiteral("josé") << -1;
+    QTest::newRow("accented case ignored") << QStringLiteral("JOSÉ") << QStringLiteral("josé") << 0;
+    QTest::newRow("accent after plain") << QStringLiteral("JOSE") << QStringLiteral("JOSÉ") << -1;
+    QTest::newRow("accented first letter") << QStringLiteral("ÉDSON") << QStringLiteral("zé") << 1;
+}
+
+void TestSqliteFunctions::collationOrdersFoldedText()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, ordem);
+    test::TempDataFolder folder;
+    auto dm = folder.createDatabase();
+    const int menor = SqlQuery(dm->connection(), QStringLiteral("SELECT (:a COLLATE KELM_CI) < :b"))
+                          .bind({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}})
+                          .scalar()
+                          .toInt();
+    const int igual = SqlQuery(dm->connection(), QStringLiteral("SELECT (:a COLLATE KELM_CI) = :b"))
+                          .bind({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}})
+                          .scalar()
+                          .toInt();
+    QCOMPARE(igual != 0 ? 0 : (menor != 0 ? -1 : 1), ordem);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteFunctions)
