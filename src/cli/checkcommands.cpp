@@ -25,6 +25,13 @@ bool isDigits(const QString &text, int length)
     return text.size() == length && onlyDigits.match(text).hasMatch();
 }
 
+// A CNPJ since July 2026: twelve digits or capital letters, then two check digits.
+bool isCnpjShape(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Z]{12}[0-9]{2}$"));
+    return shape.match(text).hasMatch();
+}
+
 } // namespace
 
 int runCheck(const Context &context)
@@ -44,7 +51,10 @@ int runCheck(const Context &context)
         return BadInput;
     }
     const QString kind = positional.at(0).toLower();
-    const QString value = withoutPunctuation(positional.at(1));
+    QString value = withoutPunctuation(positional.at(1));
+    // Lower case is read as upper case, as the payer window does.
+    if (kind == QStringLiteral("cnpj"))
+        value = value.toUpper();
     struct Kind {
         QString label;
         int length;
@@ -60,7 +70,13 @@ int runCheck(const Context &context)
         printErr(QStringLiteral("Tipo desconhecido: %1 (use cpf, cnpj ou pis).").arg(positional.at(0)));
         return BadInput;
     }
-    if (!isDigits(value, expected.length)) {
+    if (kind == QStringLiteral("cnpj") && !isCnpjShape(value)) {
+        printErr(QStringLiteral("CNPJ malformado: \"%1\" deve ter 14 caracteres: 12 letras ou dígitos e "
+                                "2 dígitos verificadores.")
+                     .arg(positional.at(1)));
+        return BadInput;
+    }
+    if (kind != QStringLiteral("cnpj") && !isDigits(value, expected.length)) {
         printErr(QStringLiteral("%1 malformado: \"%2\" deve ter %3 dígitos.")
                      .arg(expected.label, positional.at(1))
                      .arg(expected.length));

@@ -135,7 +135,9 @@ QString TdmPagador::bancoAoSair(const QString &banco)
 
 QString TdmPagador::cnpjFormatado(const QString &digitos)
 {
-    static const QRegularExpression plain(QStringLiteral("^(\\d{2})(\\d{3})(\\d{3})(\\d{4})(\\d{2})$"));
+    // Letters may stand among the first twelve since July 2026; the check digits stay digits.
+    static const QRegularExpression plain(
+        QStringLiteral("^([0-9A-Z]{2})([0-9A-Z]{3})([0-9A-Z]{3})([0-9A-Z]{4})(\\d{2})$"));
     const auto match = plain.match(digitos);
     if (!match.hasMatch())
         return digitos;
@@ -146,7 +148,7 @@ QString TdmPagador::cnpjFormatado(const QString &digitos)
 std::optional<FieldError> TdmPagador::verificar(Pagador &p) const
 {
     using namespace CampoPagador;
-    if (SoNumerosEVirgula(p.cnpj).isEmpty())
+    if (cnpjSemPontuacao(p.cnpj).isEmpty())
         return FieldError{Cnpj, QStringLiteral("Você deve digitar um CNPJ.")};
     if (!cnpjValido(p.cnpj))
         return FieldError{Cnpj, QStringLiteral("CNPJ inválido.")};
@@ -187,7 +189,7 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
         return error;
     if (auto error = verificar(p))
         return error;
-    p.cnpj = digitos(p.cnpj);
+    p.cnpj = cnpjSemPontuacao(p.cnpj);
     p.cep = digitos(p.cep);
     if (auto error = verificarTamanhos(p))
         return error;

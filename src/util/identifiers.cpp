@@ -1,7 +1,6 @@
 #include "util/identifiers.h"
 
 #include "util/conversionerror.h"
-#include "util/text.h"
 
 #include <span>
 #include <vector>
@@ -29,6 +28,29 @@ std::vector<int> leadingDigits(const QString &text, int count)
 }
 
 // 11 minus the remainder of the weighted sum by 11; 10 and 11 become 0.
+// The first `count` characters of a CNPJ base: digits and, since July 2026, capital
+// letters too, each worth its character code minus 48 ('0' is 0, 'A' is 17, 'Z' is 42).
+std::vector<int> leadingCnpjValues(const QString &text, int count)
+{
+    const QString slice = text.left(count);
+    if (slice.size() < count)
+        throw ConversionError(slice);
+    std::vector<int> values;
+    values.reserve(count);
+    for (const QChar c : slice) {
+        const char16_t u = c.unicode();
+        if (!(u >= u'0' && u <= u'9') && !(u >= u'A' && u <= u'Z'))
+            throw ConversionError(slice);
+        values.push_back(u - u'0');
+    }
+    return values;
+}
+
+bool isCheckDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 int mod11Digit(std::span<const int> digits, std::span<const int> weights)
 {
     int sum = 0;
@@ -58,7 +80,7 @@ QString DigitosCPF(const QString &text)
 
 QString DigitosCNPJ(const QString &text)
 {
-    std::vector<int> digits = leadingDigits(text, 12);
+    std::vector<int> digits = leadingCnpjValues(text, 12);
     static constexpr int weights1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     static constexpr int weights2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     const int dv1 = mod11Digit(digits, weights1);
@@ -91,14 +113,28 @@ QString mensagemCPFMalformado(const QString &cpf)
            QStringLiteral("VERIFIQUE SE O CPF ESTÁ CORRETO!");
 }
 
+QString cnpjSemPontuacao(const QString &cnpj)
+{
+    QString result = cnpj.toUpper();
+    result.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return !(u >= u'0' && u <= u'9') && !(u >= u'A' && u <= u'Z') && u != u',';
+    });
+    return result;
+}
+
 bool ValidaCNPJ(const QString &cnpj)
 {
-    const QString cleaned = SoNumerosEVirgula(cnpj);
+    const QString cleaned = cnpjSemPontuacao(cnpj);
     if (cleaned.size() < 14)
         return false;
-    // Reading all 14 makes a comma among the check digits fail as well.
-    const std::vector<int> given = leadingDigits(cleaned, 14);
-    return DigitosCNPJ(cleaned) == twoDigits(given[12], given[13]);
+    // A comma among the fourteen cannot be read by the check digits: malformed, as before.
+    if (cleaned.left(14).contains(u','))
+        throw ConversionError(cleaned.left(14));
+    // The check digits stay numeric; a letter there is simply a wrong digit.
+    if (!isCheckDigit(cleaned.at(12)) || !isCheckDigit(cleaned.at(13)))
+        return false;
+    return DigitosCNPJ(cleaned) == cleaned.mid(12, 2);
 }
 
 Veredito verificaPIS(const QString &pis)

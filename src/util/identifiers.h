@@ -16,10 +16,16 @@ enum class Veredito { Valido, Invalido, Malformado };
 // simply invalid. All-equal digits are not refused.
 Veredito verificaCPF(const QString &cpf);
 
-// CNPJ in any punctuation. True when digits 13 and 14 of the cleaned text are
-// the check digits of digits 1 to 12; fewer than 14 characters after cleaning
-// is not valid. Throws ConversionError for a comma among the first 14.
+// CNPJ in any punctuation, its first twelve characters digits or letters (the
+// alphanumeric CNPJ issued from July 2026; lower case is read as upper case). True
+// when characters 13 and 14 of the cleaned text are the check digits of characters
+// 1 to 12; fewer than 14 characters after cleaning is not valid. Throws
+// ConversionError for a comma among the first 14.
 bool ValidaCNPJ(const QString &cnpj);
+
+// A CNPJ as stored and checked: upper case, only digits, letters A-Z and commas
+// kept (a comma stays so that the check can refuse it).
+QString cnpjSemPontuacao(const QString &cnpj);
 
 // PIS/PASEP/NIT as exactly 11 characters (not cleaned). Any other length is
 // invalid; a non-digit character is malformed.
@@ -31,7 +37,8 @@ QString mensagemPISMalformado(const QString &pis);
 
 // Check digits from the leading digits of `text` (9 for the CPF, 12 for the
 // CNPJ, 10 for the PIS); characters beyond those are ignored. Throw
-// ConversionError when one of those characters is missing or not a digit.
+// ConversionError when one of those characters is missing or not a digit (for the
+// CNPJ, not a digit or a capital letter A-Z).
 QString DigitosCPF(const QString &text);
 QString DigitosCNPJ(const QString &text);
 QString DigitoPIS(const QString &text);

@@ -112,7 +112,17 @@ void TestCli::check_data()
     row("cnpj invalid", QStringLiteral("cnpj"), QStringLiteral("11222333000182"), 1,
         QStringLiteral("CNPJ inválido."));
     row("cnpj comma", QStringLiteral("cnpj"), QStringLiteral("7628193500,268"), 2,
-        QStringLiteral("CNPJ malformado: \"7628193500,268\" deve ter 14 dígitos."));
+        QStringLiteral("CNPJ malformado: \"7628193500,268\" deve ter 14 caracteres: 12 letras ou dígitos e 2 "
+                       "dígitos verificadores."));
+    row("cnpj alphanumeric", QStringLiteral("cnpj"), QStringLiteral("12.ABC.345/01DE-35"), 0,
+        QStringLiteral("CNPJ válido."));
+    row("cnpj alphanumeric lower case", QStringLiteral("cnpj"), QStringLiteral("12abc34501de35"), 0,
+        QStringLiteral("CNPJ válido."));
+    row("cnpj alphanumeric wrong digit", QStringLiteral("cnpj"), QStringLiteral("12ABC34501DE36"), 1,
+        QStringLiteral("CNPJ inválido."));
+    row("cnpj letter as check digit", QStringLiteral("cnpj"), QStringLiteral("12ABC34501DE3A"), 2,
+        QStringLiteral("CNPJ malformado: \"12ABC34501DE3A\" deve ter 14 caracteres: 12 letras ou dígitos "
+                       "e 2 dígitos verificadores."));
     row("pis valid", QStringLiteral("pis"), QStringLiteral("12345678900"), 0,
         QStringLiteral("PIS/PASEP/NIT válido."));
     row("pis invalid", QStringLiteral("pis"), QStringLiteral("12345678901"), 1,

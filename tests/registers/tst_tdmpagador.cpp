@@ -327,6 +327,8 @@ void TstTdmPagador::cnpjFormatado_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("14 digits") << "11222333000181"
                                << "11.222.333/0001-81";
+    QTest::newRow("letters among the first twelve") << "12ABC34501DE35"
+                                                    << "12.ABC.345/01DE-35";
     QTest::newRow("other text as it is") << "1122233300018"
                                          << "1122233300018";
     QTest::newRow("empty") << ""

@@ -105,6 +105,24 @@ void TstIdentifiers::validaCNPJ_data()
     QTest::newRow("digits beyond 14 ignored") << u"112223330001815"_s << true;
     QTest::newRow("comma beyond 14 ignored") << u"11222333000181,5"_s << true;
     QTest::newRow("short text with a comma") << u"1,2"_s << false;
+    // Letters among the first twelve (CNPJ issued from July 2026), worked by hand with each
+    // character worth its code minus 48 (A = 17, ..., Z = 42). For 12ABC34501DE:
+    //   values   1  2 17 18 19  3  4  5  0  1 20 21
+    //   weights  5  4  3  2  9  8  7  6  5  4  3  2
+    //   sum 5+8+51+36+171+24+28+30+0+4+60+42 = 459; 459 mod 11 = 8; 11-8 = 3
+    //   with 3 appended, weights 6 5 4 3 2 9 8 7 6 5 4 3 2:
+    //   sum 6+10+68+54+38+27+32+35+0+5+80+63+6 = 424; 424 mod 11 = 6; 11-6 = 5  -> 35
+    QTest::newRow("alphanumeric 12.ABC.345/01DE-35") << u"12.ABC.345/01DE-35"_s << true;
+    QTest::newRow("alphanumeric unpunctuated") << u"12ABC34501DE35"_s << true;
+    QTest::newRow("alphanumeric in lower case") << u"12.abc.345/01de-35"_s << true;
+    QTest::newRow("alphanumeric wrong second digit") << u"12.ABC.345/01DE-36"_s << false;
+    QTest::newRow("alphanumeric wrong first digit") << u"12.ABC.345/01DE-45"_s << false;
+    // ABCDEFGHIJKL: 1290 mod 11 = 3 -> 8; then 1408 mod 11 = 0 -> 11 -> 0.
+    QTest::newRow("letters only") << u"AB.CDE.FGH/IJKL-80"_s << true;
+    // ZZZZZZZZZZZZ: 42 * 58 = 2436, mod 11 = 5 -> 6; then 42 * 62 + 6 * 2 = 2616, mod 11 = 9 -> 2.
+    QTest::newRow("all Z") << u"ZZ.ZZZ.ZZZ/ZZZZ-62"_s << true;
+    QTest::newRow("letter as a check digit") << u"12.ABC.345/01DE-3A"_s << false;
+    QTest::newRow("same digits, letter swapped") << u"12.ABD.345/01DE-35"_s << false;
 }
 
 void TstIdentifiers::validaCNPJ()
@@ -174,6 +192,9 @@ void TstIdentifiers::checkDigits_data()
     QTest::newRow("cpf ignores the rest") << u"CPF"_s << u"11144477735"_s << u"35"_s;
     QTest::newRow("cnpj") << u"CNPJ"_s << u"112223330001"_s << u"81"_s;
     QTest::newRow("cnpj sequence") << u"CNPJ"_s << u"123456789012"_s << u"30"_s;
+    QTest::newRow("cnpj alphanumeric") << u"CNPJ"_s << u"12ABC34501DE"_s << u"35"_s;
+    // 00000000000A: 17*2 = 34, mod 11 = 1 -> 10 -> 0; then 17*3 + 0*2 = 51, mod 11 = 7 -> 4.
+    QTest::newRow("cnpj one letter") << u"CNPJ"_s << u"00000000000A"_s << u"04"_s;
     QTest::newRow("pis") << u"PIS"_s << u"1205641254"_s << u"5"_s;
 }
 
@@ -197,6 +218,8 @@ void TstIdentifiers::checkDigits_notDigits_data()
     QTest::newRow("cpf short") << u"CPF"_s << u"12345678"_s;
     QTest::newRow("cpf letter") << u"CPF"_s << u"12345678a"_s;
     QTest::newRow("cnpj comma") << u"CNPJ"_s << u"11222333000,"_s;
+    QTest::newRow("cnpj lower-case letter") << u"CNPJ"_s << u"12abc34501de"_s;
+    QTest::newRow("cnpj accented letter") << u"CNPJ"_s << u"12ÁBC34501DE"_s;
     QTest::newRow("pis short") << u"PIS"_s << u"123456789"_s;
 }
 

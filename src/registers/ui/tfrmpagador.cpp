@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "registers/estados.h"
 #include "session/tdmprincipal.h"
+#include "util/identifiers.h"
 #include "util/text.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
@@ -55,8 +56,9 @@ QWidget *TfrmPagador::buildEditor()
     auto *identificacao = new QGroupBox(QStringLiteral("Identificação"), editor);
     auto *formIdent = new QFormLayout(identificacao);
     m_cnpj = addField(formIdent, CampoPagador::Cnpj);
-    // Digits not required, so a partly typed CNPJ reaches the check instead of vanishing.
-    m_cnpj->setInputMask(QStringLiteral("00.000.000/0000-00;_"));
+    // Characters not required, so a partly typed CNPJ reaches the check instead of vanishing.
+    // The first twelve may be letters (CNPJ issued from July 2026), upper-cased as typed.
+    m_cnpj->setInputMask(QStringLiteral(">nn.nnn.nnn/nnnn-00;_"));
     setHint(m_cnpj, QStringLiteral("CNPJ do pagador."));
     m_cnpj->installEventFilter(this);
     connect(m_cnpj, &QLineEdit::textEdited, this, [this] { m_cnpjAlterado = true; });
@@ -205,7 +207,7 @@ void TfrmPagador::verificarCnpjAoSair()
 {
     if (!m_cnpjAlterado || !editPageShown() || state() == State::Browse || m_cnpj->hasFocus())
         return;
-    if (SoNumerosEVirgula(m_cnpj->text()).isEmpty() || TdmPagador::cnpjValido(m_cnpj->text())) {
+    if (cnpjSemPontuacao(m_cnpj->text()).isEmpty() || TdmPagador::cnpjValido(m_cnpj->text())) {
         m_cnpjAlterado = false;
         return;
     }

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void listShowsThePayers();
     void adicionarStartsAtBanerj();
     void newPayerIsStoredCleaned();
+    void alphanumericCnpjTypedInLowerCase();
     void refusedSaveKeepsTheInput_data();
     void refusedSaveKeepsTheInput();
     void cnpjCheckedOnLeaving_data();
@@ -188,6 +189,18 @@ void TestPagadorWindow::newPayerIsStoredCleaned()
     QCOMPARE(list()->item(1, 0)->text(), QStringLiteral("04.252.011/0001-10"));
 }
 
+void TestPagadorWindow::alphanumericCnpjTypedInLowerCase()
+{
+    fillValidPayer();
+    replace(Cnpj, QStringLiteral("12abc34501de35"));
+    QCOMPARE(field(Cnpj)->text(), QStringLiteral("12.ABC.345/01DE-35"));
+    click(QStringLiteral("Salvar"));
+
+    QCOMPARE(m_ui.messages, Messages());
+    QVERIFY(storedPayers(*m_dm).last().startsWith(QStringLiteral("12ABC34501DE35 | SEGUNDO PAGADOR")));
+    QCOMPARE(list()->item(1, 0)->text(), QStringLiteral("12.ABC.345/01DE-35"));
+}
+
 void TestPagadorWindow::refusedSaveKeepsTheInput_data()
 {
     QTest::addColumn<QString>("caption");
@@ -195,6 +208,8 @@ void TestPagadorWindow::refusedSaveKeepsTheInput_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::newRow("CNPJ with a wrong check digit") << Cnpj << "04252011000111" << cnpjInvalido << Cnpj;
+    QTest::newRow("alphanumeric CNPJ with a wrong check digit")
+        << Cnpj << "12ABC34501DE36" << cnpjInvalido << Cnpj;
     QTest::newRow("empty name") << Nome << ""
                                 << "Você precisa digitar o Nome do Pagador." << Nome;
     QTest::newRow("empty city") << Cidade << ""
