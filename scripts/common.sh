@@ -8,6 +8,7 @@ KELM_PACKAGES=(
     libfreexl-dev libzip-dev nettle-dev unixodbc-dev odbc-postgresql tdsodbc poppler-utils xvfb xauth
     fonts-dejavu-core fonts-liberation python3-xlwt python3-openpyxl libsqlite3-dev sqlite3 postgresql postgresql-client cmake ninja-build g++ pkg-config
     libbenchmark-dev time mdbtools-dev mdbtools clang libclang-rt-14-dev libfuzzer-14-dev
+    libxlsxwriter-dev
     dpkg-dev lintian help2man librsvg2-bin desktop-file-utils appstream python3-markdown
 )
 

@@ -3,12 +3,14 @@
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "reports/reportexport.h"
 #include "reports/reportregistry.h"
 #include "reports/reportrenderer.h"
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace kelm::cli
@@ -18,6 +20,8 @@ namespace
 {
 
 const QString PdfOption = QStringLiteral("pdf");
+const QString XlsxOption = QStringLiteral("xlsx");
+const QString CsvOption = QStringLiteral("csv");
 
 QString reportList()
 {
@@ -29,8 +33,10 @@ QString reportList()
 
 QString description()
 {
-    return QStringLiteral("Gera um relatório em PDF, com os mesmos dados da visualização no KELM.\n"
-                          "Uso: kelm-cli report NOME --user ID --pdf ARQUIVO [opções do relatório]\n\n"
+    return QStringLiteral("Gera um relatório em PDF, com os mesmos dados da visualização no KELM, ou suas "
+                          "linhas numa planilha (.xlsx ou .csv).\n"
+                          "Uso: kelm-cli report NOME --user ID --pdf ARQUIVO [opções do relatório]\n"
+                          "     kelm-cli report NOME --user ID --xlsx ARQUIVO | --csv ARQUIVO [opções]\n\n"
                           "Relatórios:\n") +
            reportList();
 }
@@ -81,6 +87,12 @@ int runReport(const Context &context)
     parser.addPositionalArgument(QStringLiteral("NOME"),
                                  QStringLiteral("o relatório a gerar (lista abaixo)"));
     parser.addOption({PdfOption, QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("ARQUIVO")});
+    parser.addOption({XlsxOption, QStringLiteral("Planilha .xlsx a gravar com as linhas do relatório."),
+                      QStringLiteral("ARQUIVO")});
+    parser.addOption(
+        {CsvOption,
+         QStringLiteral("Arquivo .csv (separado por ;, UTF-8) a gravar com as linhas do relatório."),
+         QStringLiteral("ARQUIVO")});
     addAuthenticationOptions(parser);
     addReportOptions(parser);
     int exitCode = Ok;
@@ -103,9 +115,23 @@ int runReport(const Context &context)
     const auto arguments = argumentsFor(*definition, parser);
     if (!arguments)
         return BadInput;
-    const QString file = parser.value(PdfOption);
+    QString format;
+    for (const QString &option : {PdfOption, XlsxOption, CsvOption})
+        if (parser.isSet(option)) {
+            if (!format.isEmpty()) {
+                printErr(QStringLiteral("Use apenas uma das opções --pdf, --xlsx e --csv."));
+                return BadInput;
+            }
+            format = option;
+        }
+    const QString file = format.isEmpty() ? QString() : parser.value(format);
     if (file.isEmpty()) {
-        printErr(QStringLiteral("Informe o arquivo a gravar com --pdf ARQUIVO."));
+        printErr(QStringLiteral("Informe o arquivo a gravar com --pdf ARQUIVO (ou --xlsx / --csv ARQUIVO)."));
+        return BadInput;
+    }
+    // The spreadsheet's kind follows the option, so the name must carry the matching suffix.
+    if (format != PdfOption && !file.endsWith(u'.' + format, Qt::CaseInsensitive)) {
+        printErr(QStringLiteral("O arquivo de --%1 deve terminar em .%1.").arg(format));
         return BadInput;
     }
 
@@ -117,11 +143,20 @@ int runReport(const Context &context)
         CliInteraction ui;
         if (definition->access && !checkAccess(session->accessLevel, *definition->access, ui))
             return Refused;
-        const int pages = renderToPdf(definition->build(dm, *arguments), file);
-        printOut(QStringLiteral("Relatório gravado em %1 (%2 %3).")
-                     .arg(QDir::toNativeSeparators(file))
-                     .arg(pages)
-                     .arg(pages == 1 ? QStringLiteral("página") : QStringLiteral("páginas")));
+        const Report report = definition->build(dm, *arguments);
+        if (format == PdfOption) {
+            const int pages = renderToPdf(report, file);
+            printOut(QStringLiteral("Relatório gravado em %1 (%2 %3).")
+                         .arg(QDir::toNativeSeparators(file))
+                         .arg(pages)
+                         .arg(pages == 1 ? QStringLiteral("página") : QStringLiteral("páginas")));
+        } else {
+            const int rows = exportReport(report, file);
+            printOut(QStringLiteral("Planilha gravada em %1 (%2 %3).")
+                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()))
+                         .arg(rows)
+                         .arg(rows == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")));
+        }
     } catch (const ReportInputError &error) {
         printErr(error.message());
         return BadInput;

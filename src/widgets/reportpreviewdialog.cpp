@@ -1,5 +1,6 @@
 #include "widgets/reportpreviewdialog.h"
 
+#include "reports/reportexport.h"
 #include "reports/reportrenderer.h"
 #include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -34,9 +36,11 @@ QString suggestedFileName(const Report &report)
 
 } // namespace
 
-ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent)
+ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent, Interaction *ui)
     : QDialog(parent)
     , m_report(report)
+    , m_ownUi(ui ? nullptr : std::make_unique<WidgetInteraction>(this))
+    , m_ui(ui ? ui : m_ownUi.get())
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowTitle(report.title);
@@ -89,6 +93,8 @@ ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent)
         ->setShortcut(QKeySequence::Print);
     add(QStringLiteral("Salvar PDF..."), QStyle::SP_DialogSaveButton, &ReportPreviewDialog::savePdf)
         ->setShortcut(QKeySequence::Save);
+    addThemed(QStringLiteral("Exportar planilha..."), QStringLiteral("x-office-spreadsheet"),
+              &ReportPreviewDialog::exportSpreadsheet);
     toolBar->addSeparator();
     add(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, &QDialog::accept);
 
@@ -126,6 +132,26 @@ void ReportPreviewDialog::savePdf()
         file += QStringLiteral(".pdf");
     WidgetInteraction ui(this);
     guarded(ui, [&] { renderToPdf(m_report, file); });
+}
+
+void ReportPreviewDialog::exportSpreadsheet()
+{
+    QString proposed = suggestedFileName(m_report);
+    proposed.chop(4);
+    QString file =
+        m_ui->chooseSaveFile(QStringLiteral("Exportar planilha"), proposed + QStringLiteral(".xlsx"),
+                             QStringLiteral("Planilha do Excel (*.xlsx);;Texto separado por ; (*.csv)"));
+    if (file.isEmpty())
+        return;
+    if (!isSpreadsheetFileName(file))
+        file += QStringLiteral(".xlsx");
+    guarded(*m_ui, [&] {
+        const int rows = exportReport(m_report, file);
+        m_ui->information(QStringLiteral("Planilha gravada em %1 (%2 %3).")
+                              .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()))
+                              .arg(rows)
+                              .arg(rows == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")));
+    });
 }
 
 void ReportPreviewDialog::showPagePosition()

@@ -13,17 +13,23 @@ class QSpinBox;
 namespace kelm
 {
 
+class Interaction;
+
 // The preview every report opens in: its pages, zoom, page navigation, printing through the
-// print dialog and saving as PDF.
+// print dialog, saving as PDF and exporting the report's rows to a spreadsheet.
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit ReportPreviewDialog(const Report &report, QWidget *parent = nullptr);
+    // `ui` asks for file names and says what happened; by default the dialog's own boxes.
+    explicit ReportPreviewDialog(const Report &report, QWidget *parent = nullptr, Interaction *ui = nullptr);
     ~ReportPreviewDialog() override;
 
     QPrintPreviewWidget *previewWidget() const { return m_preview; }
+
+    // "Exportar planilha...": the rows in .xlsx or .csv, as chosen.
+    void exportSpreadsheet();
 
 private:
     void paintPages(QPrinter *printer);
@@ -32,6 +38,8 @@ private:
     void showPagePosition();
 
     Report m_report;
+    std::unique_ptr<Interaction> m_ownUi;
+    Interaction *m_ui = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QPrintPreviewWidget *m_preview = nullptr;
     QSpinBox *m_page = nullptr;

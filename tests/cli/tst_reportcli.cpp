@@ -6,6 +6,7 @@
 #include "pessoabuilder.h"
 #include "session/login.h"
 #include "util/passwordcipher.h"
+#include "workbookrows.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +52,26 @@ void prepare(const test::TempDataFolder &folder)
     dm->RegistraEvento(QStringLiteral("Sistema Inicializado;"), QStringLiteral("ADMINISTRADOR"));
 }
 
+// prepare(), then one closed sheet paid in March 2010 with one item, and a project with no sheet.
+void prepareSheet(const test::TempDataFolder &folder)
+{
+    prepare(folder);
+    TdmPrincipal dm(Database::open(folder.location()));
+    const QSqlDatabase db = dm.connection();
+    test::PessoaBuilder(QStringLiteral("52998224725"))
+        .nome(QStringLiteral("ANA LIMA"))
+        .tipo(QStringLiteral("AUTÔNOMO"))
+        .insert(db);
+    execSql(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, periodo_folha, "
+                               "dtPagDef, dtprevpag_folha) VALUES (42, 'MARÇO', 1, 'MARÇO/2010', "
+                               "'2010-03-10 00:00:00', '2010-03-10 00:00:00')"));
+    execSql(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                               "salbruto_itemfolha, salliq_itemfolha) VALUES (42, '52998224725', "
+                               "'AUTÔNOMO', 15000000, 15000000)"));
+    execSql(db,
+            QStringLiteral("INSERT INTO tbl_projeto (cod_projeto, nome_projeto) VALUES (7, 'SEM FOLHAS')"));
+}
+
 QStringList auditEvents(const QString &file)
 {
     TdmPrincipal dm(Database::open(file));
@@ -75,6 +96,10 @@ private Q_SLOTS:
     void helpListsReports();
     void yearReports_data();
     void yearReports();
+    void spreadsheetExport_data();
+    void spreadsheetExport();
+    void spreadsheetExportRefusals_data();
+    void spreadsheetExportRefusals();
 };
 
 void TestReportCli::writesPdfOfAuthenticatedAdministrator()
@@ -224,25 +249,7 @@ void TestReportCli::yearReports()
     QFETCH(QString, expected);
 
     test::TempDataFolder folder;
-    prepare(folder);
-    {
-        // One closed sheet paid in March 2010 with one item, and a project with no sheet.
-        TdmPrincipal dm(Database::open(folder.location()));
-        const QSqlDatabase db = dm.connection();
-        test::PessoaBuilder(QStringLiteral("52998224725"))
-            .nome(QStringLiteral("ANA LIMA"))
-            .tipo(QStringLiteral("AUTÔNOMO"))
-            .insert(db);
-        execSql(db,
-                QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, periodo_folha, "
-                               "dtPagDef, dtprevpag_folha) VALUES (42, 'MARÇO', 1, 'MARÇO/2010', "
-                               "'2010-03-10 00:00:00', '2010-03-10 00:00:00')"));
-        execSql(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
-                                   "salbruto_itemfolha, salliq_itemfolha) VALUES (42, '52998224725', "
-                                   "'AUTÔNOMO', 15000000, 15000000)"));
-        execSql(db, QStringLiteral(
-                        "INSERT INTO tbl_projeto (cod_projeto, nome_projeto) VALUES (7, 'SEM FOLHAS')"));
-    }
+    prepareSheet(folder);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("relatório.pdf"));
     const Run run = runCli(folder.path(),
@@ -259,6 +266,84 @@ void TestReportCli::yearReports()
     const QString text = test::squeezed(test::pdfPages(pdf).join(QString()));
     QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("1.500,00")), qPrintable(text));
+}
+
+void TestReportCli::spreadsheetExport_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx") << QStringLiteral("--xlsx") << QStringLiteral("pagamentos.xlsx");
+    QTest::newRow("csv") << QStringLiteral("--csv") << QStringLiteral("pagamentos.csv");
+}
+
+// The payments of a CPF: the month heading, then the detail line under its column headings.
+void TestReportCli::spreadsheetExport()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, fileName);
+
+    test::TempDataFolder folder;
+    prepareSheet(folder);
+    QTemporaryDir out;
+    const QString file = out.filePath(fileName);
+    const Run run =
+        runCli(folder.path(),
+               {QStringLiteral("report"), QStringLiteral("pagamentos-cpf"), QStringLiteral("--cpf"),
+                QStringLiteral("52998224725"), QStringLiteral("--ano"), QStringLiteral("2010"),
+                QStringLiteral("--user"), QStringLiteral("administrador"), option, file},
+               QStringLiteral("segredo1"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), QStringLiteral("Planilha gravada em %1 (1 linha).").arg(file));
+
+    if (option == QStringLiteral("--xlsx")) {
+        QCOMPARE(
+            test::workbookRows(file),
+            (QStringList{QStringLiteral("s:Mês\ts:Cod. Folha\ts:Data Pgto.\ts:Bruto\ts:Pensão\ts:INSS\t"
+                                        "s:IR Retido\ts:Outros Desc.\ts:Líquido"),
+                         QStringLiteral("s:março\ts:FL-00042\td:2010-03-10\tn:1500.0\t\t\t\t\tn:1500.0")}));
+        return;
+    }
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(),
+             QByteArray("\xEF\xBB\xBF") +
+                 QStringLiteral("Mês;Cod. Folha;Data Pgto.;Bruto;Pensão;INSS;IR Retido;Outros Desc.;"
+                                "Líquido\r\n"
+                                "março;FL-00042;10/03/2010;1500,00;;;;;1500,00\r\n")
+                     .toUtf8());
+}
+
+void TestReportCli::spreadsheetExportRefusals_data()
+{
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two outputs") << QStringList{QStringLiteral("--pdf"), QStringLiteral("a.pdf"),
+                                                QStringLiteral("--csv"), QStringLiteral("a.csv")}
+                                 << QStringLiteral("Use apenas uma das opções --pdf, --xlsx e --csv.");
+    QTest::newRow("suffix of another kind") << QStringList{QStringLiteral("--xlsx"), QStringLiteral("a.csv")}
+                                            << QStringLiteral("O arquivo de --xlsx deve terminar em .xlsx.");
+    QTest::newRow("no output") << QStringList{}
+                               << QStringLiteral(
+                                      "Informe o arquivo a gravar com --pdf ARQUIVO (ou --xlsx / --csv "
+                                      "ARQUIVO).");
+}
+
+void TestReportCli::spreadsheetExportRefusals()
+{
+    QFETCH(QStringList, output);
+    QFETCH(QString, message);
+
+    test::TempDataFolder folder;
+    prepare(folder);
+    QTemporaryDir out;
+    QStringList arguments{QStringLiteral("report"), QStringLiteral("historico"), QStringLiteral("--user"),
+                          QStringLiteral("administrador")};
+    for (const QString &argument : output)
+        arguments.append(argument.contains(u'.') ? out.filePath(argument) : argument);
+    const Run run = runCli(folder.path(), arguments, QStringLiteral("segredo1"));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(QDir(out.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReportCli)

@@ -1,8 +1,12 @@
 #include "reports/report.h"
+#include "reports/reportformats.h"
 #include "reports/reportrenderer.h"
+#include "scriptedinteraction.h"
 #include "widgets/reportpreviewdialog.h"
 #include "widgets/widgetinteraction.h"
+#include "workbookrows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -26,6 +30,40 @@ Report longList(QPageLayout::Orientation orientation)
     return report;
 }
 
+// Two payments of one sheet: the sheet in a group heading ("Folha:" beside it), then per line
+// a CPF, a name, a payment date and an amount under the page header's captions.
+Report payments()
+{
+    Report report;
+    report.title = QStringLiteral("Pagamentos: março/2010");
+    report.printedAt = QDateTime(QDate(2010, 3, 12), QTime(14, 30));
+    report.records = {
+        {{QStringLiteral("folha"), QStringLiteral("MARÇO")},
+         {QStringLiteral("cpf"), QStringLiteral("52998224725")},
+         {QStringLiteral("nome"), QStringLiteral("ANA \"LIMA\"; SOUZA")},
+         {QStringLiteral("data"), QDate(2010, 3, 10)},
+         {QStringLiteral("bruto"), qlonglong(12345678900)}},
+        {{QStringLiteral("folha"), QStringLiteral("MARÇO")},
+         {QStringLiteral("cpf"), QStringLiteral("11144477735")},
+         {QStringLiteral("nome"), QStringLiteral("JOSÉ")},
+         {QStringLiteral("data"), QVariant()},
+         {QStringLiteral("bruto"), QVariant::fromValue(Money::fromCents(-5))}},
+    };
+    ReportGroup folha = ReportGroup::byColumn(QStringLiteral("folha"));
+    folha.header.add(ReportItem::caption(QRectF(0, 0, 15, 4), QStringLiteral("Folha:")))
+        .add(ReportItem::field(QRectF(16, 0, 40, 4), QStringLiteral("folha")));
+    report.groups.append(folha);
+    report.pageHeader.add(ReportItem::caption(QRectF(0, 0, 25, 4), QStringLiteral("CPF")))
+        .add(ReportItem::caption(QRectF(26, 0, 60, 4), QStringLiteral("Nome")))
+        .add(ReportItem::caption(QRectF(90, 0, 20, 4), QStringLiteral("Pagamento")))
+        .add(ReportItem::caption(QRectF(112, 0, 30, 4), QStringLiteral("Bruto"), TextStyle().right()));
+    report.detail.add(ReportItem::field(QRectF(0, 0, 25, 4), QStringLiteral("cpf"), formats::cpfValue))
+        .add(ReportItem::field(QRectF(26, 0, 60, 4), QStringLiteral("nome")))
+        .add(ReportItem::field(QRectF(90, 0, 20, 4), QStringLiteral("data"), formats::dateValue))
+        .add(ReportItem::field(QRectF(112, 0, 30, 4), QStringLiteral("bruto"), formats::moneyValue));
+    return report;
+}
+
 int pdfPageCount(const Report &report)
 {
     QTemporaryDir dir;
@@ -42,6 +80,8 @@ private Q_SLOTS:
     void showsEveryPage_data();
     void showsEveryPage();
     void interactionOpensModalMaximisedPreview();
+    void exportsRowsToASpreadsheet_data();
+    void exportsRowsToASpreadsheet();
 };
 
 void TestReportPreview::showsEveryPage_data()
@@ -86,6 +126,53 @@ void TestReportPreview::interactionOpensModalMaximisedPreview()
     QVERIFY(seen);
     QVERIFY(maximised);
     QCOMPARE(pages, pdfPageCount(longList(QPageLayout::Portrait)));
+}
+
+void TestReportPreview::exportsRowsToASpreadsheet_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx") << QStringLiteral("pagamentos.xlsx");
+    QTest::newRow("csv") << QStringLiteral("pagamentos.csv");
+}
+
+void TestReportPreview::exportsRowsToASpreadsheet()
+{
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(fileName);
+    test::ScriptedInteraction ui;
+    ui.fileAnswers.enqueue(file);
+    ReportPreviewDialog dialog(payments(), nullptr, &ui);
+    dialog.show();
+    QAction *exportAction = nullptr;
+    for (QAction *action : dialog.findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Exportar planilha..."))
+            exportAction = action;
+    QVERIFY(exportAction);
+    exportAction->trigger();
+
+    QCOMPARE(ui.fileDialogs, QStringList{QStringLiteral("Exportar planilha")});
+    QCOMPARE(ui.texts(), QStringList{QStringLiteral("Planilha gravada em %1 (2 linhas).").arg(file)});
+    // 12345678900 ten-thousandths are 1.234.567,89; -5 cents is -0,05; a CPF keeps its text.
+    if (fileName.endsWith(QStringLiteral(".xlsx"))) {
+        QCOMPARE(
+            test::workbookRows(file),
+            (QStringList{QStringLiteral("s:Folha\ts:CPF\ts:Nome\ts:Pagamento\ts:Bruto"),
+                         QStringLiteral("s:MARÇO\ts:529.982.247-25\ts:ANA \"LIMA\"; SOUZA\td:2010-03-10\t"
+                                        "n:1234567.89"),
+                         QStringLiteral("s:MARÇO\ts:111.444.777-35\ts:JOSÉ\t\tn:-0.05")}));
+    } else {
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(),
+                 QByteArray("\xEF\xBB\xBF") +
+                     QStringLiteral("Folha;CPF;Nome;Pagamento;Bruto\r\n"
+                                    "MARÇO;529.982.247-25;\"ANA \"\"LIMA\"\"; SOUZA\";10/03/2010;"
+                                    "1234567,89\r\n"
+                                    "MARÇO;111.444.777-35;JOSÉ;;-0,05\r\n")
+                         .toUtf8());
+    }
+    dialog.close();
 }
 
 QTEST_MAIN(TestReportPreview)
