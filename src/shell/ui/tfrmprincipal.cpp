@@ -233,22 +233,47 @@ QAction *TfrmPrincipal::commandAction(const QString &caption) const
 
 void TfrmPrincipal::lockMainCommands(bool toolbarOnly)
 {
-    for (QAction *action : m_lockableToolbar)
-        action->setEnabled(false);
-    if (toolbarOnly)
-        return;
-    for (QMenu *menu : m_lockableMenus)
-        menu->menuAction()->setEnabled(false);
-    commandAction(QStringLiteral("Ajuda"))->setEnabled(false);
+    holdMainCommands(WaitingCommand, toolbarOnly);
 }
 
 void TfrmPrincipal::unlockMainCommands()
 {
+    releaseMainCommands(WaitingCommand);
+}
+
+void TfrmPrincipal::holdMainCommands(WindowKind owner, bool toolbarOnly)
+{
+    holdMainCommands(int(owner), toolbarOnly);
+}
+
+void TfrmPrincipal::releaseMainCommands(WindowKind owner)
+{
+    releaseMainCommands(int(owner));
+}
+
+void TfrmPrincipal::holdMainCommands(int owner, bool toolbarOnly)
+{
+    m_commandLocks.insert(owner, toolbarOnly);
+    applyCommandLocks();
+}
+
+void TfrmPrincipal::releaseMainCommands(int owner)
+{
+    m_commandLocks.remove(owner);
+    applyCommandLocks();
+}
+
+void TfrmPrincipal::applyCommandLocks()
+{
+    const bool toolbarFree = m_commandLocks.isEmpty();
+    bool menusFree = true;
+    for (const bool toolbarOnly : std::as_const(m_commandLocks))
+        menusFree = menusFree && toolbarOnly;
     for (QAction *action : m_lockableToolbar)
-        action->setEnabled(true);
+        action->setEnabled(toolbarFree);
     for (QMenu *menu : m_lockableMenus)
-        menu->menuAction()->setEnabled(true);
-    commandAction(QStringLiteral("Ajuda"))->setEnabled(true);
+        menu->menuAction()->setEnabled(menusFree);
+    commandAction(QStringLiteral("Ajuda"))->setEnabled(menusFree);
 }
 
 void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enabled)
@@ -259,15 +284,14 @@ void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enable
 
 void TfrmPrincipal::lockingWindowClosed(WindowKind kind)
 {
+    releaseMainCommands(kind);
     // The personnel window opened from a sheet's item page gives back only its own button,
     // and the page re-reads its people so the new ones can be added.
     if (kind == WindowKind::Pessoal && workspaceWindow(WindowKind::Folhas)) {
         setToolbarCommandEnabled(QStringLiteral("Pessoal"), true);
         if (auto *page = qobject_cast<TfrmItensFolha *>(m_itemPage.data()))
             page->recarregar();
-        return;
     }
-    unlockMainCommands();
 }
 
 bool TfrmPrincipal::mainCommandsLocked() const
@@ -303,7 +327,7 @@ bool TfrmPrincipal::raiseExisting(WindowKind kind)
 QMdiSubWindow *TfrmPrincipal::showWorkspaceWindow(WindowKind kind, QWidget *content, bool locks)
 {
     if (locks)
-        lockMainCommands();
+        holdMainCommands(kind, false);
     QMdiSubWindow *frame = m_mdi->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     content->setAttribute(Qt::WA_DeleteOnClose);

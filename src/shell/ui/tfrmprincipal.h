@@ -59,9 +59,14 @@ public:
     // Tests replace the log-in and password dialogs with scripted answers.
     void setFirstShowingPrompts(FirstShowingPrompts prompts) { m_prompts = std::move(prompts); }
 
+    // Every window that locks the main commands holds a lock of its own (the toolbar only, or
+    // the menus too) and gives back only that one: the commands come back when nobody holds
+    // them. The plain lock and unlock serve a command the main window waits on (backup).
     void lockMainCommands(bool toolbarOnly = false);
     void setToolbarCommandEnabled(const QString &caption, bool enabled);
     void unlockMainCommands();
+    void holdMainCommands(WindowKind owner, bool toolbarOnly);
+    void releaseMainCommands(WindowKind owner);
     bool mainCommandsLocked() const;
 
     // True while a window that must be closed before a backup exists.
@@ -131,6 +136,12 @@ private:
     QToolBar *m_toolBar = nullptr;
     QList<QAction *> m_lockableToolbar;
     QList<QMenu *> m_lockableMenus;
+    // Who holds the main commands locked: owner (a WindowKind, or WaitingCommand) → toolbar only.
+    static constexpr int WaitingCommand = -1;
+    QHash<int, bool> m_commandLocks;
+    void holdMainCommands(int owner, bool toolbarOnly);
+    void releaseMainCommands(int owner);
+    void applyCommandLocks();
     QHash<int, QPointer<QMdiSubWindow>> m_windows;
     QPointer<QWidget> m_itemPage; // the sheet's item page while it is shown
     void lockingWindowClosed(WindowKind kind);

@@ -64,9 +64,11 @@ void TfrmPrincipal::consolidador()
     if (raiseExisting(WindowKind::Consolidador))
         return;
     auto *window = new TfrmConsolidador(*m_dm, *m_ui);
-    // This window locks only the toolbar, and gives it back when it closes.
-    lockMainCommands(true);
-    connect(window, &TfrmConsolidador::fechado, this, &TfrmPrincipal::unlockMainCommands);
+    // This window locks only the toolbar, and gives back its own lock when it closes: a
+    // window opened meanwhile from the menu keeps the commands locked.
+    holdMainCommands(WindowKind::Consolidador, true);
+    connect(window, &TfrmConsolidador::fechado, this,
+            [this] { releaseMainCommands(WindowKind::Consolidador); });
     showWorkspaceWindow(WindowKind::Consolidador, window, false);
 }
 

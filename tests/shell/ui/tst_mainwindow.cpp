@@ -63,6 +63,7 @@ private Q_SLOTS:
     void windowOfAKindOpensOnce_data();
     void windowOfAKindOpensOnce();
     void exitRefusedWhileLockingWindowIsOpen();
+    void eachWindowGivesBackOnlyItsOwnLock();
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
@@ -314,6 +315,39 @@ void TestMainWindow::exitRefusedWhileLockingWindowIsOpen()
     m_window->commandAction(QStringLiteral("Sair"))->trigger();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(test::auditRows(m_window->dm()).last(), QStringLiteral("maria | Sistema Finalizado;"));
+}
+
+// The consolidator locks the toolbar only, so "Funções" opens from the menu meanwhile and
+// locks everything; closing the consolidator must not give the commands back.
+void TestMainWindow::eachWindowGivesBackOnlyItsOwnLock()
+{
+    start();
+    QAction *cadastros = nullptr;
+    for (QAction *menu : m_window->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Arquivo"))
+            cadastros = menu;
+    QVERIFY(cadastros);
+    m_window->commandAction(QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"))->trigger();
+    QMdiSubWindow *consolidator = m_window->workspaceWindow(WindowKind::Consolidador);
+    QVERIFY(consolidator);
+    QVERIFY(m_window->mainCommandsLocked());
+    QVERIFY(cadastros->isEnabled());
+    m_window->commandAction(QStringLiteral("Funções"))->trigger();
+    QMdiSubWindow *functions = m_window->workspaceWindow(WindowKind::Funcoes);
+    QVERIFY(functions);
+    QVERIFY(!cadastros->isEnabled());
+
+    test::click(consolidator->widget(), QStringLiteral("Fechar"));
+    QTRY_VERIFY(!m_window->workspaceWindow(WindowKind::Consolidador));
+    QVERIFY(m_window->mainCommandsLocked());
+    QVERIFY(!cadastros->isEnabled());
+    QVERIFY(!m_window->commandAction(QStringLiteral("Ajuda"))->isEnabled());
+
+    test::click(functions->widget(), QStringLiteral("Fechar"));
+    QTRY_VERIFY(!m_window->mainCommandsLocked());
+    QVERIFY(cadastros->isEnabled());
+    QVERIFY(m_window->commandAction(QStringLiteral("Ajuda"))->isEnabled());
+    QVERIFY(m_ui.messages.isEmpty());
 }
 
 void TestMainWindow::itemPageLendsThePersonnelButton()
