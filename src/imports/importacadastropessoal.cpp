@@ -68,6 +68,14 @@ TdmImportarCadastroPessoal::TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirec
 {
 }
 
+void TdmImportarCadastroPessoal::abrir()
+{
+    m_tipoSelecionado.clear();
+    fecharPlanilha();
+    for (const QString &tabela : {QStringLiteral("tbl_cadpessoal"), QStringLiteral("tbl_estado")})
+        SqlQuery(m_dm.connection(), QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(tabela)).exec();
+}
+
 QStringList TdmImportarCadastroPessoal::tiposCadastro() const
 {
     return TdmCadPessoal(m_dm, m_hr, m_ui).tiposCadastro();

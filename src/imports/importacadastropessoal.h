@@ -1,8 +1,7 @@
 #pragma once
 
-#include "imports/importacaoplanilha.h"
-
 #include "db/sqlquery.h"
+#include "imports/importacaoplanilha.h"
 
 #include <QHash>
 #include <QList>
@@ -65,6 +64,10 @@ class TdmImportarCadastroPessoal : public ImportacaoPlanilha
 {
 public:
     TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui);
+
+    // Opening the window: no type selected, no spreadsheet left open, and the person and state
+    // tables within reach. Throws DbError when the database cannot be read.
+    void abrir();
 
     // Register types offered for an import: by name, without the two "SERVIDOR BOLSISTA".
     QStringList tiposCadastro() const;

@@ -158,6 +158,23 @@ TfrmImportarCadastroPessoal::TfrmImportarCadastroPessoal(TdmPrincipal &dm, HrDir
 
 TfrmImportarCadastroPessoal::~TfrmImportarCadastroPessoal() = default;
 
+void TfrmImportarCadastroPessoal::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_aberta)
+        return;
+    m_aberta = true;
+    try {
+        m_dados->abrir();
+    } catch (const DbError &erro) {
+        m_ui.error(QStringLiteral("Ocorreu o seguinte erro: ") + erro.message() +
+                   QStringLiteral(" A conexão com o banco de dados não pode ser realizada."));
+        // Nothing can be read or written: only "Fechar" stays.
+        for (QPushButton *botao : std::as_const(m_botoes))
+            botao->setEnabled(botao->text() == QStringLiteral("Fechar"));
+    }
+}
+
 void TfrmImportarCadastroPessoal::fecharPlanilha()
 {
     m_dados->fecharPlanilha();

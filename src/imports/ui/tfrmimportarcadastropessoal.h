@@ -49,8 +49,10 @@ private:
     void mostrarAjuda();
     void mostrarErros(const QStringList &erros);
     void reject() override;
+    void showEvent(QShowEvent *event) override;
 
     Interaction &m_ui;
+    bool m_aberta = false;
     std::unique_ptr<TdmImportarCadastroPessoal> m_dados;
 
     QLineEdit *m_caminho = nullptr;

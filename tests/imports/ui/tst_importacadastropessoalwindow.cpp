@@ -75,6 +75,7 @@ private Q_SLOTS:
     void importaEMostraOsErros();
     void planilhaUnicaOuDanificada();
     void listaDeTiposIlegivel();
+    void bancoIlegivelAoAbrir();
     void abertaPeloCadastroDePessoal();
 
 private:
@@ -213,6 +214,29 @@ void TstImportaCadastroPessoalWindow::listaDeTiposIlegivel()
     const QList<Message> esperadas{{u"plain"_s, u"ERRO NO ARQUIVO EXCEL!  ("_s + erroBanco + u')'},
                                    {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
     QCOMPARE(m_ui.messages, esperadas);
+}
+
+void TstImportaCadastroPessoalWindow::bancoIlegivelAoAbrir()
+{
+    execSql(m_dm->connection(), u"DROP TABLE tbl_estado"_s);
+    QString erroBanco;
+    try {
+        execSql(m_dm->connection(), u"SELECT 1 FROM tbl_estado LIMIT 1"_s);
+    } catch (const DbError &erro) {
+        erroBanco = erro.message();
+    }
+    QVERIFY(!erroBanco.isEmpty());
+
+    TfrmImportarCadastroPessoal janela(*m_dm, *m_rh, m_ui);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QList<Message> esperadas{
+        {u"error"_s, u"Ocorreu o seguinte erro: "_s + erroBanco +
+                         u" A conexão com o banco de dados não pode ser realizada."_s}};
+    QCOMPARE(m_ui.messages, esperadas);
+    QVERIFY(!test::buttonNamed(&janela, u"Excel"_s)->isEnabled());
+    QVERIFY(!test::buttonNamed(&janela, u"Validar / Importar"_s)->isEnabled());
+    QVERIFY(test::buttonNamed(&janela, u"Fechar"_s)->isEnabled());
 }
 
 void TstImportaCadastroPessoalWindow::abertaPeloCadastroDePessoal()
