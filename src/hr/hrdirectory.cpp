@@ -14,14 +14,26 @@ HrServidor hrServidorFromRecord(const QSqlRecord &record)
         return record.value(QLatin1String(column)).toString().trimmed();
     };
     const auto number = [&text](const char *column) { return text(column).toInt(); };
-    return HrServidor{text("num_cpf_pessoa"),
-                      text("nom_compl_pessoa"),
-                      text("num_matr_servidor"),
-                      number("cod_bco"),
-                      number("cod_ag"),
-                      text("num_conta_pagto_servidor"),
-                      number("cod_regime_vincul_servidor"),
-                      text("num_pis_pasep")};
+    // Bank and branch must be whole numbers; anything else is kept to be reported, never read
+    // as 0 (bank "000" would be a payment order).
+    const auto unreadable = [&text](const char *column) {
+        const QString value = text(column);
+        bool ok = value.isEmpty();
+        if (!ok)
+            value.toInt(&ok);
+        return ok ? QString() : value;
+    };
+    HrServidor servidor{text("num_cpf_pessoa"),
+                        text("nom_compl_pessoa"),
+                        text("num_matr_servidor"),
+                        number("cod_bco"),
+                        number("cod_ag"),
+                        text("num_conta_pagto_servidor"),
+                        number("cod_regime_vincul_servidor"),
+                        text("num_pis_pasep")};
+    servidor.bancoIlegivel = unreadable("cod_bco");
+    servidor.agenciaIlegivel = unreadable("cod_ag");
+    return servidor;
 }
 
 LocalHrDirectory::LocalHrDirectory(QSqlDatabase db)

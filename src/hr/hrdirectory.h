@@ -22,6 +22,10 @@ struct HrServidor {
     QString conta; // salary account; its last character is the check digit
     int regime = 0;
     QString pisPasep; // possibly with punctuation
+    // The bank and branch codes as the view holds them, when they are not whole numbers (a
+    // row typed wrongly in HR); empty when they read as numbers.
+    QString bancoIlegivel;
+    QString agenciaIlegivel;
 };
 
 // The HR database could not be reached or queried; `message()` is the client library's

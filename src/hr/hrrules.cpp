@@ -25,7 +25,21 @@ PreenchimentoPessoaRh preenchimentoPessoaRh(const std::optional<HrServidor> &ser
                         RetiraPontuacao(conta.left(conta.size() - 1)),
                         RetiraPontuacao(conta.right(1)),
                         RetiraPontuacao(servidor->pisPasep)};
-    return {servidor->matricula, servidor->regime, std::move(dados)};
+    QString aviso;
+    if (!servidor->bancoIlegivel.isEmpty() || !servidor->agenciaIlegivel.isEmpty()) {
+        // A code that is not a number would become bank "000", a payment order: the clerk types
+        // the bank data instead.
+        dados.banco.clear();
+        dados.agencia.clear();
+        dados.conta.clear();
+        dados.dacConta.clear();
+        aviso = QStringLiteral("O cadastro da ZVT deste CPF traz %1 que não é um número. Os dados bancários "
+                               "não foram copiados: digite o banco, a agência, a conta e o DV.")
+                    .arg(!servidor->bancoIlegivel.isEmpty()
+                             ? QStringLiteral("o código de banco \"%1\"").arg(servidor->bancoIlegivel)
+                             : QStringLiteral("o código de agência \"%1\"").arg(servidor->agenciaIlegivel));
+    }
+    return {servidor->matricula, servidor->regime, std::move(dados), aviso};
 }
 
 bool consultaRh(ChamadorRh chamador, bool impedirValidacao)

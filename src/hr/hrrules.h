@@ -31,6 +31,8 @@ struct PreenchimentoPessoaRh {
     int codRegime = 0; // codregimeservidor_cadpessoal: 0 unless filled from HR
     // The other fields; nullopt leaves them as typed.
     std::optional<DadosPessoaRh> dados;
+    // Said to the person when the HR bank data could not be copied (bank fields left empty).
+    QString aviso;
     bool operator==(const PreenchimentoPessoaRh &) const = default;
 };
 

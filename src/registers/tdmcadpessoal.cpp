@@ -283,6 +283,8 @@ ResultadoCadastro TdmCadPessoal::entradaCpf(Pessoa &pessoa)
         pessoa.dvConta = rh.dados->dacConta;
         pessoa.numDocInss = rh.dados->numDocInss;
     }
+    if (!rh.aviso.isEmpty())
+        m_ui.warning(rh.aviso);
     pessoa.cpfIdentificadorUnico = false;
     return {true, CampoNome, std::nullopt};
 }

@@ -27,6 +27,8 @@ QString competenciaGfipTexto(const GfipCompetencia &competencia)
 Report buildGfipReport(TdmPrincipal &dm, const GfipCompetencia &competencia, const QList<GfipPessoa> &pessoas)
 {
     Report report = standardReport(dm, TituloGfip, QPageLayout::Landscape);
+    // Like the sheet lists, the GFIP report keeps 16 mm on the right.
+    report.useWideRightMargin();
     for (const GfipPessoa &pessoa : pessoas)
         report.records.append({{Nome, pessoa.nome},
                                {NumDocInss, pessoa.numDocInss},
@@ -37,9 +39,10 @@ Report buildGfipReport(TdmPrincipal &dm, const GfipCompetencia &competencia, con
     const TextStyle text;
     const TextStyle bold = text.strong();
     const qreal docLeft = 150;
-    const qreal inssLeft = 190;
-    const qreal liquidoLeft = 235;
     const qreal amountWidth = 40;
+    // The amounts end at the right margin.
+    const qreal liquidoLeft = width - amountWidth;
+    const qreal inssLeft = liquidoLeft - 45;
 
     report.titleBand.height = 12;
     report.titleBand

@@ -327,6 +327,15 @@ void TestGfip::reportPdf()
     QVERIFY(!text.contains(QStringLiteral("Carlos")));
     QVERIFY(!text.contains(QStringLiteral("Pedro")));
 
+    // The wide right margin of the sheet lists: nothing printed in the last 16 mm, and the
+    // right-aligned amounts and page number reach its edge (297 - 16 = 281 mm).
+    constexpr qreal pointsPerMm = 72.0 / 25.4;
+    qreal rightmost = 0;
+    for (const test::PdfWord &word : test::pdfWords(pdf))
+        rightmost = std::max(rightmost, word.box.right());
+    QVERIFY2(rightmost <= 281 * pointsPerMm + 0.5, qPrintable(QString::number(rightmost / pointsPerMm)));
+    QVERIFY2(rightmost >= 278 * pointsPerMm, qPrintable(QString::number(rightmost / pointsPerMm)));
+
     QVERIFY_THROWS_EXCEPTION(ReportError, buildGfipReport(*dm, GfipCompetencia{5, 2010}));
 }
 

@@ -192,6 +192,20 @@ void TstCadPessoalRh::cpfEntry_data()
                            << doRh;
     QTest::newRow("found, servant type kept")
         << servidor << false << sem << CampoNome << QStringList() << mantido;
+    // HR typed a bank that is not a number: reported, never bank "000" (payment order).
+    QStringList semBanco = doRh;
+    semBanco[0] = u"ANA SERVIDORA"_s;
+    semBanco[2] = semBanco[3] = semBanco[4] = semBanco[5] = QString();
+    QTest::newRow("HR bank not a number")
+        << test::cpfValido(u"390533455"_s) << false << TipoCadastro::Autonomo << CampoNome
+        << QStringList{u"O cadastro da ZVT deste CPF traz o código de banco \"BB\" que não é um número. Os "
+                       u"dados bancários não foram copiados: digite o banco, a agência, a conta e o DV."_s}
+        << semBanco;
+    QTest::newRow("HR branch not a number")
+        << test::cpfValido(u"390533463"_s) << false << TipoCadastro::Autonomo << CampoNome
+        << QStringList{u"O cadastro da ZVT deste CPF traz o código de agência \"12-X\" que não é um número. "
+                       u"Os dados bancários não foram copiados: digite o banco, a agência, a conta e o DV."_s}
+        << semBanco;
     QTest::newRow("switch on") << servidor << true << TipoCadastro::Autonomo << CampoNome << QStringList()
                                << vazio;
     QTest::newRow("not in HR") << test::cpfValido(u"987654321"_s) << false << TipoCadastro::Autonomo
@@ -211,6 +225,10 @@ void TstCadPessoalRh::cpfEntry()
     QFETCH(QStringList, mensagens);
     QFETCH(QStringList, preenchido);
     test::inserirServidorRh(*m_dm, {test::cpfValido(u"390533447"_s), u"JOÃO SERVIDOR"_s, u"1"_s, u"12"_s,
+                                    u"123456"_s, u"7"_s, u"123.45678.90-1"_s, u"00123456"_s});
+    test::inserirServidorRh(*m_dm, {test::cpfValido(u"390533455"_s), u"ANA SERVIDORA"_s, u"BB"_s, u"12"_s,
+                                    u"123456"_s, u"7"_s, u"123.45678.90-1"_s, u"00123456"_s});
+    test::inserirServidorRh(*m_dm, {test::cpfValido(u"390533463"_s), u"ANA SERVIDORA"_s, u"1"_s, u"12-X"_s,
                                     u"123456"_s, u"7"_s, u"123.45678.90-1"_s, u"00123456"_s});
     test::impedirValidacaoRh(*m_dm, impedir);
 

@@ -9,11 +9,13 @@
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -110,6 +112,15 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     layout->addLayout(busca);
     layout->addWidget(m_lista);
     layout->addLayout(botoes);
+
+    // Ctrl+F goes to the search box, Ctrl+P prints the selected person.
+    auto *procurar = new QShortcut(QKeySequence::Find, pagina);
+    procurar->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(procurar, &QShortcut::activated, m_busca, [this] {
+        m_busca->setFocus(Qt::ShortcutFocusReason);
+        m_busca->selectAll();
+    });
+    imprimir->setShortcut(QKeySequence::Print);
     return pagina;
 }
 
@@ -226,9 +237,13 @@ void TfrmCadPessoal::localizar()
 
 bool TfrmCadPessoal::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving the search box clears it.
-    if (watched == m_busca && event->type() == QEvent::FocusOut)
-        m_busca->clear();
+    // Leaving the search box for another field clears it. A message ("Nome não encontrado.")
+    // or another window taking the focus is not leaving it: the typed text stays to be mended.
+    if (watched == m_busca && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_busca->clear();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

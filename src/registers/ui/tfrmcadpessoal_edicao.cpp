@@ -5,6 +5,7 @@
 #include "registers/camposcadpessoal.h"
 #include "registers/ui/tfrmcadpessoal.h"
 #include "util/conversionerror.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 
@@ -117,6 +118,7 @@ QWidget *TfrmCadPessoal::criarPaginaEdicao()
     layout->addStretch();
     layout->addLayout(botoes);
     mostrarGrupoPensao(false);
+    addEditShortcuts(pagina, m_salvar, m_cancelar);
     return pagina;
 }
 

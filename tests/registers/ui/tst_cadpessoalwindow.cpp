@@ -9,8 +9,10 @@
 #include "util/bankdigits.h"
 #include "windowlookup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void deletionRefused();
     void search_data();
     void search();
+    void searchTextSurvivesTheMessage();
+    void ctrlFGoesToTheSearchBox();
     void reportRequests();
 
 private:
@@ -403,6 +407,35 @@ void TstCadPessoalWindow::search()
     }
     tabela()->setFocus();
     QVERIFY(caixa->text().isEmpty());
+}
+
+void TstCadPessoalWindow::searchTextSurvivesTheMessage()
+{
+    QLineEdit *caixa = campo(NomeCaixaBusca);
+    caixa->setFocus();
+    QTest::keyClicks(caixa, u"ZÉ"_s);
+    QTest::keyClick(caixa, Qt::Key_Return);
+    QCOMPARE(m_ui.messages, (QList<Message>{{u"error"_s, u"Nome não encontrado."_s}}));
+    // On the desktop the message is a window of its own that takes the focus.
+    QDialog mensagem;
+    mensagem.show();
+    mensagem.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mensagem));
+    QCOMPARE(caixa->text(), u"ZÉ"_s);
+    mensagem.close();
+    m_janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    QCOMPARE(caixa->text(), u"ZÉ"_s);
+    // Leaving for another field still clears it.
+    tabela()->setFocus();
+    QVERIFY(caixa->text().isEmpty());
+}
+
+void TstCadPessoalWindow::ctrlFGoesToTheSearchBox()
+{
+    tabela()->setFocus();
+    QTest::keyClick(tabela(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), campo(NomeCaixaBusca));
 }
 
 void TstCadPessoalWindow::reportRequests()
