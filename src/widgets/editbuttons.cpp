@@ -2,6 +2,9 @@
 
 #include "common/editsession.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
 
 namespace kelm
@@ -14,6 +17,22 @@ void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cance
     cancel->setEnabled(session.mayCancel());
     for (QWidget *widget : whileUnchanged)
         widget->setEnabled(session.mayLeave());
+}
+
+void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel)
+{
+    const auto press = [page](const QKeySequence &keys, QAbstractButton *button) {
+        if (!button)
+            return;
+        auto *shortcut = new QShortcut(keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    };
+    press(QKeySequence::Save, save);
+    press(QKeySequence(Qt::Key_Escape), cancel);
 }
 
 } // namespace kelm

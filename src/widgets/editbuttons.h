@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QAbstractButton;
 class QWidget;
 
 namespace kelm
@@ -15,5 +16,9 @@ class EditSession;
 // hands the focus on to the next one that is still enabled.
 void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cancel,
                        std::initializer_list<QWidget *> whileUnchanged);
+
+// The standard keys of an editing page: Ctrl+S presses `save` and Esc presses `cancel`
+// (either may be null), each only while its button is enabled, from anywhere on `page`.
+void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel);
 
 } // namespace kelm

@@ -1,9 +1,11 @@
 #include "shell/ui/tfrmprincipal.h"
 
 #include "calculo/ui/tfrmtabelasimposto.h"
+#include "db/dberror.h"
 #include "hr/tdmrh.h"
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
+#include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
 #include "widgets/guarded.h"
@@ -11,12 +13,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,6 +54,10 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
     buildMenus();
     buildToolBar();
     statusBar()->setSizeGripEnabled(false);
+    // Who is working, at which level and for which sector, then where the data are.
+    auto *sessao = new QLabel(statusBar());
+    sessao->setObjectName(QStringLiteral("sessao"));
+    statusBar()->addPermanentWidget(sessao);
     auto *pastaDados = new QLabel(sobre::linhaPastaDados(m_dataFolder), statusBar());
     pastaDados->setObjectName(QStringLiteral("pastaDados"));
     pastaDados->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -73,6 +81,35 @@ TfrmPrincipal::~TfrmPrincipal()
     }
 }
 
+namespace
+{
+
+// "&Funções": the caption with the first letter that no other entry of `menu` uses yet
+// marked, word starts first, so every entry is reachable with Alt and one key.
+QString withMnemonic(const QMenu *menu, const QString &caption)
+{
+    QString used;
+    for (const QAction *action : menu->actions()) {
+        const QString text = action->text();
+        const qsizetype mark = text.indexOf(u'&');
+        if (mark >= 0 && mark + 1 < text.size())
+            used.append(text.at(mark + 1).toUpper());
+    }
+    const auto free = [&](qsizetype i) {
+        const QChar c = caption.at(i);
+        return c.isLetterOrNumber() && !used.contains(c.toUpper());
+    };
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if ((i == 0 || caption.at(i - 1).isSpace()) && free(i))
+            return caption.left(i) + u'&' + caption.mid(i);
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (free(i))
+            return caption.left(i) + u'&' + caption.mid(i);
+    return caption;
+}
+
+} // namespace
+
 void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
 {
     m_dm = std::move(dm);
@@ -85,6 +122,22 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
 }
 
+void TfrmPrincipal::showSession()
+{
+    auto *sessao = statusBar()->findChild<QLabel *>(QStringLiteral("sessao"));
+    if (!sessao || !m_dm || !m_dm->loggedIn())
+        return;
+    QString setor;
+    try {
+        setor = SectorSettings(m_dm->connection()).read().nome.trimmed();
+    } catch (const DbError &) {
+        // The status bar is no place for a database error; the sector stays unnamed.
+    }
+    sessao->setText(QStringLiteral("Usuário: %1  |  Nível: %2  |  Setor: %3")
+                        .arg(m_dm->usuarioAtual(), m_dm->nivelAcessoAtual(),
+                             setor.isEmpty() ? QStringLiteral("(não informado)") : setor));
+}
+
 void TfrmPrincipal::replaceHrLink(std::unique_ptr<TdmRH> rh)
 {
     m_rh = std::move(rh);
@@ -93,7 +146,7 @@ void TfrmPrincipal::replaceHrLink(std::unique_ptr<TdmRH> rh)
 QAction *TfrmPrincipal::addCommand(QMenu *menu, const QString &caption, const QString &hint,
                                    void (TfrmPrincipal::*slot)())
 {
-    QAction *action = menu->addAction(caption);
+    QAction *action = menu->addAction(withMnemonic(menu, caption));
     action->setObjectName(caption);
     if (!hint.isEmpty()) {
         action->setStatusTip(hint);
@@ -105,7 +158,7 @@ QAction *TfrmPrincipal::addCommand(QMenu *menu, const QString &caption, const QS
 
 void TfrmPrincipal::buildMenus()
 {
-    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     addCommand(arquivo, QStringLiteral("Cadastros de Pessoal"),
                QStringLiteral("Abre o formulário Cadastro de Pessoal."), &TfrmPrincipal::pessoal);
     addCommand(arquivo, QStringLiteral("Folhas de Pagamento"),
@@ -129,12 +182,12 @@ void TfrmPrincipal::buildMenus()
     arquivo->addSeparator();
     addCommand(arquivo, QStringLiteral("Sair"), QStringLiteral("Fecha o sistema."), &TfrmPrincipal::sair);
 
-    QMenu *relatorio = menuBar()->addMenu(QStringLiteral("Relatório"));
+    QMenu *relatorio = menuBar()->addMenu(QStringLiteral("&Relatório"));
     addCommand(relatorio, QStringLiteral("Pagamento anual por CPF"),
                QStringLiteral("Emite relatório de pagamento anual para um CPF."),
                &TfrmPrincipal::pagamentoAnualCpf);
     relatorio->addSeparator();
-    QMenu *ir = relatorio->addMenu(QStringLiteral("IR - Imposto de Renda"));
+    QMenu *ir = relatorio->addMenu(withMnemonic(relatorio, QStringLiteral("IR - Imposto de Renda")));
     addCommand(ir, QStringLiteral("Por CPF"),
                QStringLiteral("Emite comprovante/demonstrativo de pagamento anual para um CPF."),
                &TfrmPrincipal::rendimentosCpf);
@@ -148,7 +201,7 @@ void TfrmPrincipal::buildMenus()
                QStringLiteral("Emite um relatório totalizador de todas as folhas para um ano."),
                &TfrmPrincipal::folhasPagas);
 
-    QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("Ferramentas"));
+    QMenu *ferramentas = menuBar()->addMenu(QStringLiteral("&Ferramentas"));
     addCommand(ferramentas, QStringLiteral("BACKUP"), QString(), &TfrmPrincipal::backup);
     addCommand(ferramentas, QStringLiteral("Restaurar cópia de segurança"),
                QStringLiteral("Põe uma cópia de segurança no lugar do banco de dados, que é guardado ao lado "
@@ -157,7 +210,7 @@ void TfrmPrincipal::buildMenus()
     addCommand(ferramentas, QStringLiteral("Verificar banco de dados"),
                QStringLiteral("Lê todas as páginas do banco de dados e diz se ele está íntegro."),
                &TfrmPrincipal::verificarBanco);
-    QMenu *usuario = ferramentas->addMenu(QStringLiteral("Usuário"));
+    QMenu *usuario = ferramentas->addMenu(withMnemonic(ferramentas, QStringLiteral("Usuário")));
     addCommand(
         usuario, QStringLiteral("Gerenciar Usuários"),
         QStringLiteral("Permite o gerenciamento de usuários para este sistema. Acesso Administrativo."),
@@ -169,7 +222,7 @@ void TfrmPrincipal::buildMenus()
                &TfrmPrincipal::historico);
     addCommand(ferramentas, QStringLiteral("Setor"),
                QStringLiteral("Informações sobre o Setor Utilizador deste Sistema."), &TfrmPrincipal::setor);
-    ferramentas->addAction(QStringLiteral("Tabelas de INSS e IR"), this,
+    ferramentas->addAction(withMnemonic(ferramentas, QStringLiteral("Tabelas de INSS e IR")), this,
                            [this] { abrirTabelasImposto(*m_dm, *m_ui, this); });
     ferramentas->addSeparator();
     addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
@@ -177,12 +230,14 @@ void TfrmPrincipal::buildMenus()
 
     // "Ajuda": the user guide and the about box. F1 reaches the guide from anywhere in the
     // window, also while a register window has locked the menus.
-    QMenu *ajuda = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    QMenu *ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
     ajuda->menuAction()->setObjectName(QStringLiteral("Ajuda"));
     QAction *guia =
         addCommand(ajuda, QStringLiteral("Guia do usuário"),
                    QStringLiteral("Abre o guia do usuário do KELM."), &TfrmPrincipal::guiaUsuario);
     guia->setShortcut(QKeySequence(Qt::Key_F1));
+    guia->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"),
+                                   style()->standardIcon(QStyle::SP_DialogHelpButton)));
     addAction(guia);
     addCommand(ajuda, QStringLiteral("Sobre o KELM"),
                QStringLiteral("Mostra a versão do sistema e a pasta de dados."), &TfrmPrincipal::sobre);
@@ -195,25 +250,32 @@ void TfrmPrincipal::buildToolBar()
     m_toolBar = addToolBar(QStringLiteral("Principal"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QFont bold(QStringLiteral("Verdana"));
     bold.setBold(true);
+    // Icons of the desktop's theme by their freedesktop names; Qt's own where the theme has none.
     const struct {
         QString caption;
         QString hint;
         QString menuCommand;
+        QString icon;
+        QStyle::StandardPixmap fallback;
     } buttons[] = {
         {QStringLiteral("Pessoal"), QStringLiteral("Cadastro de Pessoal"),
-         QStringLiteral("Cadastros de Pessoal")},
+         QStringLiteral("Cadastros de Pessoal"), QStringLiteral("system-users"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("Folhas"), QStringLiteral("Folhas de Pagamento"),
-         QStringLiteral("Folhas de Pagamento")},
+         QStringLiteral("Folhas de Pagamento"), QStringLiteral("x-office-spreadsheet"),
+         QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("Funções"), QStringLiteral("Funções de Prestação de Serviço"),
-         QStringLiteral("Funções")},
-        {QStringLiteral("Projetos"), QStringLiteral("Projetos"), QStringLiteral("Projetos")},
-        {QStringLiteral("Sair"), QString(), QStringLiteral("Sair")},
+         QStringLiteral("Funções"), QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("Projetos"), QStringLiteral("Projetos"), QStringLiteral("Projetos"),
+         QStringLiteral("folder"), QStyle::SP_DirIcon},
+        {QStringLiteral("Sair"), QString(), QStringLiteral("Sair"), QStringLiteral("application-exit"),
+         QStyle::SP_DialogCloseButton},
     };
     for (const auto &button : buttons) {
-        QAction *action = m_toolBar->addAction(button.caption);
+        QAction *action = m_toolBar->addAction(
+            QIcon::fromTheme(button.icon, style()->standardIcon(button.fallback)), button.caption);
         action->setObjectName(QStringLiteral("toolbar:") + button.caption);
         action->setFont(bold);
         if (!button.hint.isEmpty()) {
@@ -373,6 +435,7 @@ void TfrmPrincipal::runFirstShowingSequence()
         Q_EMIT firstShowingFinished(false);
         return;
     }
+    showSession();
     Q_EMIT firstShowingFinished(true);
 }
 

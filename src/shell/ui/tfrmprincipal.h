@@ -94,6 +94,9 @@ private:
     QAction *addCommand(QMenu *menu, const QString &caption, const QString &hint,
                         void (TfrmPrincipal::*slot)());
     void runFirstShowingSequence();
+    // The status bar's user, access level and sector, after the log-in and after the sector
+    // window closes.
+    void showSession();
     FirstShowingPrompts defaultPrompts();
     bool runUpdateCheckAtCreation();
 

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QUrl>
 
 namespace kelm
@@ -130,7 +131,8 @@ void TfrmPrincipal::setor()
         return;
     if (raiseExisting(WindowKind::Setor))
         return;
-    showWorkspaceWindow(WindowKind::Setor, new TfrmSetor(*m_dm, *m_ui), false);
+    QMdiSubWindow *frame = showWorkspaceWindow(WindowKind::Setor, new TfrmSetor(*m_dm, *m_ui), false);
+    connect(frame, &QObject::destroyed, this, &TfrmPrincipal::showSession);
 }
 
 void TfrmPrincipal::pagamentoAnualCpf()

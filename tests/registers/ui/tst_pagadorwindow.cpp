@@ -59,6 +59,7 @@ private Q_SLOTS:
     void buttonsFollowTheEditing_data();
     void buttonsFollowTheEditing();
     void cancelarDiscards();
+    void ctrlSSavesAndEscCancels();
     void saveAfterAnotherWorkstationChangedIt();
     void saveAfterAnotherWorkstationDeletedIt();
     void deleteAsks_data();
@@ -369,6 +370,22 @@ void TestPagadorWindow::cancelarDiscards()
 
     click(QStringLiteral("Editar"));
     QCOMPARE(field(Nome)->text(), QStringLiteral("FUNDO ESTADUAL DE SAUDE"));
+}
+
+void TestPagadorWindow::ctrlSSavesAndEscCancels()
+{
+    const QStringList before = storedPayers(*m_dm);
+    click(QStringLiteral("Editar"));
+    replace(Nome, QStringLiteral("OUTRO"));
+    QTest::keyClick(field(Nome), Qt::Key_Escape);
+    QVERIFY(!m_window->editPageShown());
+    QCOMPARE(storedPayers(*m_dm), before);
+
+    fillValidPayer();
+    QTest::keyClick(field(Dac), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui.messages, Messages());
+    QVERIFY(!m_window->editPageShown());
+    QCOMPARE(storedPayers(*m_dm).size(), before.size() + 1);
 }
 
 void TestPagadorWindow::saveAfterAnotherWorkstationChangedIt()

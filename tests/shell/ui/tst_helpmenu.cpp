@@ -46,7 +46,7 @@ void TestHelpMenu::ajudaHoldsGuideAndAbout()
     QVERIFY(ajuda);
     QStringList captions;
     for (const QAction *action : ajuda->actions())
-        captions.append(action->text());
+        captions.append(action->text().remove(u'&'));
     QCOMPARE(captions, (QStringList{QStringLiteral("Guia do usuário"), QStringLiteral("Sobre o KELM")}));
     QCOMPARE(window.commandAction(QStringLiteral("Guia do usuário"))->shortcut(), QKeySequence(Qt::Key_F1));
 }
