@@ -16,8 +16,9 @@ const QString naoExcluir = QStringLiteral("Você não pode excluir esta função
 
 } // namespace
 
-TdmFuncao::TdmFuncao(QSqlDatabase db)
+TdmFuncao::TdmFuncao(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
+    , m_audit(audit)
     , m_lidos(QStringLiteral("tbl_funcao"), QStringLiteral("rowid"),
               QStringLiteral("nome_funcao, unidade_funcao, valorunidade_funcao, descricao_funcao"))
 {
@@ -99,6 +100,7 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
     if (repetido.scalar().toInt() > 0)
         return FieldError{CampoFuncao::Nome, QStringLiteral("Já existe uma função com este nome.")};
 
+    const bool novo = !funcao.linha;
     if (funcao.linha) {
         m_lidos.verify(m_db, {*funcao.linha});
         SqlQuery(m_db,
@@ -125,6 +127,8 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
             .exec();
         funcao.linha = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
+    m_audit.record(QStringLiteral("%1 de Função: %2 ;")
+                       .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), funcao.nome));
     m_lidos.remember(m_db, {*funcao.linha});
     transaction.commit();
     return std::nullopt;
@@ -148,6 +152,7 @@ void TdmFuncao::excluir(const Funcao &funcao)
     SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_funcao WHERE rowid = :pLinha"))
         .bind(QStringLiteral("pLinha"), *funcao.linha)
         .exec();
+    m_audit.record(QStringLiteral("EXCLUSÃO de Função: %1 ;").arg(nome));
     transaction.commit();
     m_lidos.forget({*funcao.linha});
 }

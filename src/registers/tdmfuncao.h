@@ -2,6 +2,7 @@
 
 #include "common/fielderror.h"
 #include "db/storedrows.h"
+#include "session/sessionaudit.h"
 #include "util/money.h"
 
 #include <QList>
@@ -40,7 +41,8 @@ struct Funcao {
 class TdmFuncao
 {
 public:
-    explicit TdmFuncao(QSqlDatabase db);
+    // `audit` records every insert, change and deletion (none by default).
+    explicit TdmFuncao(QSqlDatabase db, SessionAudit audit = {});
 
     // Every function in table order.
     QList<Funcao> listar() const;
@@ -67,6 +69,7 @@ private:
     QString nomeGravado(qint64 linha) const;
 
     QSqlDatabase m_db;
+    SessionAudit m_audit;
     mutable StoredRows m_lidos; // as listar() read them
 };
 

@@ -79,8 +79,9 @@ std::optional<FieldError> verificarTamanhos(const Pagador &p)
 
 } // namespace
 
-TdmPagador::TdmPagador(QSqlDatabase db)
+TdmPagador::TdmPagador(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
+    , m_audit(audit)
     , m_lidos(QStringLiteral("tbl_pagador"), QStringLiteral("cod_pagador"),
               QStringLiteral("cnpj_pagador, ident_pagador, nome_pagador, endemp_pagador, endnum_pagador, "
                              "endcomp_pagador, endcidade_pagador, uf_estado, endcep_pagador, "
@@ -228,8 +229,12 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
     if (p.codigo)
         query.bind(QStringLiteral("pCodigo"), *p.codigo);
     query.exec();
+    const bool novo = !p.codigo;
     if (!p.codigo)
         p.codigo = query.lastInsertId().toLongLong();
+    m_audit.record(QStringLiteral("%1 de Pagador: %2 - CNPJ %3 ;")
+                       .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), p.identificacao,
+                            cnpjFormatado(p.cnpj)));
     query.finish();
     m_lidos.remember(m_db, {*p.codigo});
     transaction.commit();
@@ -245,9 +250,21 @@ void TdmPagador::excluir(qint64 codigo)
     if (emUso.bind(QStringLiteral("pCodigo"), codigo).scalar().toInt() > 0)
         throw DbError(QStringLiteral("Este pagador não pode ser excluído porque há folhas de pagamento "
                                      "que o utilizam."));
+    SqlQuery gravado(
+        m_db,
+        QStringLiteral("SELECT ident_pagador, cnpj_pagador FROM tbl_pagador WHERE cod_pagador = :pCodigo"));
+    gravado.bind(QStringLiteral("pCodigo"), codigo).exec();
+    const bool achado = gravado.next();
+    const QString evento =
+        achado ? QStringLiteral("EXCLUSÃO de Pagador: %1 - CNPJ %2 ;")
+                     .arg(gravado.value(0).toString(), cnpjFormatado(gravado.value(1).toString()))
+               : QString();
+    gravado.finish();
     SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_pagador WHERE cod_pagador = :pCodigo"))
         .bind(QStringLiteral("pCodigo"), codigo)
         .exec();
+    if (achado)
+        m_audit.record(evento);
     transaction.commit();
     m_lidos.forget({codigo});
 }

@@ -2,6 +2,7 @@
 
 #include "common/fielderror.h"
 #include "db/storedrows.h"
+#include "session/sessionaudit.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -55,7 +56,8 @@ struct Pagador {
 class TdmPagador
 {
 public:
-    explicit TdmPagador(QSqlDatabase db);
+    // `audit` records every insert, change and deletion (none by default).
+    explicit TdmPagador(QSqlDatabase db, SessionAudit audit = {});
 
     // Every payer in table order.
     QList<Pagador> listar() const;
@@ -89,6 +91,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    SessionAudit m_audit;
     mutable StoredRows m_lidos; // as listar() read them
 };
 

@@ -16,8 +16,9 @@ const QString naoExcluir = QStringLiteral("Você não pode excluir este Projeto.
 
 } // namespace
 
-TdmProjeto::TdmProjeto(QSqlDatabase db)
+TdmProjeto::TdmProjeto(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
+    , m_audit(audit)
     , m_lidos(QStringLiteral("tbl_projeto"), QStringLiteral("cod_projeto"),
               QStringLiteral("nome_projeto, descricao_projeto"))
 {
@@ -70,6 +71,7 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
     if (projeto.codigo && nomeGravado(*projeto.codigo) == ProjetoOutros)
         return FieldError{CampoProjeto::Nome, naoModificar};
 
+    const bool novo = !projeto.codigo;
     if (projeto.codigo) {
         m_lidos.verify(m_db, {*projeto.codigo});
         SqlQuery(m_db, QStringLiteral("UPDATE tbl_projeto SET nome_projeto = :pNome, "
@@ -88,6 +90,10 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
             .exec();
         projeto.codigo = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
+    m_audit.record(QStringLiteral("%1 de Projeto: %2 - %3 ;")
+                       .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"))
+                       .arg(*projeto.codigo)
+                       .arg(projeto.nome));
     m_lidos.remember(m_db, {*projeto.codigo});
     transaction.commit();
     return std::nullopt;
@@ -99,7 +105,8 @@ void TdmProjeto::excluir(const Projeto &projeto)
         return;
     Transaction transaction(m_db);
     m_lidos.verify(m_db, {*projeto.codigo});
-    if (nomeGravado(*projeto.codigo) == ProjetoOutros)
+    const QString nome = nomeGravado(*projeto.codigo);
+    if (nome == ProjetoOutros)
         throw DbError(naoExcluir);
     // Sheets are linked through tbl_folhaprojeto; the older single-project column counts too.
     SqlQuery emUso(m_db,
@@ -112,6 +119,7 @@ void TdmProjeto::excluir(const Projeto &projeto)
     SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_projeto WHERE cod_projeto = :pCodigo"))
         .bind(QStringLiteral("pCodigo"), *projeto.codigo)
         .exec();
+    m_audit.record(QStringLiteral("EXCLUSÃO de Projeto: %1 - %2 ;").arg(*projeto.codigo).arg(nome));
     transaction.commit();
     m_lidos.forget({*projeto.codigo});
 }

@@ -2,6 +2,7 @@
 
 #include "common/fielderror.h"
 #include "db/storedrows.h"
+#include "session/sessionaudit.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -34,7 +35,8 @@ struct Projeto {
 class TdmProjeto
 {
 public:
-    explicit TdmProjeto(QSqlDatabase db);
+    // `audit` records every insert, change and deletion (none by default).
+    explicit TdmProjeto(QSqlDatabase db, SessionAudit audit = {});
 
     // Every project in table order.
     QList<Projeto> listar() const;
@@ -55,6 +57,7 @@ private:
     QString nomeGravado(qint64 codigo) const;
 
     QSqlDatabase m_db;
+    SessionAudit m_audit;
     mutable StoredRows m_lidos; // as listar() read them
 };
 

@@ -71,6 +71,8 @@ std::optional<FieldError> validateNewPassword(const QString &first, const QStrin
 
 void storePassword(TdmPrincipal &dm, const QString &userId, const QString &newPassword)
 {
+    // The new password and its audit event are stored together or not at all.
+    Transaction transaction(dm.connection());
     SqlQuery update(dm.connection(),
                     QStringLiteral("UPDATE tbl_usuario SET senha_usuario = :paraSenha WHERE ") +
                         SqlDialect(dm.connection())
@@ -82,6 +84,9 @@ void storePassword(TdmPrincipal &dm, const QString &userId, const QString &newPa
     if (update.numRowsAffected() < 1)
         throw DbError(QStringLiteral("A senha não foi alterada: o usuário \"%1\" não foi encontrado.")
                           .arg(userId.trimmed()));
+    update.finish();
+    dm.RegistraEvento(QStringLiteral("Troca de senha; Usuário: ") + userId.trimmed(), userId.trimmed());
+    transaction.commit();
 }
 
 } // namespace kelm

@@ -9,8 +9,9 @@
 namespace kelm
 {
 
-UserRegister::UserRegister(QSqlDatabase db)
+UserRegister::UserRegister(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
+    , m_audit(audit)
     , m_lidos(QStringLiteral("tbl_usuario"), QStringLiteral("id_usuario"),
               QStringLiteral("nome_usuario, nivel_nivelacesso, bloqueado_usuario"))
 {
@@ -126,6 +127,10 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
             .exec();
         m_lidos.forget({originalId});
     }
+    m_audit.record(isNew ? QStringLiteral("INCLUSÃO de Usuário: %1 ;").arg(record.id)
+                   : originalId == record.id
+                       ? QStringLiteral("ALTERAÇÃO de Usuário: %1 ;").arg(record.id)
+                       : QStringLiteral("ALTERAÇÃO de Usuário: %1 (antes %2) ;").arg(record.id, originalId));
     m_lidos.remember(m_db, {record.id});
     transaction.commit();
     return std::nullopt;
@@ -140,6 +145,7 @@ void UserRegister::remove(const QString &id)
     SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_usuario WHERE id_usuario = :paraID"))
         .bind(QStringLiteral("paraID"), id)
         .exec();
+    m_audit.record(QStringLiteral("EXCLUSÃO de Usuário: %1 ;").arg(id));
     transaction.commit();
     m_lidos.forget({id});
 }

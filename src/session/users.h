@@ -2,6 +2,7 @@
 
 #include "common/fielderror.h"
 #include "db/storedrows.h"
+#include "session/sessionaudit.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -32,7 +33,8 @@ inline const QString CampoNomeCompleto = QStringLiteral("Nome Completo");
 class UserRegister
 {
 public:
-    explicit UserRegister(QSqlDatabase db);
+    // `audit` records every insert, change and deletion (none by default).
+    explicit UserRegister(QSqlDatabase db, SessionAudit audit = {});
 
     QList<UserRecord> list() const;
     // The choices for a user's level (`tbl_nivelacesso`), in alphabetical order.
@@ -57,6 +59,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    SessionAudit m_audit;
     mutable StoredRows m_lidos; // as list() read them
 };
 

@@ -57,7 +57,8 @@ int runMixedWriter(const QString &file, const QString &stopFile)
         TdmFolha folhas(dm, ui);
         UserRegister users(dm.connection());
         for (; rounds < 5000 && !QFileInfo::exists(stopFile); ++rounds) {
-            UserRecord pedro{QStringLiteral("pedro"), QStringLiteral("PEDRO %1").arg(rounds), QString(), false, {}};
+            UserRecord pedro{
+                QStringLiteral("pedro"), QStringLiteral("PEDRO %1").arg(rounds), QString(), false, {}};
             if (users.save(pedro, false, QStringLiteral("pedro")))
                 throw DbError(QStringLiteral("usuário recusado"));
             if (!folhas.duplicar(1, [](int, int) { return true; }))
@@ -90,7 +91,8 @@ QString cpfNumber(int n)
 
 int count(TdmPrincipal &dm, const QString &user)
 {
-    return SqlQuery(dm.connection(), QStringLiteral("SELECT COUNT(*) FROM tbl_audit WHERE usuario_evento = :u"))
+    return SqlQuery(dm.connection(),
+                    QStringLiteral("SELECT COUNT(*) FROM tbl_audit WHERE usuario_evento = :u"))
         .bind(QStringLiteral("u"), user)
         .scalar()
         .toInt();
@@ -175,26 +177,30 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
     QStringList rows{QStringLiteral("NOME;CPF;VALOR")};
     {
         Transaction tx(db);
-        SqlQuery(db, QStringLiteral("INSERT INTO tbl_usuario VALUES ('maria', 'MARIA', 'ADMINISTRADOR', 0, :s), "
-                                    "('pedro', 'PEDRO', 'USUÁRIO', 0, :s)"))
+        SqlQuery(db,
+                 QStringLiteral("INSERT INTO tbl_usuario VALUES ('maria', 'MARIA', 'ADMINISTRADOR', 0, :s), "
+                                "('pedro', 'PEDRO', 'USUÁRIO', 0, :s)"))
             .bind(QStringLiteral("s"), encipherPassword(QStringLiteral("segredo")))
             .exec();
-        SqlQuery folha(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, cod_pagador, processo_folha, "
-                                          "dtcria_folha, dtprevpag_folha, dtliquid_folha, dtini_folha, dtfim_folha, "
-                                          "periodo_folha, fechada_folha, cod_projeto) VALUES (:c, 'FOLHA', 1, "
-                                          "'00000000000123', '2024-03-01 00:00:00', '2024-03-01 00:00:00', "
-                                          "'2024-03-01 00:00:00', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
-                                          "'Março', 0, 0)"));
+        SqlQuery folha(
+            db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, cod_pagador, processo_folha, "
+                               "dtcria_folha, dtprevpag_folha, dtliquid_folha, dtini_folha, dtfim_folha, "
+                               "periodo_folha, fechada_folha, cod_projeto) VALUES (:c, 'FOLHA', 1, "
+                               "'00000000000123', '2024-03-01 00:00:00', '2024-03-01 00:00:00', "
+                               "'2024-03-01 00:00:00', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
+                               "'Março', 0, 0)"));
         for (int codigo : {1, 2})
             folha.bind(QStringLiteral("c"), codigo).exec();
-        SqlQuery pessoa(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
-                                           "nomereduz_cadpessoal, cod_tipocadastro, cod_formapgto, "
-                                           "numbanco_cadpessoal, agencia_cadpessoal, conta_cadpessoal, "
-                                           "dacconta_cadpessoal) VALUES (:cpf, :nome, :nome, 'AUTÔNOMO', '01', "
-                                           "'237', '01234', '000000056789', '7 ')"));
-        SqlQuery item(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
-                                         "salbruto_itemfolha, cod_formapgto) VALUES (1, :cpf, 'AUTÔNOMO', "
-                                         "1000000, '01')"));
+        SqlQuery pessoa(db,
+                        QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, "
+                                       "nomereduz_cadpessoal, cod_tipocadastro, cod_formapgto, "
+                                       "numbanco_cadpessoal, agencia_cadpessoal, conta_cadpessoal, "
+                                       "dacconta_cadpessoal) VALUES (:cpf, :nome, :nome, 'AUTÔNOMO', '01', "
+                                       "'237', '01234', '000000056789', '7 ')"));
+        SqlQuery item(
+            db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                               "salbruto_itemfolha, cod_formapgto) VALUES (1, :cpf, 'AUTÔNOMO', "
+                               "1000000, '01')"));
         for (int n = 1; n <= people; ++n) {
             const QString nome = QStringLiteral("PESSOA %1").arg(n);
             pessoa.bind({{QStringLiteral("cpf"), cpfNumber(n)}, {QStringLiteral("nome"), nome}}).exec();
@@ -269,20 +275,26 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
     QCOMPARE(changes, 60);
 
     // Every event, copy and imported row of both processes is there.
-    QCOMPARE(count(*dm, QStringLiteral("maria")), refusals);
+    // Maria's events: each refused log-in and each password change.
+    QCOMPARE(count(*dm, QStringLiteral("maria")), refusals + changes);
     QCOMPARE(count(*dm, QStringLiteral("escritor")), rounds);
-    QCOMPARE(SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_folha WHERE cod_folha > 2")).scalar().toInt(),
-             rounds);
-    QCOMPARE(SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE cod_folha > 2")).scalar().toInt(),
+    QCOMPARE(
+        SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_folha WHERE cod_folha > 2")).scalar().toInt(),
+        rounds);
+    QCOMPARE(SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE cod_folha > 2"))
+                 .scalar()
+                 .toInt(),
              rounds * people);
-    QCOMPARE(SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE cod_folha = 2")).scalar().toInt(),
+    QCOMPARE(SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE cod_folha = 2"))
+                 .scalar()
+                 .toInt(),
              people);
     QCOMPARE(SqlQuery(db, QStringLiteral("SELECT nome_usuario FROM tbl_usuario WHERE id_usuario = 'pedro'"))
                  .scalar()
                  .toString(),
              QStringLiteral("PEDRO %1").arg(rounds - 1));
-    QTextStream(stdout) << "operações concorrentes: " << 3 * 60 + 1 << " aqui, " << 3 * rounds << " no outro processo"
-                        << Qt::endl;
+    QTextStream(stdout) << "operações concorrentes: " << 3 * 60 + 1 << " aqui, " << 3 * rounds
+                        << " no outro processo" << Qt::endl;
 }
 
 void TestLoginConcurrency::initTestCase()

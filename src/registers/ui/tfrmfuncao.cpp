@@ -14,7 +14,7 @@ namespace kelm
 
 TfrmFuncao::TfrmFuncao(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     : RegisterWindow(ui, parent)
-    , m_dm(dm.connection())
+    , m_dm(dm.connection(), SessionAudit(dm))
 {
     build({QStringLiteral("FUNÇÕES"),
            {QStringLiteral("Função"), QStringLiteral("Unidade"), QStringLiteral("Valor da Unidade")},

@@ -21,7 +21,7 @@ namespace kelm
 
 TfrmPagador::TfrmPagador(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     : RegisterWindow(ui, parent)
-    , m_dm(dm.connection())
+    , m_dm(dm.connection(), SessionAudit(dm))
 {
     QWidget *editor = buildEditor();
     guarded(ui, [&] {

@@ -13,7 +13,7 @@ namespace kelm
 
 TfrmProjeto::TfrmProjeto(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     : RegisterWindow(ui, parent)
-    , m_dm(dm.connection())
+    , m_dm(dm.connection(), SessionAudit(dm))
 {
     build({QStringLiteral("PROJETOS"),
            {CampoProjeto::Codigo, CampoProjeto::Nome},

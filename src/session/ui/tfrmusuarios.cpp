@@ -49,7 +49,7 @@ QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
 TfrmUsuarios::TfrmUsuarios(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     : QWidget(parent)
     , m_ui(ui)
-    , m_register(dm.connection())
+    , m_register(dm.connection(), SessionAudit(dm))
 {
     setWindowTitle(QStringLiteral("CADASTRO DE USUÁRIOS"));
 
@@ -134,6 +134,7 @@ QWidget *TfrmUsuarios::buildEditPage()
     layout->addLayout(form);
     layout->addStretch();
     layout->addLayout(buttonRow({m_salvar, m_cancelar, m_novo, m_fecharEdicao}));
+    addEditShortcuts(page, m_salvar, m_cancelar);
     return page;
 }
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void windowOfAKindOpensOnce();
     void exitRefusedWhileLockingWindowIsOpen();
     void eachWindowGivesBackOnlyItsOwnLock();
+    void statusBarShowsTheSession();
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
@@ -137,7 +139,9 @@ void TestMainWindow::firstShowingWithEmptyPassword()
     QVERIFY(m_window->isEnabled());
     TdmPrincipal &dm = m_window->dm();
     QCOMPARE(dm.usuarioAtual(), QStringLiteral("administrador"));
-    QCOMPARE(test::auditRows(dm), QStringList{QStringLiteral("administrador | Sistema Inicializado;")});
+    QCOMPARE(test::auditRows(dm),
+             (QStringList{QStringLiteral("administrador | Sistema Inicializado;"),
+                          QStringLiteral("administrador | Troca de senha; Usuário: administrador")}));
     QCOMPARE(SqlQuery(dm.connection(), QStringLiteral("SELECT senha_usuario FROM tbl_usuario"))
                  .scalar()
                  .toString(),
@@ -233,7 +237,8 @@ void TestMainWindow::realLogInWindowLeadsToPasswordChange()
     QCOMPARE(test::auditRows(m_window->dm()),
              (QStringList{
                  QStringLiteral("administrador | Tentativa de Logon Mal sucedida; Usuário: administrador"),
-                 QStringLiteral("administrador | Sistema Inicializado;")}));
+                 QStringLiteral("administrador | Sistema Inicializado;"),
+                 QStringLiteral("administrador | Troca de senha; Usuário: administrador")}));
     QCOMPARE(SqlQuery(m_window->dm().connection(), QStringLiteral("SELECT senha_usuario FROM tbl_usuario"))
                  .scalar()
                  .toString(),
@@ -324,7 +329,7 @@ void TestMainWindow::eachWindowGivesBackOnlyItsOwnLock()
     start();
     QAction *cadastros = nullptr;
     for (QAction *menu : m_window->menuBar()->actions())
-        if (menu->text() == QStringLiteral("Arquivo"))
+        if (menu->text().remove(u'&') == QStringLiteral("Arquivo"))
             cadastros = menu;
     QVERIFY(cadastros);
     m_window->commandAction(QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"))->trigger();
@@ -348,6 +353,32 @@ void TestMainWindow::eachWindowGivesBackOnlyItsOwnLock()
     QVERIFY(cadastros->isEnabled());
     QVERIFY(m_window->commandAction(QStringLiteral("Ajuda"))->isEnabled());
     QVERIFY(m_ui.messages.isEmpty());
+}
+
+void TestMainWindow::statusBarShowsTheSession()
+{
+    start();
+    const auto *sessao = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("sessao"));
+    QVERIFY(sessao);
+    const QString setor =
+        SqlQuery(m_window->dm().connection(), QStringLiteral("SELECT nome_setor FROM tbl_setor"))
+            .scalar()
+            .toString();
+    QVERIFY(!setor.isEmpty());
+    QCOMPARE(sessao->text(),
+             QStringLiteral("Usuário: maria  |  Nível: ADMINISTRADOR  |  Setor: %1").arg(setor));
+    QVERIFY(m_window->statusBar()
+                ->findChild<QLabel *>(QStringLiteral("bancoDados"))
+                ->isVisibleTo(m_window.get()));
+
+    // A sector renamed in its window shows once the window closes.
+    execSql(m_window->dm().connection(), QStringLiteral("UPDATE tbl_setor SET nome_setor = 'SETOR NOVO'"));
+    m_window->commandAction(QStringLiteral("Setor"))->trigger();
+    QMdiSubWindow *frame = m_window->workspaceWindow(WindowKind::Setor);
+    QVERIFY(frame);
+    test::click(frame->widget(), QStringLiteral("Fechar"));
+    QTRY_COMPARE(sessao->text(),
+                 QStringLiteral("Usuário: maria  |  Nível: ADMINISTRADOR  |  Setor: SETOR NOVO"));
 }
 
 void TestMainWindow::itemPageLendsThePersonnelButton()
@@ -530,11 +561,11 @@ void TestMainWindow::menusAndToolbarInOrder()
     QCOMPARE(menus.size(), 4);
     QStringList top;
     for (QAction *menu : menus)
-        top.append(menu->text());
+        top.append(menu->text().remove(u'&'));
     QCOMPARE(top, (QStringList{QStringLiteral("Arquivo"), QStringLiteral("Relatório"),
                                QStringLiteral("Ferramentas"), QStringLiteral("Ajuda")}));
     for (QAction *action : menus.first()->menu()->actions())
-        arquivo.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        arquivo.append(action->isSeparator() ? QStringLiteral("-") : action->text().remove(u'&'));
     QCOMPARE(arquivo,
              (QStringList{QStringLiteral("Cadastros de Pessoal"), QStringLiteral("Folhas de Pagamento"),
                           QStringLiteral("Funções"), QStringLiteral("Projetos"), QStringLiteral("-"),
@@ -543,6 +574,33 @@ void TestMainWindow::menusAndToolbarInOrder()
                           QStringLiteral("Sair")}));
     QCOMPARE(m_window->commandAction(QStringLiteral("Cadastros de Pessoal"))->statusTip(),
              QStringLiteral("Abre o formulário Cadastro de Pessoal."));
+
+    // Every menu and every entry has a mnemonic, none repeated within its menu.
+    const std::function<void(const QList<QAction *> &, const QString &)> mnemonics =
+        [&](const QList<QAction *> &actions, const QString &where) {
+            QString keys;
+            for (QAction *action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QString text = action->text();
+                const qsizetype mark = text.indexOf(u'&');
+                QVERIFY2(mark >= 0 && mark + 1 < text.size(), qPrintable(where + u'/' + text));
+                const QChar key = text.at(mark + 1).toUpper();
+                QVERIFY2(!keys.contains(key), qPrintable(where + u'/' + text));
+                keys.append(key);
+                if (action->menu())
+                    mnemonics(action->menu()->actions(), text);
+            }
+        };
+    mnemonics(menus, QStringLiteral("menu"));
+    QCOMPARE(m_window->commandAction(QStringLiteral("Funções"))->text(), QStringLiteral("F&unções"));
+
+    // The toolbar's commands carry icons (the theme's, else Qt's own).
+    for (const QString &caption :
+         {QStringLiteral("Pessoal"), QStringLiteral("Folhas"), QStringLiteral("Funções"),
+          QStringLiteral("Projetos"), QStringLiteral("Sair")})
+        QVERIFY2(!m_window->findChild<QAction *>(QStringLiteral("toolbar:") + caption)->icon().isNull(),
+                 qPrintable(caption));
 }
 
 QTEST_MAIN(TestMainWindow)
