@@ -18,6 +18,13 @@ QString databaseSoundMessage(const QString &databaseFile)
 
 bool checkDatabase(Database &db, Interaction &ui)
 {
+    // As kelm-cli check-database says: the check reads the SQLite file page by page.
+    if (db.isServer()) {
+        ui.information(QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
+                                      "PostgreSQL, que cuida da própria integridade.")
+                           .arg(db.location().description()));
+        return false;
+    }
     // No known length: the progress display only says that the work goes on.
     ui.progressBegin(kDatabaseCheckProgressText, 0);
     try {

@@ -93,21 +93,24 @@ QStringList TdmImportarPessoaFolhaPagamento::validarLinha(const QStringList &lin
     } else if (!ValidaCPF(cpf, m_ui)) {
         erro(QStringLiteral("CPF INVÁLIDO"));
     } else {
-        const bool cadastrada =
-            SqlQuery(m_dm.connection(),
-                     QStringLiteral("SELECT 1 FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"))
-                .bind(QStringLiteral("pCpf"), cpf)
-                .scalar()
-                .isValid();
+        if (!m_situacaoCpf)
+            m_situacaoCpf.emplace(
+                m_dm.connection(),
+                QStringLiteral("SELECT EXISTS (SELECT 1 FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf), "
+                               "EXISTS (SELECT 1 FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
+                               "AND cpf_cadpessoal = :pCpfNaFolha)"));
+        SqlQuery &situacao = *m_situacaoCpf;
+        situacao
+            .bind({{QStringLiteral("pCpf"), cpf},
+                   {QStringLiteral("pCodFolha"), m_codFolha},
+                   {QStringLiteral("pCpfNaFolha"), cpf}})
+            .exec();
+        const bool lida = situacao.next();
+        const bool cadastrada = lida && situacao.value(0).toBool();
+        const bool naFolha = lida && situacao.value(1).toBool();
+        situacao.finish();
         if (!cadastrada)
             erros.append(linhaErroImportacao(QStringLiteral("CPF INEXISTENTE NO CADASTRO PESSOAL"), cpfLido));
-        const bool naFolha =
-            SqlQuery(m_dm.connection(),
-                     QStringLiteral("SELECT 1 FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
-                                    "AND cpf_cadpessoal = :pCpf"))
-                .bind({{QStringLiteral("pCodFolha"), m_codFolha}, {QStringLiteral("pCpf"), cpf}})
-                .scalar()
-                .isValid();
         if (naFolha)
             erro(QStringLiteral("CPF EXISTE NA FOLHA DE PAGAMENTO"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/sqlquery.h"
 #include "imports/importacaoplanilha.h"
 
 #include <QList>
@@ -48,6 +49,9 @@ private:
 
     TdmPrincipal &m_dm;
     int m_codFolha = 0;
+    // Whether a CPF is registered and already on the sheet: prepared once per run, since on a
+    // server each statement prepared per row costs round trips a long list cannot afford.
+    std::optional<SqlQuery> m_situacaoCpf;
 };
 
 } // namespace kelm

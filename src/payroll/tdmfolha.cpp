@@ -27,7 +27,8 @@ QString ordemSql(const QSqlDatabase &db, OrdemFolhas ordem)
         return QStringLiteral(" ORDER BY %1, tbl_folha.cod_folha")
             .arg(SqlDialect(db).orderCaseless(QStringLiteral("tbl_folha.nome_folha")));
     case OrdemFolhas::DataPagamento:
-        return QStringLiteral(" ORDER BY dtPagDef, tbl_folha.cod_folha");
+        // Sheets without the date first, as SQLite orders NULL; the server would put them last.
+        return QStringLiteral(" ORDER BY dtPagDef NULLS FIRST, tbl_folha.cod_folha");
     case OrdemFolhas::Codigo:
         break;
     }

@@ -310,8 +310,10 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
 {
     if (!m_ui.confirm(QStringLiteral("Confirma exclusão de ") + nome + QStringLiteral(" ?")))
         return false;
-    // The event and the deletion are committed together; a deletion refused by the items'
-    // foreign key still commits its event, so the attempt leaves its trace.
+    // The event and the deletion are committed together; a deletion refused because the person
+    // has payments still commits its event, so the attempt leaves its trace. The payments are
+    // looked up first rather than left to the items' foreign key: on the server a failed
+    // statement ends the transaction, and the event would be lost with it.
     Transaction transacao(m_dm.connection());
     if (m_lidas.remembers({cpf}))
         m_lidas.verify(m_dm.connection(), {cpf});
@@ -319,6 +321,17 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
         verificarListada(cpf);
     m_dm.RegistraEvento(QStringLiteral("EXCLUSÃO de Pessoa: ") + nome + QStringLiteral(" ;"),
                         m_dm.usuarioAtual());
+    const bool temItens =
+        SqlQuery(m_dm.connection(),
+                 QStringLiteral("SELECT 1 FROM tbl_itemfolha WHERE cpf_cadpessoal = :pCpf LIMIT 1"))
+            .bind(QStringLiteral("pCpf"), cpf)
+            .scalar()
+            .isValid();
+    if (temItens) {
+        transacao.commit();
+        m_ui.error(QStringLiteral("O REGISTRO NÃO SERÁ EXCLUÍDO, POIS ESTÁ ASSOCIADO EM ALGUM PAGAMENTO!"));
+        return false;
+    }
     try {
         SqlQuery(m_dm.connection(), QStringLiteral("DELETE FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"))
             .bind(QStringLiteral("pCpf"), cpf)
@@ -327,18 +340,7 @@ bool TdmCadPessoal::excluir(const QString &cpf, const QString &nome)
         m_lidas.forget({cpf});
         m_listadas.removeIf([&cpf](const PessoaNaLista &p) { return p.cpf == cpf; });
     } catch (const DbError &erro) {
-        // The items' foreign key refuses the deletion; any other failure is shown as it is.
-        const bool temItens =
-            SqlQuery(m_dm.connection(),
-                     QStringLiteral("SELECT 1 FROM tbl_itemfolha WHERE cpf_cadpessoal = :pCpf LIMIT 1"))
-                .bind(QStringLiteral("pCpf"), cpf)
-                .scalar()
-                .isValid();
-        if (temItens)
-            transacao.commit();
-        m_ui.error(
-            temItens ? QStringLiteral("O REGISTRO NÃO SERÁ EXCLUÍDO, POIS ESTÁ ASSOCIADO EM ALGUM PAGAMENTO!")
-                     : erro.message());
+        m_ui.error(erro.message());
         return false;
     }
     return true;

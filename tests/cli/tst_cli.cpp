@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 
@@ -65,7 +66,12 @@ void TestCli::initCreatesAndRefusesToReplace()
     test::TempDataFolder folder;
     const Run first = runCli({QStringLiteral("init")}, folder.path());
     QCOMPARE(first.exitCode, 0);
-    QVERIFY(QFile::exists(folder.databaseFile()));
+    if (test::testingOnPostgres()) {
+        TdmPrincipal dm(Database::open(folder.location()));
+        QVERIFY(SqlDialect(dm.connection()).tableExists(QStringLiteral("tbl_usuario")));
+    } else {
+        QVERIFY(QFile::exists(folder.databaseFile()));
+    }
     const Run second = runCli({QStringLiteral("init")}, folder.path());
     QCOMPARE(second.exitCode, 1);
     QVERIFY2(second.err.contains(QStringLiteral("não será substituído")), qPrintable(second.err));
@@ -217,8 +223,16 @@ void TestCli::resetPasswordIsKeptOnlyWithItsEvent()
     {
         auto dm = folder.createDatabase();
         execSql(dm->connection(), QStringLiteral("UPDATE tbl_usuario SET senha_usuario = 'perdida'"));
-        execSql(dm->connection(), QStringLiteral("CREATE TRIGGER sem_eventos BEFORE INSERT ON tbl_audit "
-                                                 "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        if (test::testingOnPostgres()) {
+            execSql(dm->connection(),
+                    QStringLiteral("CREATE FUNCTION recusa_evento() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$ BEGIN RAISE EXCEPTION 'recusado'; END $$"));
+            execSql(dm->connection(), QStringLiteral("CREATE TRIGGER sem_eventos BEFORE INSERT ON tbl_audit "
+                                                     "FOR EACH ROW EXECUTE FUNCTION recusa_evento()"));
+        } else {
+            execSql(dm->connection(), QStringLiteral("CREATE TRIGGER sem_eventos BEFORE INSERT ON tbl_audit "
+                                                     "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        }
     }
     const Run run =
         runCli({QStringLiteral("user"), QStringLiteral("reset-password"), QStringLiteral("administrador")},
@@ -235,6 +249,7 @@ void TestCli::resetPasswordIsKeptOnlyWithItsEvent()
 
 void TestCli::fileStaysReadableBySqlite3Tool()
 {
+    KELM_SKIP_ON_POSTGRES("about the SQLite file read by another program; the server has no file");
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         QSKIP("the sqlite3 tool is not installed");
     test::TempDataFolder folder;
@@ -253,6 +268,7 @@ void TestCli::fileStaysReadableBySqlite3Tool()
 // The sqlite3 tool's own reading of every page is the reference for sound and damaged.
 void TestCli::checkDatabaseReadsEveryPage()
 {
+    KELM_SKIP_ON_POSTGRES("damages pages of the SQLite file; the server keeps its own storage");
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         QSKIP("the sqlite3 tool is not installed");
     test::TempDataFolder folder;

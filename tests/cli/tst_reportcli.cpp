@@ -72,9 +72,9 @@ void prepareSheet(const test::TempDataFolder &folder)
             QStringLiteral("INSERT INTO tbl_projeto (cod_projeto, nome_projeto) VALUES (7, 'SEM FOLHAS')"));
 }
 
-QStringList auditEvents(const QString &file)
+QStringList auditEvents(const DatabaseLocation &database)
 {
-    TdmPrincipal dm(Database::open(file));
+    TdmPrincipal dm(Database::open(database));
     SqlQuery query(dm.connection(), QStringLiteral("SELECT id_evento FROM tbl_audit ORDER BY rowid"));
     query.exec();
     QStringList events;
@@ -174,7 +174,7 @@ void TestReportCli::refusals()
 
     test::TempDataFolder folder;
     prepare(folder);
-    const QStringList before = auditEvents(folder.databaseFile());
+    const QStringList before = auditEvents(folder.location());
     QTemporaryDir out;
     const QString pdf = out.filePath(pdfName);
     const Run run = runCli(folder.path(),
@@ -184,7 +184,7 @@ void TestReportCli::refusals()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFile::exists(pdf));
-    QCOMPARE(auditEvents(folder.databaseFile()).mid(before.size()), newEvents);
+    QCOMPARE(auditEvents(folder.location()).mid(before.size()), newEvents);
 }
 
 void TestReportCli::helpListsReports()

@@ -1,7 +1,8 @@
+#include "db/database.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
-#include "fixtures.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelm;
@@ -63,8 +64,10 @@ void TestSqliteFunctions::sqlComparisonsIgnoreLatin1Case()
     QFETCH(QString, sql);
     QFETCH(QString, value);
     QFETCH(int, count);
-    test::TempDataFolder folder;
-    auto dm = folder.createDatabase();
+    // The functions the SQLite connection registers, on a database file whatever engine the
+    // suite runs on (the server's counterpart is compared with them in tst_postgresdatabase).
+    const QTemporaryDir dir;
+    const auto dm = Database::create(dir.filePath(QStringLiteral("kelm.db")));
     execSql(dm->connection(), QStringLiteral("INSERT INTO tbl_usuario (id_usuario, nome_usuario) VALUES "
                                              "('JOAO1', 'JOÃO ÍNÁCIO'), ('PCT01', '100% CERTO')"));
     const int found =

@@ -1,5 +1,6 @@
 #include "../registers/tst_cadpessoal_dados.h"
 #include "common/registertypes.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "hr/hrdirectory.h"
@@ -84,13 +85,16 @@ QString errado(const QString &motivo, const QString &cpf = cpfMaria,
 
 QVariantMap registro(TdmPrincipal &dm, const QString &cpf)
 {
-    SqlQuery query(dm.connection(), u"SELECT * FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"_s);
+    const QString sql = u"SELECT * FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"_s;
+    SqlQuery query(dm.connection(), sql);
     query.bind(u"pCpf"_s, cpf).exec();
     QVariantMap campos;
     if (query.next()) {
+        // Keyed by the names as the schema writes them (the server gives them in lower case).
+        const SqlDialect dialect(dm.connection());
         const QSqlRecord r = query.raw().record();
         for (int i = 0; i < r.count(); ++i)
-            campos.insert(r.fieldName(i), r.value(i));
+            campos.insert(dialect.fieldNameAsWritten(r.fieldName(i), sql), r.value(i));
     }
     return campos;
 }

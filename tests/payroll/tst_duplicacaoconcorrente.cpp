@@ -6,8 +6,11 @@
 using namespace kelm;
 using namespace kelm::test;
 
-// A sheet duplicated while another program keeps rewriting the source sheet's items on the
-// same file: every copy holds the items as one of that program's transactions left them,
+// The key of the writers' lock every workstation takes on the server (db/sqlquery.cpp).
+constexpr qint64 writerLockKey = 0x4b454c4d;
+
+// A sheet duplicated while another program keeps rewriting the source sheet's items in the
+// same database: every copy holds the items as one of that program's transactions left them,
 // never part of one and part of another, and nothing reaches the person but the success.
 class TestDuplicacaoConcorrente : public QObject, private FolhaFixture
 {
@@ -33,19 +36,31 @@ void TestDuplicacaoConcorrente::copyNeverMixesTwoWrites()
 
     // Each transaction of the other program gives every item of the sheet the same new amount
     // and quantity, one after the other, a few milliseconds apart like edits of people at work
-    // (back-to-back transactions would starve any other writer of the lock).
-    QString script = QStringLiteral(".timeout 15000\nPRAGMA synchronous = NORMAL;\n");
+    // (back-to-back transactions would starve any other writer of the lock). On the server the
+    // other program is psql, taking the writers' lock as every workstation does.
+    const bool servidor = testingOnPostgres();
+    QString script = servidor ? QStringLiteral("\\set ON_ERROR_STOP on\n")
+                              : QStringLiteral(".timeout 15000\nPRAGMA synchronous = NORMAL;\n");
     for (int k = 1; k <= escritas; ++k) {
-        script += QStringLiteral("BEGIN IMMEDIATE;\n"
-                                 "UPDATE tbl_itemfolha SET salbruto_itemfolha = %1 WHERE cod_folha = %2;\n"
+        script += (servidor ? QStringLiteral("BEGIN;\nSELECT pg_advisory_xact_lock(%1);\n").arg(writerLockKey)
+                            : QStringLiteral("BEGIN IMMEDIATE;\n")) +
+                  QStringLiteral("UPDATE tbl_itemfolha SET salbruto_itemfolha = %1 WHERE cod_folha = %2;\n"
                                  "UPDATE tbl_itemfolha SET qtd_funcao = %1 WHERE cod_folha = %2;\n"
-                                 "COMMIT;\n"
-                                 ".system sleep 0.005\n")
+                                 "COMMIT;\n")
                       .arg(k * 10000)
-                      .arg(origem);
+                      .arg(origem) +
+                  (servidor ? QStringLiteral("\\! sleep 0.005\n") : QStringLiteral(".system sleep 0.005\n"));
     }
     QProcess outro;
-    outro.start(QStringLiteral("sqlite3"), {m_folder->databaseFile()});
+    if (servidor) {
+        const DatabaseLocation banco = m_folder->location();
+        outro.start(QStringLiteral("psql"), {QStringLiteral("--quiet"), QStringLiteral("--no-psqlrc"),
+                                             QStringLiteral("--output=/dev/null"), QStringLiteral("-h"),
+                                             banco.host, QStringLiteral("-p"), QString::number(banco.port),
+                                             QStringLiteral("-U"), banco.user, banco.name});
+    } else {
+        outro.start(QStringLiteral("sqlite3"), {m_folder->databaseFile()});
+    }
     QVERIFY(outro.waitForStarted());
     outro.write(script.toUtf8());
     outro.closeWriteChannel();

@@ -85,9 +85,13 @@ void TestFolhaOperacoes::duplicateCopiesSheetAndItemsInOneTransaction()
     insertItem(origem, QStringLiteral("11144477735"), QStringLiteral("03"));
     insertItem(origem, QStringLiteral("52998224725"), QStringLiteral("03"));
     // An item whose person is gone (only possible in files kept without the relation).
-    execSql(db(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // (The server checks the relation in triggers; replica mode skips them.)
+    const bool servidor = test::testingOnPostgres();
+    execSql(db(), servidor ? QStringLiteral("SET session_replication_role = replica")
+                           : QStringLiteral("PRAGMA foreign_keys = OFF"));
     insertItem(origem, QStringLiteral("39053344705"), QStringLiteral("03"));
-    execSql(db(), QStringLiteral("PRAGMA foreign_keys = ON"));
+    execSql(db(), servidor ? QStringLiteral("SET session_replication_role = DEFAULT")
+                           : QStringLiteral("PRAGMA foreign_keys = ON"));
     m_dm->database().pinClock(dia2);
     m_ui.clear();
 
@@ -131,8 +135,8 @@ void TestFolhaOperacoes::duplicateCopiesSheetAndItemsInOneTransaction()
                   "numbanco_itemfolha || '|' || agencia_itemfolha || '|' || conta_itemfolha || '|' || "
                   "dacconta_itemfolha || '|' || salbruto_itemfolha || '|' || salliq_itemfolha || '|' || "
                   "numdepend_itemfolha || '|' || auxilioAlimentacao || '|' || dtprevpag_itemfolha || '|' "
-                  "|| ifnull(descinss_itemfolha, 'null') || '|' || ifnull(dtliquid_folha, 'null') || '|' "
-                  "|| ifnull(ArqPag, 'null') FROM tbl_itemfolha WHERE cod_folha = :c ORDER BY 1"));
+                  "|| coalesce(CAST(descinss_itemfolha AS TEXT), 'null') || '|' || coalesce(CAST(dtliquid_folha AS TEXT), 'null') || '|' "
+                  "|| coalesce(CAST(ArqPag AS TEXT), 'null') FROM tbl_itemfolha WHERE cod_folha = :c ORDER BY 1"));
     items.bind(QStringLiteral("c"), *nova).exec();
     QStringList copied;
     while (items.next())
@@ -174,8 +178,15 @@ void TestFolhaOperacoes::duplicateFailingMidwayLeavesNothing()
                  QStringLiteral("01"));
     insertItem(origem, QStringLiteral("11144477735"), QStringLiteral("01"));
     // The item copy fails after the new sheet row is written.
-    execSql(db(), QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON tbl_itemfolha "
-                                 "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    if (test::testingOnPostgres()) {
+        execSql(db(), QStringLiteral("CREATE FUNCTION falha() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$ BEGIN RAISE EXCEPTION 'disco cheio'; END $$"));
+        execSql(db(), QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON tbl_itemfolha FOR EACH ROW "
+                                     "EXECUTE FUNCTION falha()"));
+    } else {
+        execSql(db(), QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON tbl_itemfolha "
+                                     "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    }
     m_ui.clear();
     const auto nova = m_folhas->duplicar(origem, [](int, int) { return true; });
     QVERIFY(!nova);
@@ -246,8 +257,8 @@ void TestFolhaOperacoes::reopen()
     QCOMPARE(m_ui.messages, messages);
     const QString row =
         value(QStringLiteral(
-                  "SELECT f.fechada_folha || '|' || ifnull(f.dtliquid_folha, 'null') || '|' || "
-                  "ifnull(f.dtPagDef, 'null') || '|' || ifnull(f.dtLiquidDef, 'null') || '|' || "
+                  "SELECT f.fechada_folha || '|' || coalesce(CAST(f.dtliquid_folha AS TEXT), 'null') || '|' || "
+                  "coalesce(CAST(f.dtPagDef AS TEXT), 'null') || '|' || coalesce(CAST(f.dtLiquidDef AS TEXT), 'null') || '|' || "
                   "i.dtliquid_folha FROM tbl_folha f JOIN tbl_itemfolha i ON i.cod_folha = f.cod_folha "
                   "WHERE f.cod_folha = :c"),
               codigo)

@@ -239,7 +239,7 @@ void TstEditConflicts::init()
 {
     m_folder = std::make_unique<test::TempDataFolder>();
     m_a = m_folder->createDatabase();
-    m_b = std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile()));
+    m_b = std::make_unique<TdmPrincipal>(Database::open(m_folder->location()));
     m_a->iniciarSessao(QStringLiteral("ADMINISTRADOR"), NivelAdministrador);
     m_b->iniciarSessao(QStringLiteral("JOAQUIM"), NivelAdministrador);
 

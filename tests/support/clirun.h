@@ -34,7 +34,15 @@ inline CliRun runKelmCli(const QString &dataDir, const QStringList &arguments,
 #endif
     process.start(QStringLiteral(KELM_CLI_PATH),
                   QStringList{QStringLiteral("--data-dir"), dataDir} + arguments);
-    process.waitForFinished(60000);
+    // A guard against a hang only (ctest stops a test program at 300 s): long runs on a busy
+    // machine, or against the server, take their time.
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QString::fromUtf8(process.readAllStandardOutput()),
+                QStringLiteral("kelm-cli did not finish within 240 s\n") +
+                    QString::fromUtf8(process.readAllStandardError())};
+    }
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }

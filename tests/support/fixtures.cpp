@@ -31,11 +31,20 @@ QHash<QString, DatabaseLocation> &serverDatabases()
 
 } // namespace
 
-TempDataFolder::TempDataFolder()
+TempDataFolder::TempDataFolder() = default;
+
+TempDataFolder::~TempDataFolder()
 {
-    if (!testingOnPostgres())
-        return;
-    m_server = std::make_unique<PgTestDatabase>();
+    if (m_server)
+        serverDatabases().remove(Database::pathInDataFolder(m_dir.path()));
+}
+
+void TempDataFolder::makeServerDatabase(PgTestDatabase::Contents contents) const
+{
+    const QString file = Database::pathInDataFolder(m_dir.path());
+    serverDatabases().remove(file);
+    m_server.reset();
+    m_server = std::make_unique<PgTestDatabase>(contents);
     const DatabaseLocation &server = m_server->location();
     QSettings ini(InstallSettings::fileName(m_dir.path()), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("banco"));
@@ -46,27 +55,41 @@ TempDataFolder::TempDataFolder()
     ini.setValue(QStringLiteral("usuario"), server.user);
     ini.endGroup();
     ini.sync();
-    serverDatabases().insert(databaseFile(), server);
+    serverDatabases().insert(file, server);
 }
 
-TempDataFolder::~TempDataFolder()
+void TempDataFolder::ensureServerDatabase() const
 {
-    serverDatabases().remove(databaseFile());
+    if (testingOnPostgres() && !m_server)
+        makeServerDatabase(PgTestDatabase::Contents::Empty);
+}
+
+QString TempDataFolder::path() const
+{
+    ensureServerDatabase();
+    return m_dir.path();
 }
 
 QString TempDataFolder::databaseFile() const
 {
+    ensureServerDatabase();
     return Database::pathInDataFolder(m_dir.path());
 }
 
 DatabaseLocation TempDataFolder::location() const
 {
+    ensureServerDatabase();
     return m_server ? m_server->location() : DatabaseLocation::sqliteFile(databaseFile());
 }
 
 std::unique_ptr<TdmPrincipal> TempDataFolder::createDatabase() const
 {
-    return std::make_unique<TdmPrincipal>(Database::create(location()));
+    if (!testingOnPostgres())
+        return std::make_unique<TdmPrincipal>(Database::create(location()));
+    // A copy of the template holds exactly what create() writes into an empty database. A
+    // database already made empty (the folder was used first) is replaced by such a copy.
+    makeServerDatabase(PgTestDatabase::Contents::Filled);
+    return std::make_unique<TdmPrincipal>(Database::open(m_server->location()));
 }
 
 QStringList auditRows(TdmPrincipal &dm)

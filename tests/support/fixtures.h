@@ -13,8 +13,10 @@ namespace kelm::test
 {
 
 // A throw-away data folder with a fresh database in it. Under KELM_TEST_DATABASE=postgresql
-// the database is an empty one of its own on the test server, named in the folder's
-// kelm.ini ([banco]) so that the command line and the windows find it as a workstation would.
+// the database is one of its own on the test server, named in the folder's kelm.ini ([banco])
+// so that the command line and the windows find it as a workstation would. The server database
+// is made on first use: a copy of the filled template for createDatabase(), else an empty one
+// (as `createdb` leaves it) as soon as the folder's path or database is asked for.
 class TempDataFolder
 {
 public:
@@ -23,7 +25,7 @@ public:
     TempDataFolder(const TempDataFolder &) = delete;
     TempDataFolder &operator=(const TempDataFolder &) = delete;
 
-    QString path() const { return m_dir.path(); }
+    QString path() const;
     QString databaseFile() const;
     // The file, or the database on the server.
     DatabaseLocation location() const;
@@ -32,8 +34,11 @@ public:
     std::unique_ptr<TdmPrincipal> createDatabase() const;
 
 private:
+    void makeServerDatabase(PgTestDatabase::Contents contents) const;
+    void ensureServerDatabase() const;
+
     QTemporaryDir m_dir;
-    std::unique_ptr<PgTestDatabase> m_server;
+    mutable std::unique_ptr<PgTestDatabase> m_server;
 };
 
 // Writes a database of the shape the first releases had: the base tables only (none of

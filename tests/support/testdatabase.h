@@ -1,8 +1,13 @@
 #pragma once
 
-// The test switch KELM_TEST_DATABASE=postgresql: every TempDataFolder then gets a fresh,
-// empty database of its own on the PostgreSQL server that scripts/pg-test-server.sh starts
-// (KELM_TEST_PG_* variables), named in the folder's kelm.ini, and dropped afterwards.
+// The test switch KELM_TEST_DATABASE=postgresql: every TempDataFolder then gets a database of
+// its own on the PostgreSQL server that scripts/pg-test-server.sh starts (KELM_TEST_PG_*
+// variables), named in the folder's kelm.ini, and dropped afterwards.
+//
+// Building the schema and seed rows statement by statement takes far longer on a server than
+// copying a database, so it is built once per test program into a template database and each
+// test's database is a copy of it (CREATE DATABASE ... TEMPLATE). Names are unique per process,
+// so test programs running in parallel never share a database.
 
 #include "db/databaselocation.h"
 
@@ -21,12 +26,16 @@ bool testingOnPostgres();
             QSKIP(reason);                                                                                   \
     } while (false)
 
-// An empty database of its own on the test server, dropped (with its connections) on
-// destruction. Raises std::runtime_error when the server is not reachable.
+// A database of its own on the test server, dropped (with its connections) on destruction.
+// Raises std::runtime_error when the server is not reachable.
 class PgTestDatabase
 {
 public:
-    PgTestDatabase();
+    // Empty: as `createdb` leaves it (for init, copies, refusals). Filled: schema and seed rows,
+    // the same as Database::create() writes into an empty one.
+    enum class Contents { Empty, Filled };
+
+    explicit PgTestDatabase(Contents contents = Contents::Empty);
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase &) = delete;
     PgTestDatabase &operator=(const PgTestDatabase &) = delete;

@@ -1,5 +1,7 @@
 #include "session/ui/tfrmsenhabanco.h"
 
+#include "db/dberror.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -50,6 +52,20 @@ std::optional<QString> askDatabasePassword(const QString &motivo, const QString 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.senha();
+}
+
+std::unique_ptr<Database> openAskingPassword(DatabaseLocation &location, QWidget *parent)
+{
+    for (;;) {
+        try {
+            return Database::open(location);
+        } catch (const PasswordRequired &reason) {
+            const std::optional<QString> password = askDatabasePassword(reason.message(), location.user, parent);
+            if (!password)
+                return nullptr;
+            location.password = *password;
+        }
+    }
 }
 
 } // namespace kelm

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "db/database.h"
+
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -26,5 +29,10 @@ private:
 
 // Shows the window modally: the password typed, or nullopt on "Cancelar".
 std::optional<QString> askDatabasePassword(const QString &motivo, const QString &usuario, QWidget *parent);
+
+// Opens `location`, asking for the password each time the server wants one or refuses the one
+// typed (kept in `location` for this run). Null when the person gives up ("Cancelar"); any
+// other failure to open is raised.
+std::unique_ptr<Database> openAskingPassword(DatabaseLocation &location, QWidget *parent);
 
 } // namespace kelm

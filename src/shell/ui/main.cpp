@@ -49,29 +49,22 @@ int main(int argc, char *argv[])
     }
     std::unique_ptr<kelm::Database> database;
     while (!database) {
-        std::optional<QString> passwordWanted;
         std::optional<QString> unopenable;
+        bool gaveUp = false;
         if (!kelm::guarded(ui, [&] {
                 try {
-                    database = kelm::Database::open(location);
-                } catch (const kelm::PasswordRequired &reason) {
-                    passwordWanted = reason.message();
+                    database = kelm::openAskingPassword(location, &window);
+                    gaveUp = !database;
                 } catch (const kelm::NotKelmDatabase &reason) {
                     unopenable = reason.message();
                 }
             }))
             return 1;
+        if (gaveUp)
+            return 0;
         if (unopenable) {
             if (!kelm::offerRestoreAtStart(*unopenable, location, ui, &window))
                 return 1;
-            continue;
-        }
-        if (passwordWanted) {
-            const std::optional<QString> password =
-                kelm::askDatabasePassword(*passwordWanted, location.user, &window);
-            if (!password)
-                return 0;
-            location.password = *password;
         }
     }
     window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(std::move(database)));

@@ -38,10 +38,17 @@ QString nameColumn(Kind kind)
     return kind == Kind::Funcao ? QStringLiteral("nome_funcao") : QStringLiteral("nome_projeto");
 }
 
+// The order rows were written in: functions are kept by rowid (a column of that name on the
+// server), projects by their auto-numbered key.
+QString insertionOrder(Kind kind)
+{
+    return kind == Kind::Funcao ? QStringLiteral("rowid") : QStringLiteral("cod_projeto");
+}
+
 QStringList storedNames(TdmPrincipal &dm, Kind kind)
 {
-    SqlQuery query(dm.connection(),
-                   QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(nameColumn(kind), table(kind)));
+    SqlQuery query(dm.connection(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                        .arg(nameColumn(kind), table(kind), insertionOrder(kind)));
     query.exec();
     QStringList names;
     while (query.next())
@@ -230,7 +237,7 @@ void TestFuncaoProjetoWindow::mixedCaseIsNotProtected()
     QFETCH(Kind, kind);
     QFETCH(QString, name);
     SqlQuery(m_dm->connection(),
-             QStringLiteral("UPDATE %1 SET %2 = :p WHERE rowid = 1").arg(table(kind), nameColumn(kind)))
+             QStringLiteral("UPDATE %1 SET %2 = :p WHERE %3 = 1").arg(table(kind), nameColumn(kind), insertionOrder(kind)))
         .bind(QStringLiteral("p"), name)
         .exec();
     open(kind);

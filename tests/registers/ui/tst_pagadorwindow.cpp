@@ -394,7 +394,7 @@ void TestPagadorWindow::saveAfterAnotherWorkstationChangedIt()
     replace(Nome, QStringLiteral("MEU NOME"));
 
     // Another copy of the program, on its own connection to the same file, stores its change.
-    TdmPrincipal outro(Database::open(m_folder->databaseFile()));
+    TdmPrincipal outro(Database::open(m_folder->location()));
     TdmPagador dadosDoOutro(outro.connection());
     Pagador dele = dadosDoOutro.listar().constFirst();
     dele.nome = QStringLiteral("NOME DO OUTRO");
@@ -424,7 +424,7 @@ void TestPagadorWindow::saveAfterAnotherWorkstationDeletedIt()
 {
     click(QStringLiteral("Editar"));
     replace(Nome, QStringLiteral("MEU NOME"));
-    TdmPrincipal outro(Database::open(m_folder->databaseFile()));
+    TdmPrincipal outro(Database::open(m_folder->location()));
     execSql(outro.connection(), QStringLiteral("DELETE FROM tbl_pagador"));
 
     click(QStringLiteral("Salvar"));

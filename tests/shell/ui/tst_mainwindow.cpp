@@ -1,5 +1,6 @@
 #include "backup/backup.h"
 #include "db/database.h"
+#include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "scriptedinteraction.h"
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QFileInfo>
 #include <QTimer>
 #include <functional>
 
@@ -28,10 +30,7 @@ namespace
 
 bool tableExists(TdmPrincipal &dm, const QString &name)
 {
-    return SqlQuery(dm.connection(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = :p"))
-               .bind(QStringLiteral("p"), name)
-               .scalar()
-               .toInt() > 0;
+    return SqlDialect(dm.connection()).tableExists(name);
 }
 
 // Runs `body` on the next modal window once it is on screen (polling, as exec() blocks).
@@ -124,7 +123,7 @@ void TestMainWindow::firstShowingWithEmptyPassword()
 {
     test::writeOldShapeDatabase(m_folder->databaseFile());
     m_window = std::make_unique<TfrmPrincipal>(m_folder->path(), &m_ui);
-    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile())));
+    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->location())));
     QVERIFY(!m_window->isEnabled());
     m_window->setFirstShowingPrompts(
         {[] {
@@ -185,7 +184,7 @@ void TestMainWindow::cancelledPasswordChangeUpgradesNothing()
 {
     test::writeOldShapeDatabase(m_folder->databaseFile());
     m_window = std::make_unique<TfrmPrincipal>(m_folder->path(), &m_ui);
-    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->databaseFile())));
+    m_window->attachDatabase(std::make_unique<TdmPrincipal>(Database::open(m_folder->location())));
     m_window->setFirstShowingPrompts(
         {[] {
              return std::optional<AcceptedLogin>(
@@ -198,7 +197,7 @@ void TestMainWindow::cancelledPasswordChangeUpgradesNothing()
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(!m_window->dm().database().isOpen());
     m_window.reset();
-    TdmPrincipal dm(Database::open(m_folder->databaseFile()));
+    TdmPrincipal dm(Database::open(m_folder->location()));
     QVERIFY(!tableExists(dm, QStringLiteral("INSS")));
     QCOMPARE(test::auditRows(dm), QStringList{QStringLiteral("administrador | Sistema Inicializado;")});
 }
@@ -463,7 +462,9 @@ void TestMainWindow::restoreFromTheToolsMenu()
     Database &database = m_window->dm().database();
     database.pinClock(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
     test::ScriptedInteraction progress;
-    const QString archive = writeBackupArchive(database, progress);
+    // A server's archive goes where a file's would: the data folder's "database".
+    const QString archive =
+        writeBackupArchive(database, progress, QFileInfo(m_folder->databaseFile()).absolutePath());
     execSql(m_window->dm().connection(),
             QStringLiteral("INSERT INTO tbl_projeto (nome_projeto) VALUES ('DEPOIS')"));
     const auto projetos = [this] {
@@ -479,7 +480,12 @@ void TestMainWindow::restoreFromTheToolsMenu()
     m_ui.fileAnswers.enqueue(archive);
     m_ui.confirmAnswers.enqueue(true);
     m_window->commandAction(QStringLiteral("Restaurar cópia de segurança"))->trigger();
-    const QString kept = database.fileName() + QStringLiteral(".anterior-20240502-100000");
+    // A file is kept beside itself; a server database as a dump beside the archive.
+    const QString stamp = QStringLiteral(".anterior-20240502-100000");
+    const QString kept =
+        database.isServer()
+            ? QFileInfo(archive).absoluteDir().filePath(database.location().name + stamp + QStringLiteral(".dump"))
+            : database.fileName() + stamp;
     QCOMPARE(m_ui.fileDialogs, QStringList{QStringLiteral("Restaurar cópia de segurança")});
     QCOMPARE(m_ui.texts(),
              (QStringList{
@@ -511,9 +517,17 @@ void TestMainWindow::databaseCheckTellsItIsSound()
     start();
     m_ui.clear();
     m_window->commandAction(QStringLiteral("Verificar banco de dados"))->trigger();
+    const Database &database = m_window->dm().database();
     QCOMPARE(m_ui.texts(),
-             QStringList{QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
-                             .arg(QDir::toNativeSeparators(m_window->dm().database().fileName()))});
+             QStringList{database.isServer()
+                             ? QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
+                                              "PostgreSQL, que cuida da própria integridade.")
+                                   .arg(QStringLiteral("%1:%2/%3")
+                                            .arg(database.location().host)
+                                            .arg(database.location().port)
+                                            .arg(database.location().name))
+                             : QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
+                                   .arg(QDir::toNativeSeparators(database.fileName()))});
     QVERIFY(!m_window->mainCommandsLocked());
 }
 
