@@ -101,8 +101,10 @@ void TestSqliteFunctions::collationOrdersFoldedText()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, ordem);
-    test::TempDataFolder folder;
-    auto dm = folder.createDatabase();
+    // The collation the SQLite connection registers, on a database file whatever engine the
+    // suite runs on.
+    const QTemporaryDir dir;
+    const auto dm = Database::create(dir.filePath(QStringLiteral("kelm.db")));
     const int menor = SqlQuery(dm->connection(), QStringLiteral("SELECT (:a COLLATE KELM_CI) < :b"))
                           .bind({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}})
                           .scalar()
