@@ -134,7 +134,8 @@ QString backupArchivePath(const QString &databaseFile, QDate day)
         .filePath(QStringLiteral("KELM_BACKUP_%1.zip").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder)
+QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder,
+                           const SessionAudit &audit)
 {
     QDate today;
     try {
@@ -178,13 +179,21 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
 
     // The copy holds the users' passwords in a reversible form, like the database itself.
     QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        audit.record(QStringLiteral("BACKUP do banco de dados em %1;").arg(native(archivePath)));
+    } catch (const DbError &error) {
+        throw BackupError(QStringLiteral("O backup foi gravado em \"%1\", mas não pôde ser registrado no "
+                                         "histórico de operações (%2)")
+                              .arg(native(archivePath), error.message()));
+    }
     return archivePath;
 }
 
-bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder)
+bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder,
+                    const SessionAudit &audit)
 {
     try {
-        writeBackupArchive(db, ui, serverArchiveFolder);
+        writeBackupArchive(db, ui, serverArchiveFolder, audit);
     } catch (const BackupError &error) {
         ui.error(backupFailedMessage(error.message()));
         return false;

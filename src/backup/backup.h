@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/kelmerror.h"
+#include "session/sessionaudit.h"
 
 #include <QDate>
 #include <QString>
@@ -41,10 +42,12 @@ QString backupArchivePath(const QString &databaseFile, QDate day);
 // archive's path; throws BackupError.
 // A database on a server goes in as "<name>.dump", pg_dump's custom format (one consistent
 // snapshot too), into an archive in `serverArchiveFolder` (the data folder's "database").
+// Once the archive is complete its event, naming it, goes into the history through `audit`.
 QString writeBackupArchive(Database &db, Interaction &progress,
-                           const QString &serverArchiveFolder = QString());
+                           const QString &serverArchiveFolder = QString(), const SessionAudit &audit = {});
 
 // The whole command: the archive, then the success information or the error message.
-bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder = QString());
+bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder = QString(),
+                    const SessionAudit &audit = {});
 
 } // namespace kelm

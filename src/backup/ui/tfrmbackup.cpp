@@ -101,7 +101,7 @@ void TfrmBackup::btnBackupClick()
     {
         ProgressWindow progress(m_ui, this);
         try {
-            writeBackupArchive(m_dm.database(), progress, m_serverArchiveFolder);
+            writeBackupArchive(m_dm.database(), progress, m_serverArchiveFolder, SessionAudit(m_dm));
         } catch (const BackupError &error) {
             failure = error.message();
         }

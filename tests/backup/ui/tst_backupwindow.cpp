@@ -66,6 +66,7 @@ void TestBackupWindow::showsItsTexts()
 
 void TestBackupWindow::backupClosesTheWindow()
 {
+    m_dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("ADMINISTRADOR"));
     m_dm->RegistraEvento(QStringLiteral("Antes do backup;"), QStringLiteral("maria"));
     test::ScriptedInteraction ui;
     TfrmBackup window(*m_dm, ui);
@@ -80,10 +81,13 @@ void TestBackupWindow::backupClosesTheWindow()
     QVERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QVERIFY(QFileInfo(backupArchivePath(m_folder->databaseFile(), backupDay.date())).isFile());
-    // The connection is usable as soon as the window has closed.
+    // The connection is usable as soon as the window has closed; the backup is in the history.
     m_dm->RegistraEvento(QStringLiteral("Depois do backup;"), QStringLiteral("maria"));
-    QCOMPARE(SqlQuery(m_dm->connection(), QStringLiteral("SELECT COUNT(*) FROM tbl_audit")).scalar().toInt(),
-             2);
+    QCOMPARE(test::auditRows(*m_dm), (QStringList{QStringLiteral("maria | Antes do backup;"),
+                                                  QStringLiteral("maria | BACKUP do banco de dados em %1;")
+                                                      .arg(QDir::toNativeSeparators(backupArchivePath(
+                                                          m_folder->databaseFile(), backupDay.date()))),
+                                                  QStringLiteral("maria | Depois do backup;")}));
 }
 
 void TestBackupWindow::failureKeepsTheWindowOpen()
