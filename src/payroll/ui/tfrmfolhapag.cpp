@@ -9,6 +9,7 @@
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
 
 #include <QAction>
@@ -69,14 +70,11 @@ QWidget *TfrmFolhaPag::buildListPage()
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->verticalHeader()->hide();
-    m_lista->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    connect(m_lista, &QTableWidget::clicked, this, [this] {
-        m_editar->setEnabled(true);
-        m_excluir->setEnabled(true);
-        m_imprimir->setEnabled(true);
-    });
+    m_listaConfigurada = ListSetup::install(m_lista, QStringLiteral("folhas"),
+                                            {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text}, 1});
     connect(m_lista, &QTableWidget::doubleClicked, this, &TfrmFolhaPag::editar);
-    connect(m_lista, &QTableWidget::currentCellChanged, this, &TfrmFolhaPag::linhaAtualMudou);
+    connect(m_listaConfigurada, &ListSetup::currentDataRowChanged, this, &TfrmFolhaPag::linhaAtualMudou);
+    QLineEdit *filtro = m_listaConfigurada->filterBox(page);
 
     m_rotuloBusca = new QPushButton(rotuloNome, page);
     m_rotuloBusca->setFlat(true);
@@ -96,10 +94,7 @@ QWidget *TfrmFolhaPag::buildListPage()
     m_excluir = new QPushButton(QStringLiteral("Excluir"), page);
     m_imprimir = new QPushButton(QStringLiteral("Im&primir"), page);
     m_fecharLista = new QPushButton(QStringLiteral("&Fechar"), page);
-    // Editar, Imprimir and Excluir wait for a row to be clicked.
-    m_editar->setEnabled(false);
-    m_excluir->setEnabled(false);
-    m_imprimir->setEnabled(false);
+    // Editar, Imprimir and Excluir follow the current sheet (linhaAtualMudou).
 
     auto *relatorios = new QMenu(m_imprimir);
     relatorios->addAction(QStringLiteral("Por Tipo de Cadastro"), this,
@@ -124,6 +119,7 @@ QWidget *TfrmFolhaPag::buildListPage()
         botoes->addWidget(button);
 
     auto *layout = new QVBoxLayout(page);
+    layout->addWidget(filtro);
     layout->addWidget(m_lista);
     layout->addLayout(botoes);
     return page;
@@ -183,16 +179,22 @@ void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver
         if (atual && linha.codigo == *atual)
             linhaAtual = row;
     }
-    if (linhaAtual < 0 && !m_linhas.isEmpty())
-        linhaAtual = senaoHouver == Posicao::Primeira ? 0 : int(m_linhas.size()) - 1;
-    if (linhaAtual >= 0)
-        m_lista->selectRow(linhaAtual);
-    linhaAtualMudou();
+    m_listaConfigurada->rowsFilled();
+    if (linhaAtual < 0 && !m_linhas.isEmpty()) {
+        // The first or last row as the list shows them.
+        const int mostradas = m_lista->rowCount();
+        int row = senaoHouver == Posicao::Primeira ? 0 : mostradas - 1;
+        const int passo = senaoHouver == Posicao::Primeira ? 1 : -1;
+        while (row >= 0 && row < mostradas && m_lista->isRowHidden(row))
+            row += passo;
+        linhaAtual = m_listaConfigurada->dataRow(row);
+    }
+    m_listaConfigurada->selectDataRow(linhaAtual);
 }
 
 std::optional<int> TfrmFolhaPag::folhaDaLista() const
 {
-    const int row = m_lista->currentRow();
+    const int row = m_listaConfigurada->currentDataRow();
     if (row < 0 || row >= m_linhas.size())
         return std::nullopt;
     return m_linhas.at(row).codigo;
@@ -200,8 +202,11 @@ std::optional<int> TfrmFolhaPag::folhaDaLista() const
 
 void TfrmFolhaPag::linhaAtualMudou()
 {
-    const int row = m_lista->currentRow();
+    const int row = m_listaConfigurada->currentDataRow();
     const bool existe = row >= 0 && row < m_linhas.size();
+    m_editar->setEnabled(existe);
+    m_excluir->setEnabled(existe);
+    m_imprimir->setEnabled(existe);
     m_abrirFolha->setEnabled(existe && m_linhas.at(row).fechada);
     // Withholdings are calculated, and the payment registered, only while the sheet is open.
     m_calcular->setEnabled(existe && !m_linhas.at(row).fechada);
@@ -248,6 +253,7 @@ void TfrmFolhaPag::excluir()
 void TfrmFolhaPag::ordenar(OrdemFolhas ordem)
 {
     TdmFolha::setOrdemLista(ordem);
+    m_listaConfigurada->clearSort();
     recarregarLista(folhaDaLista(), Posicao::Primeira);
 }
 
@@ -312,8 +318,11 @@ void TfrmFolhaPag::buscar()
     if (linhaDe(*encontrada) < 0)
         recarregarLista(folhaDaLista(), Posicao::Primeira);
     const int row = linhaDe(*encontrada);
+    // The sheet found is shown even when the filter hid it.
+    if (row >= 0 && m_listaConfigurada->viewRow(row) < 0)
+        m_listaConfigurada->clearFilter();
     if (row >= 0)
-        m_lista->selectRow(row);
+        m_listaConfigurada->selectDataRow(row);
 }
 
 bool TfrmFolhaPag::eventFilter(QObject *watched, QEvent *event)

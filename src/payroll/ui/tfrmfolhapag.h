@@ -19,6 +19,7 @@ namespace kelm
 {
 
 class CampoData;
+class ListSetup;
 class Interaction;
 class TdmPrincipal;
 
@@ -106,6 +107,7 @@ private:
     // List page.
     QList<FolhaLinha> m_linhas;
     QTableWidget *m_lista = nullptr;
+    ListSetup *m_listaConfigurada = nullptr;
     QPushButton *m_adicionar = nullptr;
     QPushButton *m_editar = nullptr;
     QPushButton *m_excluir = nullptr;
@@ -135,7 +137,9 @@ private:
     QComboBox *m_mes = nullptr;
     QPlainTextEdit *m_descricao = nullptr;
     QTableWidget *m_projetos = nullptr;
+    ListSetup *m_projetosConfigurados = nullptr;
     QTableWidget *m_itens = nullptr;
+    ListSetup *m_itensConfigurados = nullptr;
     QPushButton *m_salvar = nullptr;
     QPushButton *m_cancelar = nullptr;
     QPushButton *m_comprovante = nullptr;

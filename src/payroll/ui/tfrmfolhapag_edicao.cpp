@@ -8,6 +8,7 @@
 #include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -42,7 +43,6 @@ QTableWidget *gradeSomenteLeitura(const QStringList &colunas, const QString &nom
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     return grade;
 }
 
@@ -145,6 +145,8 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
 
     m_projetos = gradeSomenteLeitura({QStringLiteral("Código"), QStringLiteral("Nome do Projeto")},
                                      QStringLiteral("Projeto associado a folha"), tab);
+    m_projetosConfigurados =
+        ListSetup::install(m_projetos, QStringLiteral("folha_projetos"), {{SortAs::Number, SortAs::Text}, 1});
     setHint(m_projetos, QStringLiteral("Duplo Clique para associar projeto"));
     // Also on the empty grid, where a sheet gets its first link.
     m_projetos->viewport()->installEventFilter(this);
@@ -166,7 +168,13 @@ QWidget *TfrmFolhaPag::buildItensTab()
                              QStringLiteral("Líquido"), QStringLiteral("Forma Pgto"), QStringLiteral("Banco"),
                              QStringLiteral("Agência"), QStringLiteral("Conta"), QStringLiteral("DV")},
                             QStringLiteral("Pagamentos a serem efetuados"), tab);
+    m_itensConfigurados = ListSetup::install(
+        m_itens, QStringLiteral("folha_pagamentos"),
+        {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text, SortAs::Money,
+          SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
+         1});
     auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(m_itensConfigurados->filterBox(tab));
     layout->addWidget(m_itens);
     return tab;
 }
@@ -331,7 +339,7 @@ void TfrmFolhaPag::vincularProjeto()
     if (m_sessao.hasChanges() || m_folha.fechada || !m_folha.codigo)
         return;
     std::optional<int> vinculo;
-    const int row = m_projetos->currentRow();
+    const int row = m_projetosConfigurados->currentDataRow();
     if (row >= 0 && row < m_projetosDaFolha.size())
         vinculo = m_projetosDaFolha.at(row).codigo;
     else if (!m_projetosDaFolha.isEmpty())
@@ -357,6 +365,7 @@ void TfrmFolhaPag::carregarProjetos()
         const OpcaoFolha &projeto = m_projetosDaFolha.at(row);
         preencherLinha(m_projetos, row, {QString::number(projeto.codigo), projeto.nome});
     }
+    m_projetosConfigurados->rowsFilled();
 }
 
 void TfrmFolhaPag::carregarItens()
@@ -372,6 +381,7 @@ void TfrmFolhaPag::carregarItens()
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
                         i.liquido.toString(), i.formaPgto, i.banco, i.agencia, i.conta, i.dv});
     }
+    m_itensConfigurados->rowsFilled();
 }
 
 void TfrmFolhaPag::atualizarBotoes()

@@ -8,6 +8,7 @@
 #include "util/dates.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -47,7 +48,9 @@ TfrmInssExterno::TfrmInssExterno(TdmPrincipal &dm, Interaction &ui, const QStrin
                           QStringLiteral("Valor INSS Externo")},
                          this);
     setHint(m_lista, QStringLiteral("Clique duas vezes para editar."));
-    connect(m_lista, &QTableWidget::currentCellChanged, this, &TfrmInssExterno::mostrarLinhaAtual);
+    m_listaConfigurada = ListSetup::install(m_lista, QStringLiteral("inss_externo"),
+                                            {{SortAs::Text, SortAs::Date, SortAs::Money, SortAs::Money}, 0});
+    connect(m_listaConfigurada, &ListSetup::currentDataRowChanged, this, &TfrmInssExterno::mostrarLinhaAtual);
     connect(m_lista, &QTableWidget::clicked, this, &TfrmInssExterno::atualizarExcluir);
     connect(m_lista, &QTableWidget::doubleClicked, this, &TfrmInssExterno::editarLinha);
 
@@ -121,14 +124,14 @@ void TfrmInssExterno::recarregar()
                        {r.origem, dates::toDisplay(r.data), r.valorBruto.toString(),
                         r.inss ? r.inss->toString() : QString()});
     }
-    if (!m_linhas.isEmpty())
-        m_lista->setCurrentCell(0, 0);
-    mostrarLinhaAtual();
+    m_listaConfigurada->rowsFilled();
+    // The first row as the list shows them.
+    m_listaConfigurada->selectDataRow(m_listaConfigurada->dataRow(0));
 }
 
 std::optional<RecebimentoExterno> TfrmInssExterno::linhaAtual() const
 {
-    const int linha = m_lista->currentRow();
+    const int linha = m_listaConfigurada->currentDataRow();
     if (linha < 0 || linha >= m_linhas.size())
         return std::nullopt;
     return m_linhas.at(linha);

@@ -12,6 +12,8 @@ class QTableWidget;
 namespace kelm
 {
 
+class ListSetup;
+
 class CampoData;
 class Interaction;
 class TdmPrincipal;
@@ -56,6 +58,7 @@ private:
     CampoData *m_data = nullptr;
     QPushButton *m_atualizar = nullptr;
     QTableWidget *m_lista = nullptr;
+    ListSetup *m_listaConfigurada = nullptr;
     QLineEdit *m_origem = nullptr;
     CampoData *m_dataPagamento = nullptr;
     QLineEdit *m_bruto = nullptr;

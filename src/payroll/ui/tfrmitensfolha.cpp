@@ -4,10 +4,12 @@
 #include "payroll/ui/tfrmaddfuncao.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -18,6 +20,18 @@ namespace kelm
 
 namespace
 {
+
+// The first row the list shows becomes current (none when it shows none).
+void primeiraLinhaMostrada(QTableWidget *grade, ListSetup *lista)
+{
+    for (int linha = 0; linha < grade->rowCount(); ++linha) {
+        if (!grade->isRowHidden(linha)) {
+            lista->selectDataRow(lista->dataRow(linha));
+            return;
+        }
+    }
+    lista->selectDataRow(-1);
+}
 
 const QString tituloPessoas = QStringLiteral("Lista de todas as Pessoas cadastradas no KELM:");
 const QString tituloParticipantes = QStringLiteral("Participantes da Folha de Pagamento:");
@@ -73,6 +87,8 @@ QWidget *TfrmItensFolha::criarPessoas()
     m_pessoas = criarGrade(tituloPessoas, {QStringLiteral("CPF"), QStringLiteral("NOME")}, painel);
     setHint(m_pessoas, QStringLiteral("Dê um duplo clique para adicionar um item a folha."));
     m_pessoas->installEventFilter(this);
+    m_pessoasConfiguradas =
+        ListSetup::install(m_pessoas, QStringLiteral("itens_pessoas"), {{SortAs::Digits, SortAs::Text}, 1});
     connect(m_pessoas, &QTableWidget::clicked, this, &TfrmItensFolha::pessoaClicada);
     connect(m_pessoas, &QTableWidget::doubleClicked, this, &TfrmItensFolha::adicionar);
 
@@ -86,6 +102,7 @@ QWidget *TfrmItensFolha::criarPessoas()
     auto *layout = new QVBoxLayout(painel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(tituloPessoas, painel));
+    layout->addWidget(m_pessoasConfiguradas->filterBox(painel));
     layout->addWidget(m_pessoas, 1);
     layout->addWidget(m_busca);
     layout->addWidget(adicionar);
@@ -100,6 +117,11 @@ QWidget *TfrmItensFolha::criarParticipantes()
                                   QStringLiteral("Banco"), QStringLiteral("Agência"), QStringLiteral("Conta"),
                                   QStringLiteral("DV")},
                                  painel);
+    m_participantesConfigurados =
+        ListSetup::install(m_participantes, QStringLiteral("itens_participantes"),
+                           {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Digits, SortAs::Digits,
+                             SortAs::Digits, SortAs::Text},
+                            1});
     connect(m_participantes, &QTableWidget::doubleClicked, this, &TfrmItensFolha::editar);
 
     auto *excluir = new QPushButton(QStringLiteral("EXCLUIR ITEM DA FOLHA"), painel);
@@ -109,6 +131,7 @@ QWidget *TfrmItensFolha::criarParticipantes()
     auto *layout = new QVBoxLayout(painel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(tituloParticipantes, painel));
+    layout->addWidget(m_participantesConfigurados->filterBox(painel));
     layout->addWidget(m_participantes, 1);
     layout->addWidget(excluir);
     return painel;
@@ -129,8 +152,9 @@ void TfrmItensFolha::carregarPessoas()
     m_pessoas->setRowCount(int(linhas.size()));
     for (int linha = 0; linha < linhas.size(); ++linha)
         preencherLinha(m_pessoas, linha, {linhas.at(linha).cpf, linhas.at(linha).nome});
-    if (!selecionarCpf(m_pessoas, atual) && !linhas.isEmpty())
-        m_pessoas->setCurrentCell(0, 0);
+    m_pessoasConfiguradas->rowsFilled();
+    if (atual.isEmpty() || !selecionarCpf(m_pessoas, atual) || cpfAtual(m_pessoas).isEmpty())
+        primeiraLinhaMostrada(m_pessoas, m_pessoasConfiguradas);
 }
 
 void TfrmItensFolha::carregarParticipantes()
@@ -145,15 +169,16 @@ void TfrmItensFolha::carregarParticipantes()
         preencherLinha(m_participantes, linha,
                        {p.cpf, p.nome, p.formaPgto, p.banco, p.agencia, p.conta, p.dv});
     }
-    if (!selecionarCpf(m_participantes, atual) && !linhas.isEmpty())
-        m_participantes->setCurrentCell(0, 0);
+    m_participantesConfigurados->rowsFilled();
+    if (atual.isEmpty() || !selecionarCpf(m_participantes, atual) || cpfAtual(m_participantes).isEmpty())
+        primeiraLinhaMostrada(m_participantes, m_participantesConfigurados);
     m_total->setText(textoTotalRegistros(int(linhas.size())));
 }
 
 void TfrmItensFolha::pessoaClicada()
 {
     const QString cpf = cpfAtual(m_pessoas);
-    if (cpf.isEmpty() || !selecionarCpf(m_participantes, cpf))
+    if (cpf.isEmpty() || !selecionarCpf(m_participantes, cpf, m_participantesConfigurados))
         return;
     m_ui.information(QStringLiteral("Essa pessoa já existe na Folha."));
 }
@@ -171,7 +196,7 @@ void TfrmItensFolha::adicionar()
     if (cpf.isEmpty() || !m_itens.adicionar(m_codFolha, cpf, dialogo()))
         return;
     recarregar();
-    selecionarCpf(m_participantes, cpf);
+    selecionarCpf(m_participantes, cpf, m_participantesConfigurados);
     Q_EMIT itensAlterados(m_codFolha);
 }
 
@@ -199,7 +224,7 @@ void TfrmItensFolha::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
                                                ? m_itens.localizarPessoaPorNome(texto)
                                                : m_itens.localizarPessoaPorCpf(texto);
         if (cpf)
-            selecionarCpf(m_pessoas, *cpf);
+            selecionarCpf(m_pessoas, *cpf, m_pessoasConfiguradas);
     });
 }
 

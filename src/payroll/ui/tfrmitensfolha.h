@@ -13,6 +13,7 @@ namespace kelm
 {
 
 class HrDirectory;
+class ListSetup;
 class Interaction;
 class TdmPrincipal;
 
@@ -63,7 +64,9 @@ private:
     int m_codFolha;
 
     QTableWidget *m_pessoas = nullptr;
+    ListSetup *m_pessoasConfiguradas = nullptr;
     QTableWidget *m_participantes = nullptr;
+    ListSetup *m_participantesConfigurados = nullptr;
     QLabel *m_total = nullptr;
     CaixaBuscaItens *m_busca = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "payroll/tdmitemfolha.h"
 #include "util/dates.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/listsetup.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -60,7 +61,6 @@ QTableWidget *criarGrade(const QString &nome, const QStringList &colunas, QWidge
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
     return grade;
 }
 
@@ -70,12 +70,17 @@ void preencherLinha(QTableWidget *grade, int linha, const QStringList &celulas)
         grade->setItem(linha, coluna, new QTableWidgetItem(celulas.at(coluna)));
 }
 
-bool selecionarCpf(QTableWidget *grade, const QString &cpf)
+bool selecionarCpf(QTableWidget *grade, const QString &cpf, ListSetup *lista)
 {
     for (int linha = 0; linha < grade->rowCount(); ++linha) {
         if (grade->item(linha, 0) && grade->item(linha, 0)->text() == cpf) {
-            grade->setCurrentCell(linha, 0);
-            grade->scrollToItem(grade->item(linha, 0));
+            // The person looked for is shown even when the filter hid them.
+            if (grade->isRowHidden(linha) && lista)
+                lista->clearFilter();
+            if (!grade->isRowHidden(linha)) {
+                grade->setCurrentCell(linha, 0);
+                grade->scrollToItem(grade->item(linha, 0));
+            }
             return true;
         }
     }
@@ -84,7 +89,8 @@ bool selecionarCpf(QTableWidget *grade, const QString &cpf)
 
 QString cpfAtual(const QTableWidget *grade)
 {
-    const QTableWidgetItem *item = grade->item(grade->currentRow(), 0);
+    const int linha = grade->currentRow();
+    const QTableWidgetItem *item = linha >= 0 && !grade->isRowHidden(linha) ? grade->item(linha, 0) : nullptr;
     return item ? item->text() : QString();
 }
 

@@ -12,6 +12,7 @@ namespace kelm
 {
 
 struct CabecalhoFolha;
+class ListSetup;
 
 // What both item pages show of the sheet above their grids: name, creation date, payment
 // date and number, read-only.
@@ -21,9 +22,10 @@ QWidget *criarCabecalhoFolha(const CabecalhoFolha &folha, QWidget *parent);
 QTableWidget *criarGrade(const QString &nome, const QStringList &colunas, QWidget *parent);
 // Fills one row of `grade` with `celulas`.
 void preencherLinha(QTableWidget *grade, int linha, const QStringList &celulas);
-// Makes the row whose first column is `cpf` current; false when there is none.
-bool selecionarCpf(QTableWidget *grade, const QString &cpf);
-// The first column of the current row, or empty.
+// Makes the row whose first column is `cpf` current; false when there is none. A row the
+// filter of `lista` hides is shown by emptying the filter.
+bool selecionarCpf(QTableWidget *grade, const QString &cpf, ListSetup *lista = nullptr);
+// The first column of the current row (when shown), or empty.
 QString cpfAtual(const QTableWidget *grade);
 
 // An amount field of the item windows: digits and a comma with decimals, nothing else, so

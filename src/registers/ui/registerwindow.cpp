@@ -69,13 +69,14 @@ QWidget *RegisterWindow::buildListPage(const Setup &setup)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_listSetup = ListSetup::install(m_list, setup.listKey, setup.listColumns);
+    connect(m_listSetup, &ListSetup::currentDataRowChanged, this, &RegisterWindow::updateListButtons);
     // Double click and Enter both activate a row.
     connect(m_list, &QTableWidget::activated, this, &RegisterWindow::editar);
 
     auto *adicionar = new QPushButton(QStringLiteral("Adicionar"), page);
-    auto *editar = new QPushButton(QStringLiteral("Editar"), page);
-    auto *excluir = new QPushButton(QStringLiteral("Excluir"), page);
+    auto *editar = m_editar = new QPushButton(QStringLiteral("Editar"), page);
+    auto *excluir = m_excluir = new QPushButton(QStringLiteral("Excluir"), page);
     auto *fechar = new QPushButton(QStringLiteral("&Fechar"), page);
     setHint(fechar, QStringLiteral("Fecha o formulário."));
     connect(adicionar, &QPushButton::clicked, this, &RegisterWindow::adicionar);
@@ -142,10 +143,10 @@ void RegisterWindow::reload(const QVariant &key, int fallbackRow)
         if (key.isValid() && rowKey(row) == key)
             current = row;
     }
+    m_listSetup->rowsFilled();
     if (current < 0 && rows > 0)
-        current = qBound(0, fallbackRow, rows - 1);
-    if (current >= 0)
-        m_list->selectRow(current);
+        current = m_listSetup->dataRow(qBound(0, fallbackRow, rows - 1));
+    m_listSetup->selectDataRow(current);
 }
 
 void RegisterWindow::adicionar()
@@ -155,7 +156,7 @@ void RegisterWindow::adicionar()
 
 void RegisterWindow::editar()
 {
-    const int row = m_list->currentRow();
+    const int row = m_listSetup->currentDataRow();
     if (row < 0 || row >= rowCount() || !mayEdit(row))
         return;
     openRow(row, EditSession::Opening::Stored);
@@ -163,13 +164,14 @@ void RegisterWindow::editar()
 
 void RegisterWindow::excluir()
 {
-    const int row = m_list->currentRow();
+    const int row = m_listSetup->currentDataRow();
     if (row < 0 || row >= rowCount() || !mayDelete(row))
         return;
     if (!m_ui.confirm(deleteQuestion()))
         return;
+    const int shownAt = m_list->currentRow();
     guarded(m_ui, [&] { deleteRow(row); });
-    reload(rowKey(row), row);
+    reload(rowKey(row), shownAt);
 }
 
 void RegisterWindow::salvar()
@@ -230,10 +232,10 @@ bool RegisterWindow::savePending()
 
 void RegisterWindow::reopenStored(EditConflict::Kind kind)
 {
-    const int row = m_list->currentRow();
+    const int row = m_listSetup->currentDataRow();
     const QVariant edited = row >= 0 && row < rowCount() ? rowKey(row) : QVariant();
-    reload(edited, row);
-    const int current = m_list->currentRow();
+    reload(edited, m_list->currentRow());
+    const int current = m_listSetup->currentDataRow();
     if (kind == EditConflict::Kind::Deleted || !edited.isValid() || current < 0 ||
         rowKey(current) != edited) {
         voltarParaLista();
@@ -251,6 +253,14 @@ void RegisterWindow::markChanged()
 void RegisterWindow::updateButtons()
 {
     enableEditButtons(m_session, m_salvar, m_cancelar, {m_fecharEdicao});
+}
+
+void RegisterWindow::updateListButtons()
+{
+    const int row = m_listSetup->currentDataRow();
+    const bool hasRow = row >= 0 && row < rowCount();
+    m_editar->setEnabled(hasRow);
+    m_excluir->setEnabled(hasRow);
 }
 
 void RegisterWindow::closeEvent(QCloseEvent *event)

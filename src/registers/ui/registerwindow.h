@@ -3,6 +3,7 @@
 #include "common/editconflict.h"
 #include "common/editsession.h"
 #include "common/fielderror.h"
+#include "widgets/listsetup.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -42,6 +43,8 @@ protected:
         QString listName; // accessible name of the list
         QWidget *editor;  // the fields of the editing page
         bool withNovo;    // the editing page's "&Novo"
+        QString listKey;  // where the person's column widths are kept
+        ListColumns listColumns;
     };
 
     RegisterWindow(Interaction &ui, QWidget *parent);
@@ -102,11 +105,16 @@ private:
     void reopenStored(EditConflict::Kind kind);
     void markChanged();
     void updateButtons();
+    // "Editar" and "Excluir" need a row.
+    void updateListButtons();
 
     Interaction &m_ui;
     EditSession m_session;
     QStackedWidget *m_pages = nullptr;
     QTableWidget *m_list = nullptr;
+    ListSetup *m_listSetup = nullptr;
+    QPushButton *m_editar = nullptr;
+    QPushButton *m_excluir = nullptr;
     QPushButton *m_salvar = nullptr;
     QPushButton *m_cancelar = nullptr;
     QPushButton *m_novo = nullptr;

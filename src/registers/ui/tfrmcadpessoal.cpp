@@ -6,6 +6,7 @@
 #include "registers/ui/tfrmcadpessoallista.h"
 #include "widgets/editbuttons.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
@@ -51,14 +52,14 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     auto *pagina = new QWidget;
     m_modelo = new ListaPessoasModel(this);
     m_lista = new QTableView(pagina);
-    m_lista->setModel(m_modelo);
     m_lista->setAccessibleName(NomeListaPessoas);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->verticalHeader()->hide();
-    m_lista->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_lista->horizontalHeader()->setStretchLastSection(true);
+    // Name, CPF, register type, registration number.
+    m_listaConfigurada = ListSetup::install(m_lista, m_modelo, QStringLiteral("pessoas"),
+                                            {{SortAs::Text, SortAs::Digits, SortAs::Text, SortAs::Text}, 0});
     // Double click and Enter both activate a row.
     connect(m_lista, &QTableView::activated, this, &TfrmCadPessoal::editar);
 
@@ -79,12 +80,18 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     });
     connect(m_busca, &QLineEdit::returnPressed, this, &TfrmCadPessoal::localizar);
     m_busca->installEventFilter(this);
+    QLineEdit *filtro = m_listaConfigurada->filterBox(pagina);
 
     auto *adicionar = new QPushButton(QStringLiteral("&Adicionar"), pagina);
     auto *editar = new QPushButton(QStringLiteral("&Editar"), pagina);
     auto *excluir = new QPushButton(QStringLiteral("E&xcluir"), pagina);
     auto *listar = new QPushButton(QStringLiteral("&Listar Pessoas"), pagina);
     auto *imprimir = new QPushButton(pagina);
+    // Editing, deleting and printing need a person.
+    connect(m_listaConfigurada, &ListSetup::currentDataRowChanged, this, [=](int linha) {
+        for (QPushButton *botao : {editar, excluir, imprimir})
+            botao->setEnabled(linha >= 0);
+    });
     imprimir->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     imprimir->setAccessibleName(NomeBotaoImprimir);
@@ -102,6 +109,8 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     auto *busca = new QHBoxLayout;
     busca->addWidget(m_rotuloBusca);
     busca->addWidget(m_busca, 1);
+    busca->addSpacing(12);
+    busca->addWidget(filtro, 1);
     auto *botoes = new QHBoxLayout;
     for (QPushButton *botao : {adicionar, editar, excluir, listar, imprimir, importar})
         botoes->addWidget(botao);
@@ -135,17 +144,15 @@ void TfrmCadPessoal::recarregar(const QString &cpf, int linhaAlternativa)
     guarded(m_ui, [&] { pessoas = m_dados->listar(); });
     m_modelo->definirPessoas(std::move(pessoas));
     int linha = cpf.isEmpty() ? -1 : m_modelo->linhaDoCpf(cpf);
-    if (linha < 0 && m_modelo->rowCount() > 0)
-        linha = qBound(0, linhaAlternativa, m_modelo->rowCount() - 1);
-    if (linha >= 0) {
-        m_lista->setCurrentIndex(m_modelo->index(linha, 0));
-        m_lista->scrollTo(m_modelo->index(linha, 0));
-    }
+    const int mostradas = m_lista->model()->rowCount();
+    if (m_listaConfigurada->viewRow(linha) < 0 && mostradas > 0)
+        linha = m_listaConfigurada->dataRow(qBound(0, linhaAlternativa, mostradas - 1));
+    m_listaConfigurada->selectDataRow(linha);
 }
 
 const PessoaNaLista *TfrmCadPessoal::pessoaAtual() const
 {
-    return m_modelo->pessoaNaLinha(m_lista->currentIndex().row());
+    return m_modelo->pessoaNaLinha(m_listaConfigurada->currentDataRow());
 }
 
 void TfrmCadPessoal::adicionar()
@@ -232,6 +239,9 @@ void TfrmCadPessoal::localizar()
     guarded(m_ui, [&] { cpf = m_dados->localizar(m_modoBusca, m_busca->text()); });
     if (!cpf)
         return;
+    // The person found is shown even when the filter hid them.
+    if (m_listaConfigurada->viewRow(m_modelo->linhaDoCpf(*cpf)) < 0)
+        m_listaConfigurada->clearFilter();
     recarregar(*cpf);
 }
 

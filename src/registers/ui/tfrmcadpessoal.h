@@ -22,6 +22,7 @@ namespace kelm
 class HrDirectory;
 class Interaction;
 class ListaPessoasModel;
+class ListSetup;
 class TdmPrincipal;
 
 inline const QString TituloCadPessoal = QStringLiteral("CADASTRO DE PESSOAL");
@@ -125,6 +126,7 @@ private:
 
     QStackedWidget *m_paginas = nullptr;
     QTableView *m_lista = nullptr;
+    ListSetup *m_listaConfigurada = nullptr;
     QPushButton *m_rotuloBusca = nullptr;
     QLineEdit *m_busca = nullptr;
 

@@ -20,7 +20,9 @@ TfrmFuncao::TfrmFuncao(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
            {QStringLiteral("Função"), QStringLiteral("Unidade"), QStringLiteral("Valor da Unidade")},
            QStringLiteral("Funções"),
            buildEditor(),
-           true});
+           true,
+           QStringLiteral("funcoes"),
+           {{SortAs::Text, SortAs::Text, SortAs::Money}, 0}});
     resize(640, 420);
 }
 

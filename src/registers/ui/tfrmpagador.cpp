@@ -32,7 +32,9 @@ TfrmPagador::TfrmPagador(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
            {CampoPagador::Cnpj, CampoPagador::Identificacao},
            QStringLiteral("Pagadores"),
            editor,
-           false});
+           false,
+           QStringLiteral("pagadores"),
+           {{SortAs::Text, SortAs::Text}, 1}});
     resize(720, 520);
 }
 

@@ -19,7 +19,9 @@ TfrmProjeto::TfrmProjeto(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
            {CampoProjeto::Codigo, CampoProjeto::Nome},
            QStringLiteral("Projetos"),
            buildEditor(),
-           true});
+           true,
+           QStringLiteral("projetos"),
+           {{SortAs::Number, SortAs::Text}, 1}});
     resize(640, 420);
 }
 

@@ -4,6 +4,7 @@
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
 
 #include <QCheckBox>
@@ -54,16 +55,13 @@ TfrmHistorico::TfrmHistorico(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
         {QStringLiteral("Data"), QStringLiteral("Evento"), QStringLiteral("Usuário")});
     m_grade = new QTableView(this);
     m_grade->setAccessibleName(QStringLiteral("Grade de Eventos"));
-    m_grade->setModel(m_model);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->verticalHeader()->hide();
-    m_grade->horizontalHeader()->setSectionResizeMode(ColunaData, QHeaderView::ResizeToContents);
-    m_grade->horizontalHeader()->setSectionResizeMode(ColunaEvento, QHeaderView::Stretch);
-    m_grade->horizontalHeader()->setSectionResizeMode(ColunaUsuario, QHeaderView::ResizeToContents);
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { mostrarDetalhe(current.row()); });
+    m_gradeConfigurada = ListSetup::install(m_grade, m_model, QStringLiteral("historico"),
+                                            {{SortAs::Date, SortAs::Text, SortAs::Text}, ColunaEvento});
+    connect(m_gradeConfigurada, &ListSetup::currentDataRowChanged, this, &TfrmHistorico::mostrarDetalhe);
 
     auto *detalhe = new QGroupBox(this);
     m_data = new QLineEdit(detalhe);
@@ -120,6 +118,7 @@ TfrmHistorico::TfrmHistorico(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     filtro->addWidget(fechar);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_gradeConfigurada->filterBox(this));
     layout->addWidget(m_grade, 1);
     layout->addWidget(detalhe);
     layout->addLayout(filtro);
@@ -177,9 +176,9 @@ void TfrmHistorico::mostrar(const QList<AuditEvent> &events)
             item->setEditable(false);
         m_model->appendRow(row);
     }
-    if (m_model->rowCount() > 0)
-        m_grade->setCurrentIndex(m_model->index(0, ColunaData));
-    mostrarDetalhe(m_model->rowCount() > 0 ? 0 : -1);
+    m_gradeConfigurada->rowsFilled();
+    // The first event as the grid shows them.
+    m_gradeConfigurada->selectDataRow(m_gradeConfigurada->dataRow(0));
 }
 
 void TfrmHistorico::mostrarDetalhe(int row)

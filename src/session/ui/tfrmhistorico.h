@@ -18,6 +18,8 @@ class QToolButton;
 namespace kelm
 {
 
+class ListSetup;
+
 class Interaction;
 class TdmPrincipal;
 
@@ -46,6 +48,7 @@ private:
     Interaction &m_ui;
     AuditTrail m_trail;
     QStandardItemModel *m_model = nullptr;
+    ListSetup *m_gradeConfigurada = nullptr;
     QTableView *m_grade = nullptr;
     QLineEdit *m_data = nullptr;
     QLineEdit *m_usuario = nullptr;

@@ -5,6 +5,7 @@
 #include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
 
 #include <QCheckBox>
@@ -77,7 +78,8 @@ QWidget *TfrmUsuarios::buildGridPage()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_gridSetup = ListSetup::install(m_grid, QStringLiteral("usuarios"), {{}, 1});
+    connect(m_gridSetup, &ListSetup::currentDataRowChanged, this, &TfrmUsuarios::updateButtons);
     // Double click and Enter both activate a row.
     connect(m_grid, &QTableWidget::activated, this, &TfrmUsuarios::editar);
 
@@ -153,15 +155,15 @@ void TfrmUsuarios::reload(const QString &currentId, int fallbackRow)
         if (!currentId.isEmpty() && user.id == currentId)
             current = row;
     }
+    m_gridSetup->rowsFilled();
     if (current < 0 && !m_users.isEmpty())
-        current = qBound(0, fallbackRow, int(m_users.size()) - 1);
-    if (current >= 0)
-        m_grid->selectRow(current);
+        current = m_gridSetup->dataRow(qBound(0, fallbackRow, int(m_users.size()) - 1));
+    m_gridSetup->selectDataRow(current);
 }
 
 const UserRecord *TfrmUsuarios::currentUser() const
 {
-    const int row = m_grid->currentRow();
+    const int row = m_gridSetup ? m_gridSetup->currentDataRow() : -1;
     return row >= 0 && row < m_users.size() ? &m_users.at(row) : nullptr;
 }
 
@@ -313,6 +315,11 @@ void TfrmUsuarios::updateButtons()
 {
     // The grid stays on the row in editing until it is saved or cancelled.
     enableEditButtons(m_session, m_salvar, m_cancelar, {m_fecharEdicao, m_grid, m_adicionar, m_excluir});
+    // Editar and Excluir need a user; Editar also brings back a row left in editing.
+    const bool hasUser = currentUser() != nullptr;
+    m_editar->setEnabled(hasUser || m_session.hasChanges());
+    if (!hasUser)
+        m_excluir->setEnabled(false);
     m_pages->setTabEnabled(EditPage, m_session.isOpen());
 }
 

@@ -15,6 +15,8 @@ class QTableWidget;
 namespace kelm
 {
 
+class ListSetup;
+
 class Interaction;
 class TdmPrincipal;
 
@@ -72,6 +74,7 @@ private:
 
     QTabWidget *m_pages = nullptr;
     QTableWidget *m_grid = nullptr;
+    ListSetup *m_gridSetup = nullptr;
     QLineEdit *m_id = nullptr;
     QLineEdit *m_nome = nullptr;
     QComboBox *m_nivel = nullptr;

@@ -104,7 +104,8 @@ void TestFolhaReportsWindow::printMenuOfTheSheetList()
     auto *imprimir = qobject_cast<QPushButton *>(buttonNamed(&window, QStringLiteral("Imprimir")));
     QVERIFY(imprimir);
     QCOMPARE(imprimir->text(), QStringLiteral("Im&primir"));
-    QVERIFY(!imprimir->isEnabled());
+    // The sheet selected when the list opens can be printed at once.
+    QVERIFY(imprimir->isEnabled());
     QVERIFY(imprimir->menu());
 
     QTableWidget *lista = grid(&window, QStringLiteral("Folhas de Pagamento"));

@@ -171,10 +171,10 @@ void TestFolhaWindow::listShowsTheSheetsOnTheLastRow()
     QCOMPARE(list()->item(1, 2)->text(), QStringLiteral("00000000000777"));
     QCOMPARE(currentCode(), 2);
     QCOMPARE(window()->focusWidget(), button(QStringLiteral("Adicionar")));
-    // Editar, Imprimir and Excluir wait for a click on a row; "Abrir Folha" follows the current sheet.
-    QVERIFY(!button(QStringLiteral("Editar"))->isEnabled());
-    QVERIFY(!button(QStringLiteral("Imprimir"))->isEnabled());
-    QVERIFY(!button(QStringLiteral("Excluir"))->isEnabled());
+    // Editar, Imprimir, Excluir and "Abrir Folha" follow the sheet selected when the list opens.
+    QVERIFY(button(QStringLiteral("Editar"))->isEnabled());
+    QVERIFY(button(QStringLiteral("Imprimir"))->isEnabled());
+    QVERIFY(button(QStringLiteral("Excluir"))->isEnabled());
     QVERIFY(menuAction(QStringLiteral("Abrir Folha"))->isEnabled());
     clickRow(0);
     QVERIFY(button(QStringLiteral("Editar"))->isEnabled());
