@@ -6,7 +6,7 @@ KELM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KELM_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql qt6-translations-l10n
     libfreexl-dev libzip-dev nettle-dev unixodbc-dev odbc-postgresql tdsodbc poppler-utils xvfb xauth
-    fonts-dejavu-core fonts-liberation python3-xlwt python3-openpyxl libsqlite3-dev sqlite3 postgresql postgresql-client cmake ninja-build g++ pkg-config
+    fonts-dejavu-core fonts-liberation python3-xlwt python3-openpyxl libsqlite3-dev sqlite3 postgresql postgresql-client libpq-dev cmake ninja-build g++ pkg-config
     libbenchmark-dev time mdbtools-dev mdbtools clang libclang-rt-14-dev libfuzzer-14-dev
     libxlsxwriter-dev
     dpkg-dev lintian help2man librsvg2-bin desktop-file-utils appstream python3-markdown

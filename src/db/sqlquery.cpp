@@ -73,6 +73,31 @@ bool isConnectionLoss(const QSqlError &error, const QString &state, const QStrin
     return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return all.contains(text); });
 }
 
+// What a data exception (SQLSTATE class 22) was, in a few words.
+QString dataExceptionText(const QString &state)
+{
+    if (state == QStringLiteral("22012"))
+        return QStringLiteral("divisão por zero");
+    if (state == QStringLiteral("22003"))
+        return QStringLiteral("número fora do intervalo permitido");
+    if (state == QStringLiteral("22001"))
+        return QStringLiteral("texto mais longo que o permitido");
+    if (state == QStringLiteral("22P02") || state == QStringLiteral("22007") ||
+        state == QStringLiteral("22008"))
+        return QStringLiteral("valor em formato inválido");
+    return QStringLiteral("valor inválido");
+}
+
+// A statement that writes (or BEGIN IMMEDIATE) must not start while a read is open.
+void checkBeforeExec(const QSqlDatabase &db, const QSqlQuery &query)
+{
+    sqlite3_stmt *statement = statementOf(query);
+    if (statement && !sqlite3_stmt_readonly(statement))
+        checkNoOpenRead(db, &query);
+}
+
+} // namespace
+
 // The connection opened again when it was found lost and no transaction of it is open: a
 // transaction cut short by the loss was rolled back by the server, and its remaining
 // statements must fail too rather than run on a new connection without it.
@@ -98,16 +123,6 @@ const QSqlDatabase &reconnectIfLost(const QSqlDatabase &db)
     prepareServerSession(again);
     return db;
 }
-
-// A statement that writes (or BEGIN IMMEDIATE) must not start while a read is open.
-void checkBeforeExec(const QSqlDatabase &db, const QSqlQuery &query)
-{
-    sqlite3_stmt *statement = statementOf(query);
-    if (statement && !sqlite3_stmt_readonly(statement))
-        checkNoOpenRead(db, &query);
-}
-
-} // namespace
 
 QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
 {
@@ -135,6 +150,12 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
             .arg(db.userName(), server);
     if (state == QStringLiteral("53100"))
         return QStringLiteral("Erro no banco de dados: o disco do servidor %1 está cheio.").arg(server);
+    // Data exceptions: a value the server cannot compute or take (a division by zero in a row,
+    // a number out of range).
+    if (state.startsWith(QStringLiteral("22")))
+        return QStringLiteral("Erro no banco de dados: o servidor %1 recusou um valor (%2); a operação não "
+                              "foi concluída.")
+            .arg(server, dataExceptionText(state));
     if (state == QStringLiteral("40P01") || state == QStringLiteral("40001") ||
         state == QStringLiteral("55P03"))
         return QStringLiteral("Erro no banco de dados: o servidor %1 está ocupado com outra gravação; "

@@ -1,7 +1,7 @@
 #include "files/consolidadorlinhas.h"
 
 #include "db/dberror.h"
-#include "db/sqlitecursor.h"
+#include "db/rowcursor.h"
 #include "util/dates.h"
 
 #include <limits>
@@ -70,7 +70,7 @@ bool acrescentarLatin1(QByteArray &destino, const char *utf8, int tamanho)
     return true;
 }
 
-Money valor(const SqliteCursor &query, int coluna)
+Money valor(const RowCursor &query, int coluna)
 {
     // Amounts are stored as integers; anything else goes through the general conversion.
     if (query.isInteger(coluna))
@@ -136,7 +136,7 @@ LinhaExportacao LinhasDaFolha::linha(qsizetype i) const
 
 LinhasDaFolha LinhasDaFolha::ler(const QSqlDatabase &db, int codFolha, const QDate &inicio, int previstas)
 {
-    SqliteCursor query(db, Linhas);
+    RowCursor query(db, Linhas);
     // An invalid start date matches no receipt.
     const QDate primeiro = inicio.isValid() ? QDate(inicio.year(), inicio.month(), 1) : QDate();
     query.bind(QStringLiteral("pCodFolha"), codFolha)

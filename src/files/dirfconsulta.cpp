@@ -1,7 +1,7 @@
 #include "files/dirfconsulta.h"
 
 #include "common/registertypes.h"
-#include "db/sqlitecursor.h"
+#include "db/rowcursor.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
 #include "util/dates.h"
@@ -27,7 +27,7 @@ namespace
 class ClassificaTipo
 {
 public:
-    bool isento(const SqliteCursor &cursor, int column)
+    bool isento(const RowCursor &cursor, int column)
     {
         if (cursor.isNull(column))
             return false;
@@ -75,13 +75,13 @@ struct SomasDaPessoa {
 };
 
 // An amount as Money::fromSql reads it, without a QVariant for the usual integer.
-Money valor(const SqliteCursor &cursor, int column)
+Money valor(const RowCursor &cursor, int column)
 {
     return cursor.isInteger(column) ? Money::fromRaw(cursor.integer(column))
                                     : Money::fromSql(cursor.value(column));
 }
 
-void somar(SomasDoMes &mes, const SqliteCursor &query)
+void somar(SomasDoMes &mes, const RowCursor &query)
 {
     mes.bruto += valor(query, 3);
     mes.previdencia += valor(query, 4);
@@ -169,7 +169,7 @@ private:
     QHash<QByteArray, qsizetype> m_textos;
 };
 
-QByteArrayView textoCru(const SqliteCursor &cursor, int column)
+QByteArrayView textoCru(const RowCursor &cursor, int column)
 {
     const char *texto = cursor.rawText(column);
     return texto ? QByteArrayView(texto, cursor.rawSize(column)) : QByteArrayView();
@@ -180,7 +180,7 @@ QByteArrayView textoCru(const SqliteCursor &cursor, int column)
 // join would leave it.
 void lerNomes(const QSqlDatabase &db, const Posicoes &posicoes, std::vector<SomasDaPessoa> &pessoas)
 {
-    SqliteCursor query(db, QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal FROM tbl_cadpessoal"));
+    RowCursor query(db, QStringLiteral("SELECT cpf_cadpessoal, nome_cadpessoal FROM tbl_cadpessoal"));
     while (query.next()) {
         if (query.isNull(0))
             continue;
@@ -199,16 +199,15 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     // text ("yyyy-MM-dd HH:mm:ss"): the year is a range on that text and the month its
     // sixth and seventh characters. The year's sheets come first and then their items (CROSS
     // JOIN fixes that order in SQLite), so other years' items are never read.
-    // Read straight from SQLite, each person's months summed in place: a QVariant or a text
-    // per value costs more than the query here.
-    SqliteCursor query(db,
-                       QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
-                                      "i.cod_tipocadastro, i.salbruto_itemfolha, i.descprev_itemfolha, "
-                                      "i.descinss_itemfolha, i.descir_itemfolha "
-                                      "FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
-                                      "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 "
-                                      "AND f.dtPagDef >= :pInicio "
-                                      "AND f.dtPagDef < :pFim"));
+    // Read straight from the engine, each person's months summed in place: a QVariant or a
+    // text per value costs more than the query here.
+    RowCursor query(db, QStringLiteral("SELECT i.cpf_cadpessoal, CAST(substr(f.dtPagDef, 6, 2) AS INTEGER), "
+                                       "i.cod_tipocadastro, i.salbruto_itemfolha, i.descprev_itemfolha, "
+                                       "i.descinss_itemfolha, i.descir_itemfolha "
+                                       "FROM tbl_folha f CROSS JOIN tbl_itemfolha i "
+                                       "WHERE i.cod_folha = f.cod_folha AND f.fechada_folha <> 0 "
+                                       "AND f.dtPagDef >= :pInicio "
+                                       "AND f.dtPagDef < :pFim"));
     query.bind(QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1)));
     query.bind(QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1)));
     ClassificaTipo classifica;
