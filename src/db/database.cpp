@@ -283,9 +283,13 @@ namespace
 // Reads the server's table list without writing anything.
 void checkIsKelmServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location)
 {
+    // The catalogue itself: information_schema's view of it costs several times as much on a
+    // fresh connection, and this runs at every start.
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                    "WHERE table_schema = current_schema()")))
+    if (!tables.exec(
+            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'f')")))
         throw DbError(postgresFailureMessage(tables.lastError(), db));
     QSet<QString> present;
     while (tables.next())

@@ -78,12 +78,18 @@ bool RowCursor::next()
 {
     if (m_server)
         return m_server->next();
+    if (m_finished)
+        return false;
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
+    m_finished = true;
     if (rc == SQLITE_DONE)
         return false;
-    throw sqliteError(m_db, m_file);
+    const DbError error = sqliteError(m_db, m_file);
+    // Ends the read, so that the connection holds no snapshot for it.
+    sqlite3_reset(m_statement);
+    throw error;
 }
 
 bool RowCursor::isNull(int column) const

@@ -47,6 +47,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    bool m_finished = false; // stepping again would start the statement over
     QString m_file;
     std::unique_ptr<PostgresRows> m_server;
 };

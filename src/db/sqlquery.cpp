@@ -373,7 +373,12 @@ void prepareServerSession(const QSqlDatabase &db)
     QSqlDatabase connection = db;
     // Sums of amounts come back as numeric: exact text rather than a double.
     connection.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    execSql(db, QStringLiteral("SET client_min_messages = warning"));
+    // A sector's database is held in the server's memory: a row reached through an index
+    // costs about what a row read in sequence does, so the planner reaches one sheet's or one
+    // year's items through the sheets instead of scanning every item (the default cost
+    // supposes a spinning disk).
+    execSql(db, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
+                               "set_config('random_page_cost', '1.1', false)"));
     // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
