@@ -1,5 +1,6 @@
 #include "db/postgresrows.h"
 
+#include "db/connectionloss.h"
 #include "db/dberror.h"
 #include "db/libpq.h"
 #include "db/sqlquery.h"

@@ -1,5 +1,6 @@
 #include "db/sqlquery.h"
 
+#include "db/connectionloss.h"
 #include "db/sqldialect.h"
 #include "db/sqlitefailure.h"
 

@@ -51,10 +51,6 @@ private:
 // Runs one statement without parameters.
 void execSql(const QSqlDatabase &db, const QString &sql);
 
-// A server connection found lost is opened again here when no transaction of it is open; one
-// cut short by the loss stays failing, so that none of it runs on a new connection.
-const QSqlDatabase &reconnectIfLost(const QSqlDatabase &db);
-
 // A server connection's settings, after it is opened (and opened again after a loss: a lost
 // connection is reopened at its next statement outside a transaction).
 void prepareServerSession(const QSqlDatabase &db);
