@@ -330,6 +330,8 @@ QLineEdit *ListSetup::filterBox(QWidget *parent)
                                         "maiúsculas, minúsculas nem acentos. Esc limpa o filtro."));
     connect(m_filterBox, &QLineEdit::textChanged, this, &ListSetup::setFilterText);
     m_filterBox->installEventFilter(this);
+    // The box stands above its list: Tab goes from the box to the list.
+    QWidget::setTabOrder(m_filterBox, m_view);
     return m_filterBox;
 }
 

@@ -69,7 +69,8 @@ public:
     // The window's own order again, without a header indicator.
     void clearSort();
 
-    // The filter box for this list (one per list), created on first call.
+    // The filter box for this list (one per list), created on first call; it goes above the
+    // list, and comes just before it when Tab moves the focus.
     QLineEdit *filterBox(QWidget *parent);
     void setFilterText(const QString &text);
     // Everything shown again (the box emptied too).

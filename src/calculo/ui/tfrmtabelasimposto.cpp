@@ -6,6 +6,7 @@
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -114,9 +115,11 @@ TfrmTabelasImposto::TfrmTabelasImposto(TdmPrincipal &dm, Interaction &ui, QWidge
     for (int pagina = 0; pagina < Abas.size(); ++pagina) {
         auto *grade = new QTableWidget(0, colunas().at(pagina).size(), m_abas);
         grade->setHorizontalHeaderLabels(colunas().at(pagina));
-        grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         grade->setSelectionBehavior(QAbstractItemView::SelectRows);
         grade->setSelectionMode(QAbstractItemView::SingleSelection);
+        // Edited in place, so the rows keep their order; the widths are the person's.
+        m_listas.append(ListSetup::install(grade, QStringLiteral("tabelas_imposto_%1").arg(pagina),
+                                           {{}, int(colunas().at(pagina).size()) - 1, false}));
         m_abas->addTab(grade, Abas.at(pagina));
         m_grades.append(grade);
     }
@@ -194,6 +197,7 @@ void TfrmTabelasImposto::carregarPagina(Pagina pagina)
             break;
         }
     });
+    m_listas.at(pagina)->rowsFilled();
 }
 
 void TfrmTabelasImposto::adicionar()

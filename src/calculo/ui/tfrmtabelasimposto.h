@@ -13,6 +13,8 @@ class QTabWidget;
 namespace kelm
 {
 
+class ListSetup;
+
 class Interaction;
 class TdmPrincipal;
 
@@ -40,6 +42,7 @@ private:
     Interaction &m_ui;
     QTabWidget *m_abas = nullptr;
     QList<QTableWidget *> m_grades;
+    QList<ListSetup *> m_listas;
 };
 
 // Administrators only: shows the refusal otherwise.

@@ -5,6 +5,7 @@
 #include "files/ui/tfrmdividirconsolidador.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
 
 #include <QCloseEvent>
@@ -78,13 +79,13 @@ TfrmConsolidador::TfrmConsolidador(TdmPrincipal &dm, Interaction &ui, QWidget *p
                                         QStringLiteral("Processo"), QStringLiteral("Projeto associado")});
     m_grade = new QTableView(this);
     m_grade->setAccessibleName(QStringLiteral("Folhas de Pagamento"));
-    m_grade->setModel(m_model);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->verticalHeader()->hide();
-    m_grade->horizontalHeader()->setSectionResizeMode(ColunaNome, QHeaderView::Stretch);
-    m_grade->horizontalHeader()->setSectionResizeMode(ColunaProjeto, QHeaderView::Stretch);
+    m_gradeConfigurada =
+        ListSetup::install(m_grade, m_model, QStringLiteral("consolidador_folhas"),
+                           {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text}, ColunaNome});
     setHint(m_grade, QStringLiteral("Selecione a Folha e clique no botão Gerar Arquivo."));
 
     auto *gerarArquivo = new QPushButton(QStringLiteral("Gerar Arquivo"), this);
@@ -125,13 +126,14 @@ void TfrmConsolidador::atualizar()
         linha.first()->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_model->appendRow(linha);
     }
-    if (!m_folhas.isEmpty())
-        m_grade->selectRow(int(m_folhas.size()) - 1);
+    m_gradeConfigurada->rowsFilled();
+    // The last sheet as the grid shows them.
+    m_gradeConfigurada->selectDataRow(m_gradeConfigurada->dataRow(int(m_folhas.size()) - 1));
 }
 
 std::optional<consolidador::FolhaProjeto> TfrmConsolidador::selecionada() const
 {
-    const int row = m_grade->currentIndex().row();
+    const int row = m_gradeConfigurada->currentDataRow();
     if (row < 0 || row >= m_folhas.size())
         return std::nullopt;
     return m_folhas.at(row);

@@ -13,6 +13,8 @@ class QTableView;
 namespace kelm
 {
 
+class ListSetup;
+
 class Interaction;
 class TdmPrincipal;
 
@@ -48,6 +50,7 @@ private:
     QList<consolidador::FolhaProjeto> m_folhas;
     QStandardItemModel *m_model = nullptr;
     QTableView *m_grade = nullptr;
+    ListSetup *m_gradeConfigurada = nullptr;
     QProgressBar *m_progresso = nullptr;
 };
 

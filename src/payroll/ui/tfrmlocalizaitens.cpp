@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "reports/comprovantepagamento.h"
 #include "widgets/guarded.h"
+#include "widgets/listsetup.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -43,6 +44,11 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
                           QStringLiteral("Bruto"), QStringLiteral("Função"), QStringLiteral("Qtd. Função"),
                           QStringLiteral("Líquido"), QStringLiteral("Forma")},
                          this);
+    m_gradeConfigurada = ListSetup::install(m_grade, QStringLiteral("comprovantes_itens"),
+                                            {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money,
+                                              SortAs::Text, SortAs::Money, SortAs::Money, SortAs::Text},
+                                             1});
+    QLineEdit *filtro = m_gradeConfigurada->filterBox(this);
 
     m_busca = new CaixaBuscaItens(
         QStringLiteral("Localizar Item"),
@@ -77,6 +83,7 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(titulo);
     layout->addWidget(criarCabecalhoFolha(cabecalho, this));
+    layout->addWidget(filtro);
     layout->addWidget(m_grade, 1);
     layout->addLayout(rodape);
 
@@ -100,8 +107,9 @@ void TfrmLocalizaItens::carregar()
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
                         i.liquido.toString(), i.formaPgto});
     }
-    if (!linhas.isEmpty())
-        m_grade->setCurrentCell(0, 0);
+    m_gradeConfigurada->rowsFilled();
+    // The first item as the grid shows them.
+    m_gradeConfigurada->selectDataRow(m_gradeConfigurada->dataRow(0));
 }
 
 void TfrmLocalizaItens::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
@@ -109,10 +117,10 @@ void TfrmLocalizaItens::buscar(CaixaBuscaItens::Modo modo, const QString &texto)
     guarded(m_ui, [&] {
         if (modo == CaixaBuscaItens::Modo::Nome) {
             const std::optional<QString> cpf = m_itens.localizarNaFolhaPorNome(m_codFolha, texto);
-            if (cpf && !selecionarCpf(m_grade, *cpf))
+            if (cpf && !selecionarCpf(m_grade, *cpf, m_gradeConfigurada))
                 m_ui.error(QStringLiteral("Nome não encontrado na folha."));
         } else if (const std::optional<QString> cpf = m_itens.localizarNaFolhaPorCpf(m_codFolha, texto)) {
-            selecionarCpf(m_grade, *cpf);
+            selecionarCpf(m_grade, *cpf, m_gradeConfigurada);
         }
     });
 }

@@ -10,6 +10,8 @@ class QTableWidget;
 namespace kelm
 {
 
+class ListSetup;
+
 class HrDirectory;
 class Interaction;
 class TdmPrincipal;
@@ -50,6 +52,7 @@ private:
     int m_codFolha;
 
     QTableWidget *m_grade = nullptr;
+    ListSetup *m_gradeConfigurada = nullptr;
     CaixaBuscaItens *m_busca = nullptr;
 };
 
