@@ -6,6 +6,7 @@
 #include "registers/ui/tfrmcadpessoal.h"
 #include "registers/ui/tfrmfuncao.h"
 #include "session/ui/tfrmhistorico.h"
+#include "session/ui/tfrmusuarios.h"
 #include "tst_itemwindowhelpers.h"
 
 #include <QHeaderView>
@@ -17,7 +18,7 @@
 using namespace kelm;
 using namespace kelm::test;
 
-enum class Lista { Pessoas, Folhas, Funcoes, ItensDaFolha };
+enum class Lista { Pessoas, Folhas, Funcoes, ItensDaFolha, Usuarios };
 Q_DECLARE_METATYPE(Lista)
 
 namespace
@@ -37,6 +38,8 @@ QString nomeDaLista(Lista lista)
         return QStringLiteral("Funções");
     case Lista::ItensDaFolha:
         return QStringLiteral("Itens da Folha");
+    case Lista::Usuarios:
+        return QStringLiteral("Grade de Usuários");
     }
     return {};
 }
@@ -198,6 +201,9 @@ std::unique_ptr<QWidget> TestListWindows::abrir(Lista lista)
     case Lista::ItensDaFolha:
         janela = std::make_unique<TfrmLocalizaItens>(*m_dm, *m_hr, m_ui, m_folha);
         break;
+    case Lista::Usuarios:
+        janela = std::make_unique<TfrmUsuarios>(*m_dm, m_ui);
+        break;
     }
     janela->resize(900, 500);
     janela->show();
@@ -315,6 +321,7 @@ void TestListWindows::buttonsFollowThePreselectedRow_data()
     QTest::newRow("pessoas") << Lista::Pessoas << QStringList{"Editar", "Excluir", "Imprimir"};
     QTest::newRow("folhas") << Lista::Folhas << QStringList{"Editar", "Excluir", "Imprimir"};
     QTest::newRow("funções") << Lista::Funcoes << QStringList{"Editar", "Excluir"};
+    QTest::newRow("usuários") << Lista::Usuarios << QStringList{"Editar", "Excluir"};
 }
 
 void TestListWindows::buttonsFollowThePreselectedRow()
