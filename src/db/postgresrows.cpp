@@ -166,7 +166,7 @@ bool PostgresRows::next()
         return true;
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
-        // The end: what follows is the end of the results.
+        // The last row was read; the end of the results is read too, freeing the connection.
         pq.clear(result);
         drain();
         return false;
@@ -183,8 +183,13 @@ void PostgresRows::drain()
         m_row = nullptr;
     }
     // A cursor left before its end reads the rest: the connection is free again only then.
-    while (pg_result *rest = pq.getResult(m_connection))
+    while (pg_result *rest = pq.getResult(m_connection)) {
+        const ExecStatusType status = pq.resultStatus(rest);
         pq.clear(rest);
+        // A COPY (never sent from here) would answer the same forever.
+        if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN || status == PGRES_COPY_BOTH)
+            break;
+    }
     m_done = true;
 }
 
