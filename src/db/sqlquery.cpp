@@ -1,6 +1,7 @@
 #include "db/sqlquery.h"
 
 #include "db/connectionloss.h"
+#include "db/postgresrows.h"
 #include "db/sqldialect.h"
 #include "db/sqlitefailure.h"
 
@@ -383,10 +384,14 @@ void prepareServerSession(const QSqlDatabase &db)
     // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
-        QSqlQuery setZone(db);
-        setZone.prepare(QStringLiteral("SELECT set_config('TimeZone', :zona, false)"));
-        setZone.bindValue(QStringLiteral(":zona"), QString::fromLatin1(zone));
-        setZone.exec(); // a zone the server does not know leaves the server's own
+        // One round trip, where the driver's prepared statement takes three.
+        try {
+            PostgresRows setZone(db, QStringLiteral("SELECT set_config('TimeZone', :zona, false)"));
+            setZone.bind(QStringLiteral("zona"), QString::fromLatin1(zone));
+            setZone.next();
+        } catch (const DbError &) {
+            // A zone the server does not know leaves the server's own.
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "files/consolidadordados.h"
 
-#include "db/sqlquery.h"
+#include "db/rowcursor.h"
 #include "files/consolidadorlinhas.h"
 #include "util/dates.h"
 
@@ -22,36 +22,36 @@ const QString Folha = QStringLiteral(
 
 } // namespace
 
+// These reads go through RowCursor like the rows themselves: on a server each is one round
+// trip, where Qt's driver prepares, runs and deallocates a statement in three.
+
 QList<FolhaProjeto> folhasComProjeto(const QSqlDatabase &db)
 {
-    SqlQuery query(db, ListaFolhas);
-    query.exec();
+    RowCursor query(db, ListaFolhas);
     QList<FolhaProjeto> folhas;
     while (query.next())
-        folhas.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toInt(), query.value(4).toString()});
+        folhas.append(
+            {int(query.integer(0)), query.text(1), query.text(2), int(query.integer(3)), query.text(4)});
     return folhas;
 }
 
 int totalItens(const QSqlDatabase &db, int codFolha)
 {
-    return SqlQuery(db, QStringLiteral("SELECT count(*) FROM tbl_itemfolha WHERE cod_folha = :pCodFolha"))
-        .bind(QStringLiteral("pCodFolha"), codFolha)
-        .scalar()
-        .toInt();
+    RowCursor query(db, QStringLiteral("SELECT count(*) FROM tbl_itemfolha WHERE cod_folha = :pCodFolha"));
+    query.bind(QStringLiteral("pCodFolha"), codFolha);
+    return query.next() ? int(query.integer(0)) : 0;
 }
 
 DadosFolha dadosFolha(const QSqlDatabase &db, const FolhaProjeto &folha)
 {
-    SqlQuery query(db, Folha);
-    query.bind(QStringLiteral("pCodFolha"), folha.codigo).exec();
+    RowCursor query(db, Folha);
+    query.bind(QStringLiteral("pCodFolha"), folha.codigo);
     DadosFolha dados{folha, {}, {}, {}};
     if (!query.next())
         return dados;
-    dados.processo = query.value(0).toString();
-    dados.inicio = dates::dateFromStorage(query.value(1).toString());
-    dados.pagadora = {query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
-                      query.value(5).toString()};
+    dados.processo = query.text(0);
+    dados.inicio = dates::dateFromStorage(query.text(1));
+    dados.pagadora = {query.text(2), query.text(3), query.text(4), query.text(5)};
     return dados;
 }
 
