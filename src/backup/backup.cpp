@@ -1,5 +1,6 @@
 #include "backup/backup.h"
 
+#include "backup/backupcheck.h"
 #include "backup/serverdump.h"
 #include "common/interaction.h"
 #include "db/database.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
 #include <zip.h>
 
@@ -81,20 +83,22 @@ void takeSnapshot(Database &db, const QString &target)
     }
 }
 
+// Packs into `archivePath` (the staged copy of the day's archive); messages name `shownPath`,
+// the archive the person knows.
 void packSnapshot(const QString &snapshot, const QString &archivePath, const QString &entryName,
-                  Interaction &progress)
+                  Interaction &progress, const QString &shownPath)
 {
     int openError = 0;
     ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError));
     if (!archive)
         throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (%2)")
-                              .arg(native(archivePath), zipOpenError(openError)));
+                              .arg(native(shownPath), zipOpenError(openError)));
 
     const QByteArray name = entryName.toUtf8();
     const zip_int64_t existing = zip_name_locate(archive.get(), name.constData(), 0);
     if (existing >= 0 && zip_delete(archive.get(), static_cast<zip_uint64_t>(existing)) != 0)
         throw BackupError(QStringLiteral("Não foi possível substituir \"%1\" no arquivo \"%2\" (%3)")
-                              .arg(entryName, native(archivePath), zipError(archive.get())));
+                              .arg(entryName, native(shownPath), zipError(archive.get())));
 
     zip_source_t *source = zip_source_file(archive.get(), QFile::encodeName(snapshot).constData(), 0, 0);
     const zip_int64_t added =
@@ -103,20 +107,20 @@ void packSnapshot(const QString &snapshot, const QString &archivePath, const QSt
         if (source)
             zip_source_free(source);
         throw BackupError(QStringLiteral("Não foi possível incluir \"%1\" no arquivo \"%2\" (%3)")
-                              .arg(entryName, native(archivePath), zipError(archive.get())));
+                              .arg(entryName, native(shownPath), zipError(archive.get())));
     }
     // Unpacked, the copy is a regular file for its owner only, like the database.
     constexpr zip_uint32_t ownerOnlyFile = 0100600;
     if (zip_file_set_external_attributes(archive.get(), zip_uint64_t(added), 0, ZIP_OPSYS_UNIX,
                                          ownerOnlyFile << 16) != 0)
         throw BackupError(QStringLiteral("Não foi possível incluir \"%1\" no arquivo \"%2\" (%3)")
-                              .arg(entryName, native(archivePath), zipError(archive.get())));
+                              .arg(entryName, native(shownPath), zipError(archive.get())));
 
     zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr, &progress);
     // libzip writes a temporary file next to the archive and renames it only when complete.
     if (zip_close(archive.get()) != 0)
         throw BackupError(QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2)")
-                              .arg(native(archivePath), zipError(archive.get())));
+                              .arg(native(shownPath), zipError(archive.get())));
     archive.release();
 }
 
@@ -135,7 +139,7 @@ QString backupArchivePath(const QString &databaseFile, QDate day)
 }
 
 QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder,
-                           const SessionAudit &audit)
+                           const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck)
 {
     QDate today;
     try {
@@ -152,6 +156,10 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
         server ? db.location().name + QStringLiteral(".dump") : QFileInfo(db.fileName()).fileName();
     const QString archivePath = backupArchivePath(QDir(folder).filePath(entryName), today);
     ProgressScope scope(progress, kBackupProgressText);
+    const QFileInfo existing(archivePath);
+    if (existing.exists() && !existing.isFile())
+        throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (o nome pertence a uma pasta)")
+                              .arg(native(archivePath)));
 
     // The snapshot stays beside the archive, owner-only, and is removed with the folder.
     QTemporaryDir work(QDir(folder).filePath(QStringLiteral(".KELM_BACKUP-XXXXXX")));
@@ -175,10 +183,32 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
         }
         takeSnapshot(db, snapshot);
     }
-    packSnapshot(snapshot, archivePath, entryName, progress);
+    // The new archive is made and checked beside the day's archive, which it replaces only
+    // once it has passed: a copy that cannot be read never takes the place of one that can.
+    const QString staged = work.filePath(QFileInfo(archivePath).fileName());
+    if (existing.exists() && !QFile::copy(archivePath, staged))
+        throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (não pode ser lido)")
+                              .arg(native(archivePath)));
+    packSnapshot(snapshot, staged, entryName, progress, archivePath);
+    QFile::remove(snapshot);
+    if (beforeCheck)
+        beforeCheck(staged);
+    try {
+        verifyBackupArchive(staged, entryName, work.path(), archivePath);
+    } catch (const BackupError &error) {
+        throw BackupError(error.message() + (existing.exists()
+                                                 ? QStringLiteral(" O arquivo anterior deste dia foi mantido.")
+                                                 : QStringLiteral(" O arquivo foi descartado.")));
+    }
 
     // The copy holds the users' passwords in a reversible form, like the database itself.
-    QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::error_code renamed;
+    std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(archivePath).toStdString(),
+                            renamed);
+    if (renamed)
+        throw BackupError(QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2)")
+                              .arg(native(archivePath), QString::fromLocal8Bit(renamed.message())));
     try {
         audit.record(QStringLiteral("BACKUP do banco de dados em %1;").arg(native(archivePath)));
     } catch (const DbError &error) {
@@ -189,16 +219,62 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
     return archivePath;
 }
 
-bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder,
-                    const SessionAudit &audit)
+BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces &places,
+                        const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck)
 {
+    BackupCopies copies;
+    copies.archive = writeBackupArchive(db, progress, places.serverArchiveFolder, audit, beforeCheck);
+    copies.serverDump = db.isServer();
+    if (places.secondFolder.trimmed().isEmpty())
+        return copies;
     try {
-        writeBackupArchive(db, ui, serverArchiveFolder, audit);
+        copies.secondCopy = copyBackupArchive(copies.archive, places.secondFolder.trimmed());
+    } catch (const BackupError &error) {
+        copies.secondCopyFailure = error.message();
+    }
+    return copies;
+}
+
+QString backupSucceededText(const BackupCopies &copies)
+{
+    QString text = kBackupSucceededMessage + QStringLiteral("\r\r");
+    text += copies.serverDump ? QStringLiteral("O arquivo foi conferido depois de gravado: a cópia do banco de "
+                                               "dados dentro dele é lida pelo pg_restore.")
+                              : QStringLiteral("O arquivo foi conferido depois de gravado: o banco de dados "
+                                               "dentro dele abre e passou na verificação de integridade.");
+    if (!copies.secondCopy.isEmpty())
+        text += QStringLiteral("\rA cópia na segunda pasta é idêntica a ele, byte a byte.");
+    return text;
+}
+
+QString backupSecondCopyFailedMessage(const BackupCopies &copies)
+{
+    return QStringLiteral("A cópia do backup na segunda pasta não foi feita: %1\r\rO backup na pasta "
+                          "'database' do KELM foi feito e conferido: %2")
+        .arg(copies.secondCopyFailure, native(copies.archive));
+}
+
+void reportBackup(const BackupCopies &copies, Interaction &ui)
+{
+    QStringList written{copies.archive};
+    if (!copies.secondCopy.isEmpty())
+        written.append(copies.secondCopy);
+    ui.filesWritten(backupSucceededText(copies), written);
+    if (!copies.secondCopyFailure.isEmpty())
+        ui.warning(backupSecondCopyFailedMessage(copies));
+}
+
+bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder,
+                    const SessionAudit &audit, const QString &secondFolder)
+{
+    BackupCopies copies;
+    try {
+        copies = makeBackup(db, ui, BackupPlaces{serverArchiveFolder, secondFolder}, audit);
     } catch (const BackupError &error) {
         ui.error(backupFailedMessage(error.message()));
         return false;
     }
-    ui.information(kBackupSucceededMessage);
+    reportBackup(copies, ui);
     return true;
 }
 

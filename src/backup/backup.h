@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace kelm
@@ -42,12 +43,44 @@ QString backupArchivePath(const QString &databaseFile, QDate day);
 // archive's path; throws BackupError.
 // A database on a server goes in as "<name>.dump", pg_dump's custom format (one consistent
 // snapshot too), into an archive in `serverArchiveFolder` (the data folder's "database").
-// Once the archive is complete its event, naming it, goes into the history through `audit`.
-QString writeBackupArchive(Database &db, Interaction &progress,
-                           const QString &serverArchiveFolder = QString(), const SessionAudit &audit = {});
+// The new archive is built beside the day's archive and checked (verifyBackupArchive) before
+// it takes its place: one that fails leaves the day's archive as it was. `beforeCheck` is
+// called with the new archive just before the check (tests damage it there).
+// Once the archive is in place its event, naming it, goes into the history through `audit`.
+QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder = QString(),
+                           const SessionAudit &audit = {},
+                           const std::function<void(const QString &)> &beforeCheck = {});
 
-// The whole command: the archive, then the success information or the error message.
+// Where a backup goes besides the database's own folder.
+struct BackupPlaces {
+    QString serverArchiveFolder; // the archive of a database on a server (the data folder's "database")
+    QString secondFolder;        // a copy of the archive (a network share, a USB drive); empty: none
+};
+
+// What a backup wrote.
+struct BackupCopies {
+    QString archive;           // the day's archive, checked after writing
+    bool serverDump = false;   // it holds pg_dump's copy of a server database
+    QString secondCopy;        // the copy in the second folder, the same bytes; empty: none
+    QString secondCopyFailure; // why the second copy that was asked for is missing
+};
+
+// The archive, then its copy in the second folder. A second copy that fails does not undo the
+// archive: the reason is in `secondCopyFailure`. Throws BackupError when the archive fails.
+BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces &places,
+                        const SessionAudit &audit = {},
+                        const std::function<void(const QString &)> &beforeCheck = {});
+
+// The success message (what was checked), then the full paths of the copies.
+QString backupSucceededText(const BackupCopies &copies);
+// The warning about a second copy that failed, naming the archive that was kept.
+QString backupSecondCopyFailedMessage(const BackupCopies &copies);
+// The success information with the paths, and the warning when the second copy failed.
+void reportBackup(const BackupCopies &copies, Interaction &ui);
+
+// The whole command: the archive (and its second copy), then the messages. False when the
+// archive itself failed.
 bool backupDatabase(Database &db, Interaction &ui, const QString &serverArchiveFolder = QString(),
-                    const SessionAudit &audit = {});
+                    const SessionAudit &audit = {}, const QString &secondFolder = QString());
 
 } // namespace kelm

@@ -111,6 +111,21 @@ void restoreServerDump(const DatabaseLocation &location, const QString &file)
         location, QStringLiteral("A restauração pelo pg_restore"));
 }
 
+void checkServerDump(const QString &file)
+{
+    QProcess process;
+    process.start(postgresTool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file});
+    if (!process.waitForStarted())
+        throw ServerDumpError(QStringLiteral("Não foi possível executar o pg_restore (%1).")
+                                  .arg(process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        throw ServerDumpError(QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: %1")
+                                  .arg(detail.isEmpty() ? process.errorString() : detail));
+    }
+}
+
 int otherServerConnections(const QSqlDatabase &db)
 {
     return SqlQuery(db,

@@ -26,6 +26,10 @@ void dumpServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location
 // failure leaves the database as it was.
 void restoreServerDump(const DatabaseLocation &location, const QString &file);
 
+// Reads the table of contents of a custom-format dump (pg_restore --list): a dump cut short or
+// damaged is refused with the tool's own words.
+void checkServerDump(const QString &file);
+
 // The number of other connections of this system to the server database of `db`.
 int otherServerConnections(const QSqlDatabase &db);
 

@@ -51,12 +51,12 @@ bool CliInteraction::confirm(const QString &text)
     return m_assumeYes;
 }
 
-QString CliInteraction::chooseSaveFile(const QString &, const QString &proposedName, const QString &)
+QString CliInteraction::chooseSaveFile(FileKind, const QString &, const QString &proposedName, const QString &)
 {
     return proposedName;
 }
 
-QString CliInteraction::chooseOpenFile(const QString &, const QString &)
+QString CliInteraction::chooseOpenFile(FileKind, const QString &, const QString &)
 {
     return {};
 }

@@ -17,9 +17,9 @@ public:
     void warning(const QString &text) override;
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
-    QString chooseSaveFile(const QString &caption, const QString &proposedName,
+    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &filter) override;
-    QString chooseOpenFile(const QString &caption, const QString &filter) override;
+    QString chooseOpenFile(FileKind kind, const QString &caption, const QString &filter) override;
     void preview(const Report &report) override;
 
 private:

@@ -36,6 +36,7 @@ int runImport(const Context &context);
 int runFolha(const Context &context);
 int runCopyDatabase(const Context &context);
 int runRestore(const Context &context);
+int runBackup(const Context &context);
 
 // Parses the command's own options; prints help and returns false on --help or an error
 // (then `exitCode` says how to leave).

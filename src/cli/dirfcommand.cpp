@@ -27,7 +27,7 @@ public:
         : m_folder(std::move(folder))
     {
     }
-    QString chooseSaveFile(const QString &, const QString &proposedName, const QString &) override
+    QString chooseSaveFile(FileKind, const QString &, const QString &proposedName, const QString &) override
     {
         return QDir(m_folder).filePath(proposedName);
     }

@@ -84,6 +84,8 @@ Comandos:
                                          (administradores; exige --user)
   restore ARQUIVO.zip [--yes]            restaura uma cópia de segurança; o banco atual é guardado ao lado
                                          (administradores; exige --user)
+  backup [--segunda-pasta PASTA]         grava e confere a cópia de segurança do dia, e uma cópia dela em
+                                         outra pasta (exige --user)
 
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
 O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM_DATABASE, ou o
@@ -161,6 +163,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("folha"), runFolha},
         {QStringLiteral("copy-database"), runCopyDatabase},
         {QStringLiteral("restore"), runRestore},
+        {QStringLiteral("backup"), runBackup},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

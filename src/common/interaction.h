@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/filekind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,9 @@ namespace kelm
 {
 
 class Report;
+
+// `text` followed by the full path of every file in `paths`, one per line ("\r" breaks).
+QString filesWrittenMessage(const QString &text, const QStringList &paths);
 
 // The one way the core speaks to a person. The desktop shows message boxes and
 // dialogs, the command line writes to stderr, tests script the answers.
@@ -23,10 +28,28 @@ public:
     // Yes/No question; true means "Sim".
     virtual bool confirm(const QString &text) = 0;
 
-    // Empty result means the person cancelled.
-    virtual QString chooseSaveFile(const QString &caption, const QString &proposedName,
+    // Empty result means the person cancelled. `kind` says what the file is for: the desktop
+    // starts in the folder last used for that kind.
+    virtual QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                                    const QString &filter) = 0;
-    virtual QString chooseOpenFile(const QString &caption, const QString &filter) = 0;
+    virtual QString chooseOpenFile(FileKind kind, const QString &caption, const QString &filter) = 0;
+
+    // A folder (a backup's second copy); empty when the person cancelled. Starts in `current`
+    // when given. Only the desktop asks.
+    virtual QString chooseFolder(FileKind kind, const QString &caption, const QString &current)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(caption);
+        Q_UNUSED(current);
+        return {};
+    }
+
+    // Files just written: the operation's own success text, then the full path of each file;
+    // the desktop also offers to open their folder.
+    virtual void filesWritten(const QString &text, const QStringList &paths)
+    {
+        information(filesWrittenMessage(text, paths));
+    }
 
     virtual void preview(const Report &report) = 0;
 
@@ -55,14 +78,22 @@ public:
     void warning(const QString &text) override { m_target.warning(text); }
     void plain(const QString &text) override { m_target.plain(text); }
     bool confirm(const QString &text) override { return m_target.confirm(text); }
-    QString chooseSaveFile(const QString &caption, const QString &proposedName,
+    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &filter) override
     {
-        return m_target.chooseSaveFile(caption, proposedName, filter);
+        return m_target.chooseSaveFile(kind, caption, proposedName, filter);
     }
-    QString chooseOpenFile(const QString &caption, const QString &filter) override
+    QString chooseOpenFile(FileKind kind, const QString &caption, const QString &filter) override
     {
-        return m_target.chooseOpenFile(caption, filter);
+        return m_target.chooseOpenFile(kind, caption, filter);
+    }
+    QString chooseFolder(FileKind kind, const QString &caption, const QString &current) override
+    {
+        return m_target.chooseFolder(kind, caption, current);
+    }
+    void filesWritten(const QString &text, const QStringList &paths) override
+    {
+        m_target.filesWritten(text, paths);
     }
     void preview(const Report &report) override { m_target.preview(report); }
     void progressBegin(const QString &caption, int maximum) override
@@ -86,8 +117,8 @@ public:
     void warning(const QString &) override {}
     void plain(const QString &) override {}
     bool confirm(const QString &) override { return false; }
-    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseOpenFile(const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(FileKind, const QString &, const QString &) override { return {}; }
     void preview(const Report &) override {}
 };
 

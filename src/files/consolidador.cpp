@@ -9,6 +9,7 @@
 #include "session/tdmprincipal.h"
 #include "util/text.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 
@@ -152,7 +153,7 @@ std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha,
         m_ui.error(*erro);
         return std::nullopt;
     }
-    const QString escolhido = m_ui.chooseSaveFile(TituloSalvar, nomeProposto(folha.codigo), FiltroSalvar);
+    const QString escolhido = m_ui.chooseSaveFile(FileKind::Consolidador, TituloSalvar, nomeProposto(folha.codigo), FiltroSalvar);
     if (escolhido.isEmpty()) {
         m_ui.warning(GeracaoCancelada);
         return std::nullopt;
@@ -182,9 +183,9 @@ std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha,
             m_ui.error(ErroGravacao + error.message());
             return std::nullopt;
         }
-        gravados.append(nome);
+        gravados.append(QFileInfo(nome).absoluteFilePath());
     }
-    m_ui.information(GeradoComSucesso);
+    m_ui.filesWritten(GeradoComSucesso, gravados);
     return gravados;
 }
 

@@ -2,12 +2,15 @@
 
 #include "common/interaction.h"
 #include "db/dberror.h"
+#include "db/sqlquery.h"
 #include "files/dirfconsulta.h"
 #include "files/dirfregistros.h"
 #include "files/fixedwidth.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
+#include "util/dates.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,6 +41,17 @@ QString anoInvalido(const QString &texto)
         .arg(texto);
 }
 
+QString semFolhasFechadas(int ano)
+{
+    return QStringLiteral("Não há folhas fechadas em %1: os arquivos da DIRF não têm pagamentos.").arg(ano);
+}
+
+QString semPagamentos(int ano)
+{
+    return QStringLiteral("As folhas fechadas em %1 não têm itens: os arquivos da DIRF não têm pagamentos.")
+        .arg(ano);
+}
+
 } // namespace DirfTextos
 
 QString dirfNomeProposto(const QString &setor, const QString &ano)
@@ -58,6 +72,16 @@ QString dirfNomeIsento(const QString &setor, const QString &ano)
 QString dirfSetor(const QSqlDatabase &db)
 {
     return SectorSettings(db).read().nome;
+}
+
+int dirfFolhasFechadas(const QSqlDatabase &db, int ano)
+{
+    return SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_folha f WHERE f.fechada_folha <> 0 "
+                                       "AND f.dtPagDef >= :pInicio AND f.dtPagDef < :pFim"))
+        .bind(QStringLiteral("pInicio"), dates::toStorage(QDate(ano, 1, 1)))
+        .bind(QStringLiteral("pFim"), dates::toStorage(QDate(ano + 1, 1, 1)))
+        .scalar()
+        .toInt();
 }
 
 std::optional<int> dirfAno(const QString &texto)
@@ -122,7 +146,7 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         });
         const QString escolhido =
             nomeImpossivel ? QString()
-                           : m_ui.chooseSaveFile(DirfTextos::TituloSalvar, dirfNomeProposto(setor, anoNome),
+                           : m_ui.chooseSaveFile(FileKind::Dirf, DirfTextos::TituloSalvar, dirfNomeProposto(setor, anoNome),
                                                  DirfTextos::FiltroSalvar);
         if (escolhido.isEmpty()) {
             m_ui.plain(DirfTextos::cancelamento());
@@ -133,8 +157,18 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         // Both files are complete in memory before either is written, so a value that
         // does not fit leaves no file behind.
         const DirfArquivos arquivos = montarArquivosDirf(m_dm.connection(), *ano, &m_ui);
-        writeFileAtomically(pasta.filePath(dirfNomeTributavel(setor, anoNome)), arquivos.tributavel);
-        writeFileAtomically(pasta.filePath(dirfNomeIsento(setor, anoNome)), arquivos.isento);
+        const QStringList gravados = {pasta.filePath(dirfNomeTributavel(setor, anoNome)),
+                                      pasta.filePath(dirfNomeIsento(setor, anoNome))};
+        writeFileAtomically(gravados.at(0), arquivos.tributavel);
+        writeFileAtomically(gravados.at(1), arquivos.isento);
+        // Empty files are still written, under the same names, but the person is told why:
+        // "success" alone reads as a declaration with payments.
+        QString mensagem = DirfTextos::Sucesso;
+        if (arquivos.pessoasTributavel == 0 && arquivos.pessoasIsento == 0)
+            mensagem += QStringLiteral("\r\r") + (dirfFolhasFechadas(m_dm.connection(), *ano) == 0
+                                                     ? DirfTextos::semFolhasFechadas(*ano)
+                                                     : DirfTextos::semPagamentos(*ano));
+        m_ui.filesWritten(mensagem, gravados);
     } catch (const RecordWidthError &error) {
         m_ui.error(DirfTextos::PrefixoErro + error.message());
         return Resultado::Erro;
@@ -146,7 +180,6 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         m_ui.error(DirfTextos::PrefixoErro + QString::fromStdString(error.what()));
         return Resultado::Erro;
     }
-    m_ui.information(DirfTextos::Sucesso);
     return Resultado::Gerado;
 }
 

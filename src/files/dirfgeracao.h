@@ -23,6 +23,9 @@ inline const QString CaracteresProibidos = QStringLiteral("\\/:*?\"<>|");
 // Three lines joined by lone CRs, the first followed by an empty line.
 QString cancelamento();
 QString anoInvalido(const QString &texto);
+// Added to the success message when the files hold nobody.
+QString semFolhasFechadas(int ano);
+QString semPagamentos(int ano);
 } // namespace DirfTextos
 
 // "DIRF_Declaracao_<setor>_<ano>.TXT", proposed by the save dialog, and the two names
@@ -33,6 +36,9 @@ QString dirfNomeIsento(const QString &setor, const QString &ano);
 
 // The sector name of the file names (first tbl_setor row). Raises DbError.
 QString dirfSetor(const QSqlDatabase &db);
+
+// The closed sheets whose definitive payment date falls in `ano`. Raises DbError.
+int dirfFolhasFechadas(const QSqlDatabase &db, int ano);
 
 // A typed reference year: four digits, blanks around allowed.
 std::optional<int> dirfAno(const QString &texto);

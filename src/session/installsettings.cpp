@@ -4,6 +4,9 @@
 #include "db/dberror.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 
 namespace kelm
@@ -31,7 +34,91 @@ int numberValue(QSettings &ini, const QString &key, int fallback)
     return ok && value >= 0 ? value : fallback;
 }
 
+// A value as QSettings reads it back unchanged: quoted, so that commas and semicolons stay
+// text, with its backslashes (Windows paths) and quotes escaped.
+QString quotedIniValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
+}
+
+// Sets `key` in `[section]` of the INI text, changing that one line (or adding it, and the
+// section, at the end); every other line stays as it was. QSettings itself would rewrite the
+// whole file, dropping its comments.
+QString withIniValue(const QString &text, const QString &section, const QString &key, const QString &value)
+{
+    const QString newline = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(newline);
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    const QString line = key + u'=' + quotedIniValue(value);
+    static const QRegularExpression header(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
+    const QRegularExpression keyLine(QStringLiteral("^\\s*%1\\s*=").arg(QRegularExpression::escape(key)));
+    int sectionStart = -1;
+    int sectionEnd = int(lines.size()); // one past the last line of the section
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = header.match(lines.at(i));
+        if (!match.hasMatch())
+            continue;
+        if (sectionStart >= 0) {
+            sectionEnd = i;
+            break;
+        }
+        if (match.captured(1).trimmed() == section)
+            sectionStart = i;
+    }
+    if (sectionStart < 0) {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(u'[' + section + u']');
+        lines.append(line);
+        return lines.join(newline) + newline;
+    }
+    for (int i = sectionStart + 1; i < sectionEnd; ++i) {
+        if (keyLine.match(lines.at(i)).hasMatch()) {
+            lines[i] = line;
+            return lines.join(newline) + newline;
+        }
+    }
+    int insertAt = sectionEnd;
+    while (insertAt > sectionStart + 1 && lines.at(insertAt - 1).trimmed().isEmpty())
+        --insertAt;
+    lines.insert(insertAt, line);
+    return lines.join(newline) + newline;
+}
+
 } // namespace
+
+void InstallSettings::writeSegundaPastaBackup(const QString &dataFolder, const QString &folder)
+{
+    const QString file = fileName(dataFolder);
+    QString text;
+    QFile existing(file);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            throw SettingsError(QStringLiteral("Não foi possível ler \"%1\" (%2).")
+                                    .arg(QDir::toNativeSeparators(file), existing.errorString()));
+        text = QString::fromUtf8(existing.readAll());
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(withIniValue(text, QStringLiteral("backup"), QStringLiteral("segunda_pasta"), folder).toUtf8()) <
+            0 ||
+        !out.commit())
+        throw SettingsError(QStringLiteral("Não foi possível gravar \"%1\" (%2).")
+                                .arg(QDir::toNativeSeparators(file), out.errorString()));
+}
+
+BackupSettings InstallSettings::readBackup(QSettings &ini)
+{
+    ini.beginGroup(QStringLiteral("backup"));
+    BackupSettings section;
+    section.segundaPasta = textValue(ini, QStringLiteral("segunda_pasta")).trimmed();
+    ini.endGroup();
+    return section;
+}
 
 QString InstallSettings::fileName(const QString &dataFolder)
 {
@@ -45,6 +132,7 @@ InstallSettings InstallSettings::read(const QString &dataFolder)
     settings.atualizacao = readAtualizacao(ini);
     settings.rh = readRh(ini);
     settings.banco = readBanco(ini);
+    settings.backup = readBackup(ini);
     return settings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/kelmerror.h"
 #include "db/databaselocation.h"
 
 #include <QString>
@@ -63,6 +64,19 @@ struct BancoSettings {
     QString usuario;
 };
 
+// [backup]: segunda_pasta is a folder that receives a copy of every backup archive (a network
+// share, a USB drive); empty or missing means no second copy. The backup window writes it.
+struct BackupSettings {
+    QString segundaPasta;
+};
+
+// kelm.ini could not be written.
+class SettingsError : public KelmError
+{
+public:
+    using KelmError::KelmError;
+};
+
 // Settings of one installation, kept in "<data folder>/kelm.ini" (INI format) because they
 // belong to the machine, not to the shared database. Each section is read into a struct of
 // its own; a section or key that is missing reads as its default.
@@ -78,6 +92,11 @@ public:
     UpdateSettings atualizacao;
     RhSettings rh;
     BancoSettings banco;
+    BackupSettings backup;
+
+    // Stores [backup] segunda_pasta, leaving every other line of the file (comments, quoted
+    // passwords) as it was. Throws SettingsError.
+    static void writeSegundaPastaBackup(const QString &dataFolder, const QString &folder);
 
     // The database [banco] names for `dataFolder`. Raises DbError for a section that is
     // incomplete or names an unknown type.
@@ -87,6 +106,7 @@ private:
     static BancoSettings readBanco(QSettings &ini);
     static UpdateSettings readAtualizacao(QSettings &ini);
     static RhSettings readRh(QSettings &ini);
+    static BackupSettings readBackup(QSettings &ini);
 };
 
 } // namespace kelm

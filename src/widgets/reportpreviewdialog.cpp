@@ -6,8 +6,6 @@
 #include "widgets/widgetinteraction.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
@@ -123,15 +121,16 @@ void ReportPreviewDialog::print()
 
 void ReportPreviewDialog::savePdf()
 {
-    QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), suggestedFileName(m_report),
-                                     QStringLiteral("Arquivos PDF (*.pdf)"));
+    QString file = m_ui->chooseSaveFile(FileKind::Relatorio, QStringLiteral("Salvar PDF"),
+                                        suggestedFileName(m_report), QStringLiteral("Arquivos PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    WidgetInteraction ui(this);
-    guarded(ui, [&] { renderToPdf(m_report, file); });
+    guarded(*m_ui, [&] {
+        renderToPdf(m_report, file);
+        m_ui->filesWritten(QStringLiteral("Relatório salvo em PDF."), {QFileInfo(file).absoluteFilePath()});
+    });
 }
 
 void ReportPreviewDialog::exportSpreadsheet()
@@ -139,7 +138,7 @@ void ReportPreviewDialog::exportSpreadsheet()
     QString proposed = suggestedFileName(m_report);
     proposed.chop(4);
     QString file =
-        m_ui->chooseSaveFile(QStringLiteral("Exportar planilha"), proposed + QStringLiteral(".xlsx"),
+        m_ui->chooseSaveFile(FileKind::Relatorio, QStringLiteral("Exportar planilha"), proposed + QStringLiteral(".xlsx"),
                              QStringLiteral("Planilha do Excel (*.xlsx);;Texto separado por ; (*.csv)"));
     if (file.isEmpty())
         return;
@@ -147,10 +146,11 @@ void ReportPreviewDialog::exportSpreadsheet()
         file += QStringLiteral(".xlsx");
     guarded(*m_ui, [&] {
         const int rows = exportReport(m_report, file);
-        m_ui->information(QStringLiteral("Planilha gravada em %1 (%2 %3).")
-                              .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()))
-                              .arg(rows)
-                              .arg(rows == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")));
+        // The path follows in the list of files written.
+        m_ui->filesWritten(QStringLiteral("Planilha gravada (%1 %2).")
+                               .arg(rows)
+                               .arg(rows == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")),
+                           {QFileInfo(file).absoluteFilePath()});
     });
 }
 

@@ -1,11 +1,18 @@
 #include "widgets/widgetinteraction.h"
 
+#include "widgets/lastfolders.h"
 #include "widgets/reportpreviewdialog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QUrl>
 
 namespace kelm
 {
@@ -67,15 +74,70 @@ bool WidgetInteraction::confirm(const QString &text)
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-QString WidgetInteraction::chooseSaveFile(const QString &caption, const QString &proposedName,
-                                          const QString &filter)
+// The dialog starts in the folder last used for `kind`; a confirmed choice becomes that
+// kind's folder for next time.
+QString WidgetInteraction::chooseFile(FileKind kind, const QString &caption, const QString &proposedName,
+                                      const QString &filter, bool save)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, proposedName, filter);
+    LastFolders folders;
+    const QString start = QFileInfo(proposedName).isAbsolute()
+                              ? proposedName
+                              : QDir(folders.folderFor(kind)).filePath(proposedName);
+    QFileDialog dialog(m_parent, caption, start, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    folders.remember(kind, chosen);
+    return chosen;
 }
 
-QString WidgetInteraction::chooseOpenFile(const QString &caption, const QString &filter)
+QString WidgetInteraction::chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
+                                          const QString &filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, QString(), filter);
+    return chooseFile(kind, caption, proposedName, filter, true);
+}
+
+QString WidgetInteraction::chooseOpenFile(FileKind kind, const QString &caption, const QString &filter)
+{
+    return chooseFile(kind, caption, QString(), filter, false);
+}
+
+QString WidgetInteraction::chooseFolder(FileKind kind, const QString &caption, const QString &current)
+{
+    LastFolders folders;
+    const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : folders.folderFor(kind);
+    const QString chosen = QFileDialog::getExistingDirectory(m_parent, caption, start);
+    if (!chosen.isEmpty())
+        folders.remember(kind, QDir(chosen).filePath(QStringLiteral(".")));
+    return chosen;
+}
+
+void WidgetInteraction::filesWritten(const QString &text, const QStringList &paths)
+{
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    QMessageBox box(QMessageBox::Information, title(), forDisplay(filesWrittenMessage(text, paths)),
+                    QMessageBox::Ok, m_parent);
+    // One button per folder: a backup and its second copy live apart.
+    QHash<QAbstractButton *, QString> openers;
+    for (const QString &folder : folders) {
+        const QString caption = folders.size() == 1
+                                    ? QStringLiteral("Abrir pasta")
+                                    : QStringLiteral("Abrir pasta %1").arg(QDir::toNativeSeparators(folder));
+        openers.insert(box.addButton(caption, QMessageBox::ActionRole), folder);
+    }
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    const auto opener = openers.constFind(box.clickedButton());
+    if (opener != openers.cend() &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(opener.value())))
+        warning(QStringLiteral("Não foi possível abrir a pasta \"%1\".").arg(QDir::toNativeSeparators(opener.value())));
 }
 
 void WidgetInteraction::preview(const Report &report)

@@ -10,7 +10,8 @@ class QWidget;
 namespace kelm
 {
 
-// Message boxes and file dialogs over a parent window.
+// Message boxes and file dialogs over a parent window. File dialogs start in the folder last
+// used for their kind of file (LastFolders).
 class WidgetInteraction : public Interaction
 {
 public:
@@ -22,15 +23,21 @@ public:
     void warning(const QString &text) override;
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
-    QString chooseSaveFile(const QString &caption, const QString &proposedName,
+    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &filter) override;
-    QString chooseOpenFile(const QString &caption, const QString &filter) override;
+    QString chooseOpenFile(FileKind kind, const QString &caption, const QString &filter) override;
+    QString chooseFolder(FileKind kind, const QString &caption, const QString &current) override;
+    // The information box lists the paths and has an "Abrir pasta" button per folder.
+    void filesWritten(const QString &text, const QStringList &paths) override;
     void preview(const Report &report) override;
     void progressBegin(const QString &caption, int maximum) override;
     void progressStep(int value) override;
     void progressEnd() override;
 
 private:
+    QString chooseFile(FileKind kind, const QString &caption, const QString &proposedName,
+                       const QString &filter, bool save);
+
     QWidget *m_parent;
     QPointer<QProgressDialog> m_progress;
 };

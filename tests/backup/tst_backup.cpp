@@ -119,6 +119,11 @@ private Q_SLOTS:
     void failureLeavesTheArchiveAsItWas();
     void archiveAndEntryAreOwnerOnly();
     void damagedDatabaseIsNotPacked();
+    void secondFolderGetsTheSameBytes();
+    void secondFolderFailureKeepsTheArchive_data();
+    void secondFolderFailureKeepsTheArchive();
+    void damagedArchiveIsCaughtAndTheDaysArchiveKept_data();
+    void damagedArchiveIsCaughtAndTheDaysArchiveKept();
 
 private:
     QString archiveOf(QDate day) const { return backupArchivePath(m_folder->databaseFile(), day); }
@@ -188,10 +193,15 @@ void TestBackup::archiveHoldsDataStillInTheWal()
 
     RecordingInteraction ui;
     QVERIFY(backupDatabase(m_dm->database(), ui));
+    // The success message, what was checked, and where the archive is.
     QCOMPARE(ui.messages, (QList<test::ScriptedInteraction::Message>{
                               {QStringLiteral("information"),
                                QStringLiteral("Backup bem sucedido !!!\r\rO arquivo foi salvo na pasta "
-                                              "'database' do KELM.")}}));
+                                              "'database' do KELM.\r\rO arquivo foi conferido depois de "
+                                              "gravado: o banco de dados dentro dele abre e passou na "
+                                              "verificação de integridade.\r\rArquivo gravado:\r") +
+                                   QDir::toNativeSeparators(archiveOf(monday.date()))}}));
+    QCOMPARE(ui.writtenFiles, QList<QStringList>{QStringList{archiveOf(monday.date())}});
     QCOMPARE(ui.begun, 1);
     QCOMPARE(ui.ended, 1);
     QCOMPARE(ui.lastStep, 100);
@@ -329,6 +339,156 @@ void TestBackup::damagedDatabaseIsNotPacked()
     QCOMPARE(ui.begun, 1);
     QCOMPARE(ui.ended, 1);
     QCOMPARE(fileBytes(archive), goodCopy);
+}
+
+void TestBackup::secondFolderGetsTheSameBytes()
+{
+    QTemporaryDir usb;
+    m_dm->RegistraEvento(QStringLiteral("Antes do backup;"), QStringLiteral("maria"));
+    RecordingInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui, QString(), {}, usb.path()));
+
+    const QString archive = archiveOf(monday.date());
+    const QString copy = usb.filePath(QStringLiteral("KELM_BACKUP_2010-03-15.zip"));
+    QCOMPARE(fileBytes(copy), fileBytes(archive));
+    QCOMPARE(QDir(usb.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
+    QCOMPARE(countEvents(extracted(copy), QStringLiteral("Antes do backup;")), 1);
+    QCOMPARE(ui.writtenFiles, (QList<QStringList>{QStringList{archive, copy}}));
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages.first().text.endsWith(
+                 QStringLiteral("verificação de integridade.\rA cópia na segunda pasta é idêntica a ele, byte a "
+                                "byte.\r\rArquivos gravados:\r%1\r%2")
+                     .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(copy))),
+             qPrintable(ui.messages.first().text));
+
+    // The day's second backup replaces the copy too.
+    m_dm->RegistraEvento(QStringLiteral("Entre os backups;"), QStringLiteral("maria"));
+    QVERIFY(backupDatabase(m_dm->database(), ui, QString(), {}, usb.path()));
+    QCOMPARE(fileBytes(copy), fileBytes(archive));
+    QCOMPARE(countEvents(extracted(copy), QStringLiteral("Entre os backups;")), 1);
+}
+
+void TestBackup::secondFolderFailureKeepsTheArchive_data()
+{
+    QTest::addColumn<QString>("setup"); // what stands in the way of the copy
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder gone") << QStringLiteral("missing")
+                                 << QStringLiteral("A pasta \"<usb>\" não foi encontrada. Verifique se o disco "
+                                                   "ou a pasta da rede está disponível.");
+    QTest::newRow("a file, not a folder")
+        << QStringLiteral("file")
+        << QStringLiteral("A pasta \"<usb>\" não foi encontrada. Verifique se o disco ou a pasta da rede está "
+                          "disponível.");
+    QTest::newRow("copy's name taken by a folder")
+        << QStringLiteral("taken") << QStringLiteral("Não foi possível gravar na pasta \"<usb>\" (");
+    QTest::newRow("no permission") << QStringLiteral("readonly")
+                                   << QStringLiteral("Não foi possível gravar na pasta \"<usb>\" (");
+}
+
+// The archive in the database's folder is made and checked first; a second copy that cannot
+// be written is reported as such, and the archive stays.
+void TestBackup::secondFolderFailureKeepsTheArchive()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    QTemporaryDir parent;
+    const QString usb = parent.filePath(QStringLiteral("pendrive"));
+    if (setup == QStringLiteral("file")) {
+        QFile file(usb);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (setup == QStringLiteral("taken")) {
+        QVERIFY(QDir().mkpath(QDir(usb).filePath(QStringLiteral("KELM_BACKUP_2010-03-15.zip"))));
+    } else if (setup == QStringLiteral("readonly")) {
+        QVERIFY(QDir().mkpath(usb));
+        QVERIFY(QFile::setPermissions(usb, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(QDir(usb).filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(usb, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("this account writes into folders without write permission (root)");
+        }
+    }
+    reason.replace(QStringLiteral("<usb>"), QDir::toNativeSeparators(usb));
+
+    RecordingInteraction ui;
+    QVERIFY(backupDatabase(m_dm->database(), ui, QString(), {}, usb));
+    if (setup == QStringLiteral("readonly"))
+        QFile::setPermissions(usb, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString archive = archiveOf(monday.date());
+    QCOMPARE(entryNames(archive), QStringList{QStringLiteral("kelm.db")});
+    QVERIFY(!extracted(archive).isEmpty());
+    QCOMPARE(ui.writtenFiles, QList<QStringList>{QStringList{archive}});
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(ui.messages.at(1).kind, QStringLiteral("warning"));
+    const QString text = ui.messages.at(1).text;
+    const QString start = QStringLiteral("A cópia do backup na segunda pasta não foi feita: ") + reason;
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\r\rO backup na pasta 'database' do KELM foi feito e conferido: ") +
+                           QDir::toNativeSeparators(archive)),
+             qPrintable(text));
+    // Nothing half-written is left where the copy was meant to go.
+    if (setup == QStringLiteral("taken"))
+        QCOMPARE(QDir(usb).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
+}
+
+void TestBackup::damagedArchiveIsCaughtAndTheDaysArchiveKept_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("cut short") << QStringLiteral("truncate") << QStringLiteral("não é um arquivo zip legível");
+    QTest::newRow("entry is not a database")
+        << QStringLiteral("garbage") << QStringLiteral("o banco de dados não abre");
+    QTest::newRow("entry is empty") << QStringLiteral("empty") << QStringLiteral("o banco de dados está vazio.");
+}
+
+// The new archive is damaged between its writing and its check (as a failing disk would): the
+// check refuses it, and the day's earlier archive stays as it was.
+void TestBackup::damagedArchiveIsCaughtAndTheDaysArchiveKept()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, detail);
+    test::ScriptedInteraction first;
+    QVERIFY(backupDatabase(m_dm->database(), first));
+    const QString archive = archiveOf(monday.date());
+    const QByteArray goodCopy = fileBytes(archive);
+
+    m_dm->RegistraEvento(QStringLiteral("Entre os backups;"), QStringLiteral("maria"));
+    const auto spoil = [&](const QString &staged) {
+        if (damage == QStringLiteral("truncate")) {
+            QFile file(staged);
+            QVERIFY(file.resize(file.size() / 2));
+            return;
+        }
+        QFile::remove(staged);
+        int error = 0;
+        zip_t *zip = zip_open(QFile::encodeName(staged).constData(), ZIP_CREATE, &error);
+        QVERIFY(zip);
+        static const QByteArray garbage("isto não é um banco de dados SQLite, só texto comum.");
+        const QByteArray &content = damage == QStringLiteral("garbage") ? garbage : QByteArray();
+        zip_source_t *source = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+        QVERIFY(zip_file_add(zip, "kelm.db", source, 0) >= 0);
+        QCOMPARE(zip_close(zip), 0);
+    };
+    test::ScriptedInteraction ui;
+    QString failure;
+    try {
+        writeBackupArchive(m_dm->database(), ui, QString(), {}, spoil);
+    } catch (const BackupError &error) {
+        failure = error.message();
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("O backup gravado em \"%1\" não passou na conferência: %2")
+                                    .arg(QDir::toNativeSeparators(archive), detail)),
+             qPrintable(failure));
+    QVERIFY2(failure.endsWith(QStringLiteral(" O arquivo anterior deste dia foi mantido.")), qPrintable(failure));
+    QCOMPARE(fileBytes(archive), goodCopy);
+    QCOMPARE(countEvents(extracted(archive), QStringLiteral("Entre os backups;")), 0);
+    QCOMPARE(QDir(QFileInfo(m_folder->databaseFile()).absolutePath())
+                 .entryList({QStringLiteral("*.zip"), QStringLiteral(".KELM*")},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
+             QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
 }
 
 void TestBackup::initTestCase()

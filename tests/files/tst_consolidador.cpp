@@ -230,8 +230,15 @@ void TestConsolidador::goldenFiles()
     GeradorConsolidador gerador(*m_dm, m_ui);
     const auto gravados = gerador.gerar(folhaProjeto(folha, projeto), arquivos);
     QVERIFY2(gravados, qPrintable(m_ui.texts().join(u'\n')));
-    QCOMPARE(m_ui.messages, QList<Message>{informacao(GeradoComSucesso)});
     QCOMPARE(gravados->size(), arquivos);
+    // The success text, then every file written, by its full path.
+    QStringList linhas{GeradoComSucesso, QString(), arquivos == 1 ? QStringLiteral("Arquivo gravado:")
+                                                                  : QStringLiteral("Arquivos gravados:")};
+    for (const QString &gravado : *gravados)
+        linhas.append(QDir::toNativeSeparators(gravado));
+    QCOMPARE(m_ui.messages, QList<Message>{informacao(linhas.join(u'\r'))});
+    QCOMPARE(m_ui.writtenFiles, QList<QStringList>{*gravados});
+    QCOMPARE(m_ui.fileDialogKinds.last(), FileKind::Consolidador);
 
     for (int k = 1; k <= arquivos; ++k) {
         const QString produced =

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void cancellation();
     void invalidYear_data();
     void invalidYear();
+    void emptyYearGivesEmptyFiles_data();
     void emptyYearGivesEmptyFiles();
 };
 
@@ -119,11 +120,17 @@ void TestDirf::writesBothFilesIntoChosenFolder()
 
     QCOMPARE(GeracaoDirf(*dm, ui).gerar(QStringLiteral(" 2010 ")), GeracaoDirf::Resultado::Gerado);
 
-    QCOMPARE(ui.messages,
-             (QList<test::ScriptedInteraction::Message>{
-                 {QStringLiteral("information"), QStringLiteral("ARQUIVO GERADO COM SUCESSO!")}}));
     const QString tributavel = QStringLiteral("DIRF_RendimentoTributavel_SETOR DE PAGAMENTO_2010.TXT");
     const QString isento = QStringLiteral("DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT");
+    // The success text, then the full path of both files; the folder is offered to be opened.
+    const QStringList paths{out.filePath(tributavel), out.filePath(isento)};
+    QCOMPARE(ui.messages, (QList<test::ScriptedInteraction::Message>{
+                              {QStringLiteral("information"),
+                               QStringLiteral("ARQUIVO GERADO COM SUCESSO!\r\rArquivos gravados:\r%1\r%2")
+                                   .arg(QDir::toNativeSeparators(paths.at(0)),
+                                        QDir::toNativeSeparators(paths.at(1)))}}));
+    QCOMPARE(ui.writtenFiles, QList<QStringList>{paths});
+    QCOMPARE(ui.fileDialogKinds, QList<FileKind>{FileKind::Dirf});
     QCOMPARE(filesIn(out.path()), (QStringList{isento, tributavel}));
     KELM_COMPARE_GOLDEN(readAll(out.filePath(tributavel)), QStringLiteral("dirf_tributavel_2010.txt"));
     KELM_COMPARE_GOLDEN(readAll(out.filePath(isento)), QStringLiteral("dirf_isento_2010.txt"));
@@ -246,19 +253,51 @@ void TestDirf::invalidYear()
     QCOMPARE(ui.fileDialogs, QStringList()); // never asked where to save
 }
 
+void TestDirf::emptyYearGivesEmptyFiles_data()
+{
+    QTest::addColumn<QString>("ano");
+    QTest::addColumn<bool>("folhaFechadaSemItens");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("no sheet at all") << QStringLiteral("2005") << false
+                                     << QStringLiteral("Não há folhas fechadas em 2005: os arquivos da DIRF "
+                                                       "não têm pagamentos.");
+    // The sample's open sheet of June 2010 would be the only one of 2012 if it were closed.
+    QTest::newRow("closed sheet without items")
+        << QStringLiteral("2012") << true
+        << QStringLiteral("As folhas fechadas em 2012 não têm itens: os arquivos da DIRF não têm pagamentos.");
+}
+
+// Both files are still written, empty, under their fixed names (what was always written for such
+// a year), but the message says there is nothing in them.
 void TestDirf::emptyYearGivesEmptyFiles()
 {
+    QFETCH(QString, ano);
+    QFETCH(bool, folhaFechadaSemItens);
+    QFETCH(QString, aviso);
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
-    test::DirfFixture(*dm).amostra();
+    test::DirfFixture fixture(*dm);
+    fixture.amostra();
+    // An open sheet paid in the year, with an item, counts for nothing.
+    const int aberta = fixture.folha(QStringLiteral("ABERTA"), false, ano + QStringLiteral("-04-10 00:00:00"));
+    fixture.item(aberta, QStringLiteral("00000000191"), TipoCadastro::Autonomo, 10000000);
+    if (folhaFechadaSemItens)
+        fixture.folha(QStringLiteral("VAZIA"), true, ano + QStringLiteral("-07-10 00:00:00"));
     QTemporaryDir out;
     test::ScriptedInteraction ui;
     ui.fileAnswers.enqueue(out.filePath(QStringLiteral("x.txt")));
 
-    QCOMPARE(GeracaoDirf(*dm, ui).gerar(QStringLiteral("2005")), GeracaoDirf::Resultado::Gerado);
+    QCOMPARE(GeracaoDirf(*dm, ui).gerar(ano), GeracaoDirf::Resultado::Gerado);
     QCOMPARE(filesIn(out.path()).size(), 2);
     for (const QString &name : filesIn(out.path()))
         QCOMPARE(QFileInfo(out.filePath(name)).size(), 0);
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.first().kind, QStringLiteral("information"));
+    const QString expected = QStringLiteral("ARQUIVO GERADO COM SUCESSO!\r\r") + aviso +
+                             QStringLiteral("\r\rArquivos gravados:\r");
+    QVERIFY2(ui.messages.first().text.startsWith(expected), qPrintable(ui.messages.first().text));
+    QCOMPARE(ui.writtenFiles.size(), 1);
+    QCOMPARE(ui.writtenFiles.first().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDirf)

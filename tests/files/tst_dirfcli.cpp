@@ -40,6 +40,7 @@ class TestDirfCli : public QObject
 private Q_SLOTS:
     void initTestCase();
     void writesBothFiles();
+    void yearWithoutClosedSheetsSaysSo();
     void stops_data();
     void stops();
 
@@ -77,6 +78,25 @@ void TestDirfCli::writesBothFiles()
              QDir::toNativeSeparators(tributavel) + u'\n' + QDir::toNativeSeparators(isento) + u'\n');
     KELM_COMPARE_GOLDEN(readAll(tributavel), QStringLiteral("dirf_tributavel_2010.txt"));
     KELM_COMPARE_GOLDEN(readAll(isento), QStringLiteral("dirf_isento_2010.txt"));
+}
+
+// The empty files are written as before and the run succeeds; stderr says why they are empty.
+void TestDirfCli::yearWithoutClosedSheetsSaysSo()
+{
+    QTemporaryDir out;
+    const Run run = runCli(m_folder.path(),
+                           {QStringLiteral("dirf"), QStringLiteral("--year"), QStringLiteral("2003"),
+                            QStringLiteral("--out"), out.path(), QStringLiteral("--user"),
+                            QStringLiteral("ADMINISTRADOR")},
+                           Password);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("ARQUIVO GERADO COM SUCESSO!\n\nNão há folhas fechadas em 2003: os "
+                                             "arquivos da DIRF não têm pagamentos.\n")),
+             qPrintable(run.err));
+    QCOMPARE(run.out.count(u'\n'), 2);
+    for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+        QCOMPARE(QFileInfo(QDir(out.path()).filePath(name)).size(), 0);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
 }
 
 void TestDirfCli::stops_data()

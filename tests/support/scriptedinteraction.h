@@ -37,7 +37,11 @@ public:
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
     QQueue<QString> fileAnswers;
-    QStringList fileDialogs; // the caption of every save or open dialog shown, in order
+    QStringList fileDialogs; // the caption of every save, open or folder dialog shown, in order
+    QList<FileKind> fileDialogKinds; // the kind each of those dialogs was asked with
+    // The paths of every filesWritten() call, in order: each one offered to open its folder.
+    // Its text is recorded among the messages as an "information".
+    QList<QStringList> writtenFiles;
     int previews = 0;
 
     ~ScriptedInteraction() override;
@@ -52,15 +56,28 @@ public:
         // An unscripted question is a test fault: answer No so nothing is destroyed.
         return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
     }
-    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
+    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &, const QString &) override
     {
         fileDialogs.append(caption);
+        fileDialogKinds.append(kind);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     }
-    QString chooseOpenFile(const QString &caption, const QString &) override
+    QString chooseOpenFile(FileKind kind, const QString &caption, const QString &) override
     {
         fileDialogs.append(caption);
+        fileDialogKinds.append(kind);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QString chooseFolder(FileKind kind, const QString &caption, const QString &) override
+    {
+        fileDialogs.append(caption);
+        fileDialogKinds.append(kind);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    void filesWritten(const QString &text, const QStringList &paths) override
+    {
+        writtenFiles.append(paths);
+        information(filesWrittenMessage(text, paths));
     }
     void preview(const Report &) override { ++previews; }
 
@@ -71,7 +88,11 @@ public:
             all.append(m.text);
         return all;
     }
-    void clear() { messages.clear(); }
+    void clear()
+    {
+        messages.clear();
+        writtenFiles.clear();
+    }
 
     // Queues `answer` once for every question ("confirm") among the messages a test expects,
     // so a row whose expected path asks nothing leaves nothing queued.

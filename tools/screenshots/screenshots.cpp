@@ -50,8 +50,8 @@ public:
         note(QStringLiteral("pergunta"), text);
         return true;
     }
-    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseOpenFile(const QString &, const QString &) override
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(FileKind, const QString &, const QString &) override
     {
         return files.isEmpty() ? QString() : files.dequeue();
     }

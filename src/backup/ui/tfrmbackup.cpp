@@ -2,11 +2,18 @@
 
 #include "backup/backup.h"
 #include "common/interaction.h"
+#include "db/database.h"
+#include "session/installsettings.h"
 #include "session/tdmprincipal.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,11 +75,11 @@ private:
 
 } // namespace
 
-TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QString serverArchiveFolder)
+TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QString dataFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
     , m_ui(ui)
-    , m_serverArchiveFolder(std::move(serverArchiveFolder))
+    , m_dataFolder(std::move(dataFolder))
 {
     setWindowTitle(QStringLiteral("Backup dos dados do sistema"));
     setModal(true);
@@ -82,6 +89,28 @@ TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QStri
                             this);
     text->setWordWrap(true);
 
+    if (!m_dataFolder.isEmpty())
+        m_storedSecondFolder = InstallSettings::read(m_dataFolder).backup.segundaPasta;
+    m_copySecond = new QCheckBox(QStringLiteral("Gravar também uma &cópia em outra pasta (rede, pen drive):"), this);
+    m_copySecond->setObjectName(QStringLiteral("chkSegundaPasta"));
+    m_copySecond->setChecked(!m_storedSecondFolder.isEmpty());
+    m_secondFolder = new QLineEdit(QDir::toNativeSeparators(m_storedSecondFolder), this);
+    m_secondFolder->setObjectName(QStringLiteral("edtSegundaPasta"));
+    m_secondFolder->setAccessibleName(QStringLiteral("Segunda pasta"));
+    m_chooseSecond = new QPushButton(QStringLiteral("&Escolher pasta..."), this);
+    m_chooseSecond->setObjectName(QStringLiteral("btnEscolherPasta"));
+    m_chooseSecond->setAutoDefault(false);
+    const auto followCheck = [this](bool on) {
+        m_secondFolder->setEnabled(on);
+        m_chooseSecond->setEnabled(on);
+    };
+    followCheck(m_copySecond->isChecked());
+    connect(m_copySecond, &QCheckBox::toggled, this, followCheck);
+    connect(m_chooseSecond, &QPushButton::clicked, this, &TfrmBackup::chooseSecondFolder);
+    auto *secondRow = new QHBoxLayout;
+    secondRow->addWidget(m_secondFolder, 1);
+    secondRow->addWidget(m_chooseSecond);
+
     auto *buttons = new QDialogButtonBox(this);
     m_btnBackup = buttons->addButton(QStringLiteral("Backup"), QDialogButtonBox::AcceptRole);
     m_btnBackup->setObjectName(QStringLiteral("btnBackup"));
@@ -90,18 +119,56 @@ TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QStri
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
+    layout->addWidget(m_copySecond);
+    layout->addLayout(secondRow);
     layout->addWidget(buttons);
-    setMinimumWidth(420);
+    setMinimumWidth(480);
+}
+
+void TfrmBackup::chooseSecondFolder()
+{
+    const QString chosen = m_ui.chooseFolder(FileKind::Backup, QStringLiteral("Segunda pasta do backup"),
+                                             QDir::fromNativeSeparators(m_secondFolder->text().trimmed()));
+    if (!chosen.isEmpty())
+        m_secondFolder->setText(QDir::toNativeSeparators(chosen));
+}
+
+// The choice is kept for the next backups, on this machine and by kelm-cli backup. A kelm.ini
+// that cannot be written does not stop the backup.
+void TfrmBackup::keepSecondFolder(const QString &folder)
+{
+    if (m_dataFolder.isEmpty() || folder == m_storedSecondFolder)
+        return;
+    try {
+        InstallSettings::writeSegundaPastaBackup(m_dataFolder, folder);
+        m_storedSecondFolder = folder;
+    } catch (const SettingsError &error) {
+        m_ui.warning(error.message() + QStringLiteral(" A segunda pasta vale só para este backup."));
+    }
 }
 
 void TfrmBackup::btnBackupClick()
 {
+    const QString secondFolder =
+        m_copySecond->isChecked() ? QDir::fromNativeSeparators(m_secondFolder->text().trimmed()) : QString();
+    if (m_copySecond->isChecked() && secondFolder.isEmpty()) {
+        m_ui.warning(QStringLiteral("Escolha a pasta da cópia ou desmarque \"Gravar também uma cópia em outra "
+                                    "pasta\"."));
+        m_secondFolder->setFocus();
+        return;
+    }
+    keepSecondFolder(secondFolder);
     setEnabled(false);
     QString failure;
+    BackupCopies copies;
     {
         ProgressWindow progress(m_ui, this);
         try {
-            writeBackupArchive(m_dm.database(), progress, m_serverArchiveFolder, SessionAudit(m_dm));
+            const QString serverArchiveFolder =
+                m_dataFolder.isEmpty() ? QString()
+                                       : QFileInfo(Database::pathInDataFolder(m_dataFolder)).absolutePath();
+            copies = makeBackup(m_dm.database(), progress, BackupPlaces{serverArchiveFolder, secondFolder},
+                                SessionAudit(m_dm));
         } catch (const BackupError &error) {
             failure = error.message();
         }
@@ -112,7 +179,7 @@ void TfrmBackup::btnBackupClick()
         return;
     }
     accept();
-    m_ui.information(kBackupSucceededMessage);
+    reportBackup(copies, m_ui);
 }
 
 } // namespace kelm

@@ -18,7 +18,8 @@
 int main(int argc, char *argv[])
 {
     kelm::KelmApplication app(argc, argv);
-    // The person's own settings (such as the widths of list columns) are kept under this name.
+    // The person's own settings (the widths of list columns, the folder of each kind of file)
+    // are kept under this name.
     QApplication::setOrganizationName(QStringLiteral("KELM"));
     QApplication::setApplicationName(QStringLiteral("Sistema de Pagamento"));
     QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));

@@ -19,7 +19,7 @@ bool offerRestoreAtStart(const QString &reason, const DatabaseLocation &location
     if (!ui.confirm(reason +
                     QStringLiteral("\n\nDeseja restaurar uma cópia de segurança do banco de dados?")))
         return false;
-    const QString archive = ui.chooseOpenFile(kRestoreCaption, kRestoreFilter);
+    const QString archive = ui.chooseOpenFile(FileKind::Backup, kRestoreCaption, kRestoreFilter);
     if (archive.isEmpty())
         return false;
     QString user = location.user;

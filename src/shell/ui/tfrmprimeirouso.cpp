@@ -111,7 +111,7 @@ void TfrmPrimeiroUso::createNew()
 
 void TfrmPrimeiroUso::bringOld()
 {
-    const QString file = m_ui.chooseOpenFile(QStringLiteral("Banco de dados do sistema anterior"),
+    const QString file = m_ui.chooseOpenFile(FileKind::MigracaoAccess, QStringLiteral("Banco de dados do sistema anterior"),
                                              QStringLiteral("Banco de dados do Access (*.mdb *.accdb)"));
     if (file.isEmpty())
         return;

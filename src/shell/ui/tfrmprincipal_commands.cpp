@@ -66,8 +66,7 @@ void TfrmPrincipal::backup()
     }
     lockMainCommands();
     {
-        TfrmBackup window(*m_dm, *m_ui, this,
-                          QFileInfo(Database::pathInDataFolder(m_dataFolder)).absolutePath());
+        TfrmBackup window(*m_dm, *m_ui, this, m_dataFolder);
         window.exec();
     }
     unlockMainCommands();
@@ -82,7 +81,7 @@ void TfrmPrincipal::restaurarBackup()
         m_ui->error(QStringLiteral("Feche todos os formulários antes de restaurar uma cópia de segurança."));
         return;
     }
-    const QString archive = m_ui->chooseOpenFile(kRestoreCaption, kRestoreFilter);
+    const QString archive = m_ui->chooseOpenFile(FileKind::Backup, kRestoreCaption, kRestoreFilter);
     if (archive.isEmpty())
         return;
     lockMainCommands();

@@ -1,0 +1,198 @@
+#include "backup/backupcheck.h"
+
+#include "backup/backup.h"
+#include "backup/serverdump.h"
+#include "db/dberror.h"
+#include "db/sqlitefunctions.h"
+#include "db/sqlquery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <memory>
+#include <zip.h>
+
+namespace kelm
+{
+
+namespace
+{
+
+constexpr qint64 kChunk = 1 << 20;
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+struct ZipDiscard {
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+BackupError notSound(const QString &archive, const QString &detail)
+{
+    return BackupError(QStringLiteral("O backup gravado em \"%1\" não passou na conferência: %2")
+                           .arg(native(archive), detail));
+}
+
+QString zipOpenError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Every byte of the entry is read: libzip compares the checksum at its end.
+void unpackEntry(const QString &path, const QString &entryName, const QString &target, const QString &archive)
+{
+    int openError = 0;
+    std::unique_ptr<zip_t, ZipDiscard> zip(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    if (!zip)
+        throw notSound(archive, QStringLiteral("não é um arquivo zip legível (%1).").arg(zipOpenError(openError)));
+    const zip_int64_t index = zip_name_locate(zip.get(), entryName.toUtf8().constData(), 0);
+    if (index < 0)
+        throw notSound(archive, QStringLiteral("não contém \"%1\".").arg(entryName));
+    std::unique_ptr<zip_file_t, ZipFileClose> entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
+    if (!entry)
+        throw notSound(archive, QString::fromLocal8Bit(zip_strerror(zip.get())));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw BackupError(QStringLiteral("Não foi possível conferir o arquivo \"%1\": \"%2\" não pode ser "
+                                         "gravado (%3).")
+                              .arg(native(archive), native(target), out.errorString()));
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    zip_int64_t read = 0;
+    while ((read = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        if (out.write(buffer.constData(), read) != read)
+            throw BackupError(QStringLiteral("Não foi possível conferir o arquivo \"%1\": \"%2\" não pode ser "
+                                             "gravado (%3).")
+                                  .arg(native(archive), native(target), out.errorString()));
+    }
+    if (read < 0)
+        throw notSound(archive, QString::fromLocal8Bit(zip_file_strerror(entry.get())));
+}
+
+// Opened read-only, with this system's SQL functions (an index may use its collation), and
+// without the opening checks of the live database: only what is in the file is judged.
+void checkDatabaseFile(const QString &archive, const QString &file)
+{
+    static int serial = 0;
+    const QString connection = QStringLiteral("kelm-conferencia-backup-%1").arg(++serial);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        try {
+            if (!db.open())
+                throw DbError(db.lastError().text());
+            installSqliteFunctions(db);
+            const QString verdict = SqlQuery(db, QStringLiteral("PRAGMA integrity_check")).scalar().toString();
+            if (verdict != QStringLiteral("ok"))
+                failure = QStringLiteral("o banco de dados está danificado (%1).").arg(verdict);
+            // An empty file opens as an empty database and passes the check.
+            else if (SqlQuery(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                         .scalar()
+                         .toInt() == 0)
+                failure = QStringLiteral("o banco de dados está vazio.");
+        } catch (const DbError &error) {
+            failure = QStringLiteral("o banco de dados não abre (%1).").arg(error.message());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!failure.isEmpty())
+        throw notSound(archive, failure);
+}
+
+} // namespace
+
+void verifyBackupArchive(const QString &archive, const QString &entryName, const QString &workFolder,
+                         const QString &shownPath)
+{
+    const QString shown = shownPath.isEmpty() ? archive : shownPath;
+    QTemporaryDir work(QDir(workFolder).filePath(QStringLiteral(".KELM_CONFERENCIA-XXXXXX")));
+    if (!work.isValid())
+        throw BackupError(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\" (%2)")
+                              .arg(native(workFolder), work.errorString()));
+    const bool dump = entryName.endsWith(QStringLiteral(".dump"));
+    const QString unpacked = work.filePath(dump ? QStringLiteral("banco.dump") : QStringLiteral("banco.db"));
+    unpackEntry(archive, entryName, unpacked, shown);
+    if (!dump) {
+        checkDatabaseFile(shown, unpacked);
+        return;
+    }
+    try {
+        checkServerDump(unpacked);
+    } catch (const ServerDumpError &error) {
+        throw notSound(shown, error.message());
+    }
+}
+
+bool sameFileContents(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    while (!a.atEnd()) {
+        const QByteArray chunk = a.read(kChunk);
+        if (chunk.isEmpty() || chunk != b.read(kChunk))
+            return false;
+    }
+    return b.atEnd();
+}
+
+QString copyBackupArchive(const QString &archive, const QString &folder)
+{
+    const QFileInfo target(folder);
+    if (folder.isEmpty() || !target.isDir())
+        throw BackupError(QStringLiteral("A pasta \"%1\" não foi encontrada. Verifique se o disco ou a "
+                                         "pasta da rede está disponível.")
+                              .arg(native(folder)));
+    const QString copy = QDir(target.absoluteFilePath()).filePath(QFileInfo(archive).fileName());
+    QFile source(archive);
+    if (!source.open(QIODevice::ReadOnly))
+        throw BackupError(
+            QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
+    // QSaveFile writes beside the target and renames only a complete file: a full disk or a
+    // drive pulled out halfway leaves the earlier copy of the day as it was.
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly))
+        throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (%2).")
+                              .arg(native(target.absoluteFilePath()), out.errorString()));
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty() && !source.atEnd())
+            break;
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (source.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        throw BackupError(
+            QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
+    }
+    if (!out.commit())
+        throw BackupError(QStringLiteral("Não foi possível gravar \"%1\" (%2).").arg(native(copy), out.errorString()));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!sameFileContents(archive, copy)) {
+        QFile::remove(copy);
+        throw BackupError(QStringLiteral("A cópia gravada em \"%1\" não ficou igual ao arquivo do backup e "
+                                         "foi apagada.")
+                              .arg(native(copy)));
+    }
+    return copy;
+}
+
+} // namespace kelm
