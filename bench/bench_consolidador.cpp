@@ -24,7 +24,10 @@ public:
         : m_nome(std::move(nome))
     {
     }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return m_nome; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return m_nome;
+    }
     void error(const QString &text) override { qFatal("%s", qPrintable(text)); }
 
 private:

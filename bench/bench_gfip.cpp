@@ -65,7 +65,10 @@ public:
         : m_path(std::move(path))
     {
     }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return m_path; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return m_path;
+    }
 
 private:
     QString m_path;

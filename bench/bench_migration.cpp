@@ -25,7 +25,10 @@ public:
     void warning(const QString &) override {}
     void plain(const QString &) override {}
     bool confirm(const QString &) override { return false; }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
     QString chooseOpenFile(FileKind, const QString &, const QString &) override { return {}; }
     void preview(const Report &) override {}
 };

@@ -158,8 +158,9 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
     ProgressScope scope(progress, kBackupProgressText);
     const QFileInfo existing(archivePath);
     if (existing.exists() && !existing.isFile())
-        throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (o nome pertence a uma pasta)")
-                              .arg(native(archivePath)));
+        throw BackupError(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\" (o nome pertence a uma pasta)")
+                .arg(native(archivePath)));
 
     // The snapshot stays beside the archive, owner-only, and is removed with the folder.
     QTemporaryDir work(QDir(folder).filePath(QStringLiteral(".KELM_BACKUP-XXXXXX")));
@@ -196,16 +197,16 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
     try {
         verifyBackupArchive(staged, entryName, work.path(), archivePath);
     } catch (const BackupError &error) {
-        throw BackupError(error.message() + (existing.exists()
-                                                 ? QStringLiteral(" O arquivo anterior deste dia foi mantido.")
-                                                 : QStringLiteral(" O arquivo foi descartado.")));
+        throw BackupError(error.message() +
+                          (existing.exists() ? QStringLiteral(" O arquivo anterior deste dia foi mantido.")
+                                             : QStringLiteral(" O arquivo foi descartado.")));
     }
 
     // The copy holds the users' passwords in a reversible form, like the database itself.
     QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code renamed;
-    std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(archivePath).toStdString(),
-                            renamed);
+    std::filesystem::rename(QFile::encodeName(staged).toStdString(),
+                            QFile::encodeName(archivePath).toStdString(), renamed);
     if (renamed)
         throw BackupError(QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2)")
                               .arg(native(archivePath), QString::fromLocal8Bit(renamed.message())));
@@ -238,10 +239,11 @@ BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces 
 QString backupSucceededText(const BackupCopies &copies)
 {
     QString text = kBackupSucceededMessage + QStringLiteral("\r\r");
-    text += copies.serverDump ? QStringLiteral("O arquivo foi conferido depois de gravado: a cópia do banco de "
-                                               "dados dentro dele é lida pelo pg_restore.")
-                              : QStringLiteral("O arquivo foi conferido depois de gravado: o banco de dados "
-                                               "dentro dele abre e passou na verificação de integridade.");
+    text += copies.serverDump
+                ? QStringLiteral("O arquivo foi conferido depois de gravado: a cópia do banco de "
+                                 "dados dentro dele é lida pelo pg_restore.")
+                : QStringLiteral("O arquivo foi conferido depois de gravado: o banco de dados "
+                                 "dentro dele abre e passou na verificação de integridade.");
     if (!copies.secondCopy.isEmpty())
         text += QStringLiteral("\rA cópia na segunda pasta é idêntica a ele, byte a byte.");
     return text;

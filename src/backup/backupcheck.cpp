@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <memory>
 #include <zip.h>
 
@@ -58,7 +58,8 @@ void unpackEntry(const QString &path, const QString &entryName, const QString &t
     std::unique_ptr<zip_t, ZipDiscard> zip(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     if (!zip)
-        throw notSound(archive, QStringLiteral("não é um arquivo zip legível (%1).").arg(zipOpenError(openError)));
+        throw notSound(archive,
+                       QStringLiteral("não é um arquivo zip legível (%1).").arg(zipOpenError(openError)));
     const zip_int64_t index = zip_name_locate(zip.get(), entryName.toUtf8().constData(), 0);
     if (index < 0)
         throw notSound(archive, QStringLiteral("não contém \"%1\".").arg(entryName));
@@ -66,7 +67,8 @@ void unpackEntry(const QString &path, const QString &entryName, const QString &t
     if (!entry)
         throw notSound(archive, QString::fromLocal8Bit(zip_strerror(zip.get())));
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw BackupError(QStringLiteral("Não foi possível conferir o arquivo \"%1\": \"%2\" não pode ser "
                                          "gravado (%3).")
                               .arg(native(archive), native(target), out.errorString()));
@@ -74,9 +76,10 @@ void unpackEntry(const QString &path, const QString &entryName, const QString &t
     zip_int64_t read = 0;
     while ((read = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
         if (out.write(buffer.constData(), read) != read)
-            throw BackupError(QStringLiteral("Não foi possível conferir o arquivo \"%1\": \"%2\" não pode ser "
-                                             "gravado (%3).")
-                                  .arg(native(archive), native(target), out.errorString()));
+            throw BackupError(
+                QStringLiteral("Não foi possível conferir o arquivo \"%1\": \"%2\" não pode ser "
+                               "gravado (%3).")
+                    .arg(native(archive), native(target), out.errorString()));
     }
     if (read < 0)
         throw notSound(archive, QString::fromLocal8Bit(zip_file_strerror(entry.get())));
@@ -97,7 +100,8 @@ void checkDatabaseFile(const QString &archive, const QString &file)
             if (!db.open())
                 throw DbError(db.lastError().text());
             installSqliteFunctions(db);
-            const QString verdict = SqlQuery(db, QStringLiteral("PRAGMA integrity_check")).scalar().toString();
+            const QString verdict =
+                SqlQuery(db, QStringLiteral("PRAGMA integrity_check")).scalar().toString();
             if (verdict != QStringLiteral("ok"))
                 failure = QStringLiteral("o banco de dados está danificado (%1).").arg(verdict);
             // An empty file opens as an empty database and passes the check.
@@ -184,7 +188,8 @@ QString copyBackupArchive(const QString &archive, const QString &folder)
             QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
     }
     if (!out.commit())
-        throw BackupError(QStringLiteral("Não foi possível gravar \"%1\" (%2).").arg(native(copy), out.errorString()));
+        throw BackupError(
+            QStringLiteral("Não foi possível gravar \"%1\" (%2).").arg(native(copy), out.errorString()));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!sameFileContents(archive, copy)) {
         QFile::remove(copy);

@@ -116,8 +116,8 @@ void checkServerDump(const QString &file)
     QProcess process;
     process.start(postgresTool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file});
     if (!process.waitForStarted())
-        throw ServerDumpError(QStringLiteral("Não foi possível executar o pg_restore (%1).")
-                                  .arg(process.errorString()));
+        throw ServerDumpError(
+            QStringLiteral("Não foi possível executar o pg_restore (%1).").arg(process.errorString()));
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();

@@ -49,7 +49,8 @@ int runBackup(const Context &context)
                               ? parser.value(SecondFolderOption).trimmed()
                               : InstallSettings::read(context.dataFolder).backup.segundaPasta;
     if (!places.secondFolder.isEmpty())
-        places.secondFolder = QDir::current().absoluteFilePath(QDir::fromNativeSeparators(places.secondFolder));
+        places.secondFolder =
+            QDir::current().absoluteFilePath(QDir::fromNativeSeparators(places.secondFolder));
     try {
         TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))

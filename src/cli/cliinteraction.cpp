@@ -51,7 +51,8 @@ bool CliInteraction::confirm(const QString &text)
     return m_assumeYes;
 }
 
-QString CliInteraction::chooseSaveFile(FileKind, const QString &, const QString &proposedName, const QString &)
+QString CliInteraction::chooseSaveFile(FileKind, const QString &, const QString &proposedName,
+                                       const QString &)
 {
     return proposedName;
 }

@@ -32,7 +32,10 @@ public:
         : m_out(std::move(out))
     {
     }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return m_out; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return m_out;
+    }
 
 private:
     QString m_out;

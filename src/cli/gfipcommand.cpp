@@ -35,7 +35,10 @@ public:
     {
     }
 
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return m_out; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return m_out;
+    }
     void preview(const Report &report) override
     {
         if (!m_pdf.isEmpty())

@@ -13,8 +13,9 @@ QString filesWrittenMessage(const QString &text, const QStringList &paths)
     shown.reserve(paths.size());
     for (const QString &path : paths)
         shown.append(QDir::toNativeSeparators(path));
-    return text + (paths.size() == 1 ? QStringLiteral("\r\rArquivo gravado:\r")
-                                     : QStringLiteral("\r\rArquivos gravados:\r")) +
+    return text +
+           (paths.size() == 1 ? QStringLiteral("\r\rArquivo gravado:\r")
+                              : QStringLiteral("\r\rArquivos gravados:\r")) +
            shown.join(u'\r');
 }
 

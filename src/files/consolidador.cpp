@@ -153,7 +153,8 @@ std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha,
         m_ui.error(*erro);
         return std::nullopt;
     }
-    const QString escolhido = m_ui.chooseSaveFile(FileKind::Consolidador, TituloSalvar, nomeProposto(folha.codigo), FiltroSalvar);
+    const QString escolhido =
+        m_ui.chooseSaveFile(FileKind::Consolidador, TituloSalvar, nomeProposto(folha.codigo), FiltroSalvar);
     if (escolhido.isEmpty()) {
         m_ui.warning(GeracaoCancelada);
         return std::nullopt;

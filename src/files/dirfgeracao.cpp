@@ -146,8 +146,8 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         });
         const QString escolhido =
             nomeImpossivel ? QString()
-                           : m_ui.chooseSaveFile(FileKind::Dirf, DirfTextos::TituloSalvar, dirfNomeProposto(setor, anoNome),
-                                                 DirfTextos::FiltroSalvar);
+                           : m_ui.chooseSaveFile(FileKind::Dirf, DirfTextos::TituloSalvar,
+                                                 dirfNomeProposto(setor, anoNome), DirfTextos::FiltroSalvar);
         if (escolhido.isEmpty()) {
             m_ui.plain(DirfTextos::cancelamento());
             return Resultado::Cancelado;
@@ -166,8 +166,8 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         QString mensagem = DirfTextos::Sucesso;
         if (arquivos.pessoasTributavel == 0 && arquivos.pessoasIsento == 0)
             mensagem += QStringLiteral("\r\r") + (dirfFolhasFechadas(m_dm.connection(), *ano) == 0
-                                                     ? DirfTextos::semFolhasFechadas(*ano)
-                                                     : DirfTextos::semPagamentos(*ano));
+                                                      ? DirfTextos::semFolhasFechadas(*ano)
+                                                      : DirfTextos::semPagamentos(*ano));
         m_ui.filesWritten(mensagem, gravados);
     } catch (const RecordWidthError &error) {
         m_ui.error(DirfTextos::PrefixoErro + error.message());

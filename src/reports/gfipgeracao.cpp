@@ -27,7 +27,8 @@ GfipResultado gerarGfip(TdmPrincipal &dm, Interaction &ui, const GfipCompetencia
     }
 
     GfipResultado resultado = GfipResultado::Gravado;
-    const QString path = ui.chooseSaveFile(FileKind::Gfip, GfipTituloSalvar, competencia.nomeArquivo(), GfipFiltroArquivo);
+    const QString path =
+        ui.chooseSaveFile(FileKind::Gfip, GfipTituloSalvar, competencia.nomeArquivo(), GfipFiltroArquivo);
     if (path.isEmpty()) {
         ui.information(MsgGfipGravacaoCancelada);
         resultado = GfipResultado::GravacaoCancelada;

@@ -49,7 +49,8 @@ QString quotedIniValue(const QString &value)
 // whole file, dropping its comments.
 QString withIniValue(const QString &text, const QString &section, const QString &key, const QString &value)
 {
-    const QString newline = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString newline =
+        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QStringList lines = text.split(newline);
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
@@ -104,7 +105,8 @@ void InstallSettings::writeSegundaPastaBackup(const QString &dataFolder, const Q
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) ||
-        out.write(withIniValue(text, QStringLiteral("backup"), QStringLiteral("segunda_pasta"), folder).toUtf8()) <
+        out.write(
+            withIniValue(text, QStringLiteral("backup"), QStringLiteral("segunda_pasta"), folder).toUtf8()) <
             0 ||
         !out.commit())
         throw SettingsError(QStringLiteral("Não foi possível gravar \"%1\" (%2).")

@@ -137,9 +137,9 @@ void ReportPreviewDialog::exportSpreadsheet()
 {
     QString proposed = suggestedFileName(m_report);
     proposed.chop(4);
-    QString file =
-        m_ui->chooseSaveFile(FileKind::Relatorio, QStringLiteral("Exportar planilha"), proposed + QStringLiteral(".xlsx"),
-                             QStringLiteral("Planilha do Excel (*.xlsx);;Texto separado por ; (*.csv)"));
+    QString file = m_ui->chooseSaveFile(
+        FileKind::Relatorio, QStringLiteral("Exportar planilha"), proposed + QStringLiteral(".xlsx"),
+        QStringLiteral("Planilha do Excel (*.xlsx);;Texto separado por ; (*.csv)"));
     if (file.isEmpty())
         return;
     if (!isSpreadsheetFileName(file))

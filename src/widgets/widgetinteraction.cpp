@@ -107,7 +107,8 @@ QString WidgetInteraction::chooseOpenFile(FileKind kind, const QString &caption,
 QString WidgetInteraction::chooseFolder(FileKind kind, const QString &caption, const QString &current)
 {
     LastFolders folders;
-    const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : folders.folderFor(kind);
+    const QString start =
+        !current.isEmpty() && QFileInfo(current).isDir() ? current : folders.folderFor(kind);
     const QString chosen = QFileDialog::getExistingDirectory(m_parent, caption, start);
     if (!chosen.isEmpty())
         folders.remember(kind, QDir(chosen).filePath(QStringLiteral(".")));
@@ -135,9 +136,9 @@ void WidgetInteraction::filesWritten(const QString &text, const QStringList &pat
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     const auto opener = openers.constFind(box.clickedButton());
-    if (opener != openers.cend() &&
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(opener.value())))
-        warning(QStringLiteral("Não foi possível abrir a pasta \"%1\".").arg(QDir::toNativeSeparators(opener.value())));
+    if (opener != openers.cend() && !QDesktopServices::openUrl(QUrl::fromLocalFile(opener.value())))
+        warning(QStringLiteral("Não foi possível abrir a pasta \"%1\".")
+                    .arg(QDir::toNativeSeparators(opener.value())));
 }
 
 void WidgetInteraction::preview(const Report &report)

@@ -356,11 +356,12 @@ void TestBackup::secondFolderGetsTheSameBytes()
     QCOMPARE(countEvents(extracted(copy), QStringLiteral("Antes do backup;")), 1);
     QCOMPARE(ui.writtenFiles, (QList<QStringList>{QStringList{archive, copy}}));
     QCOMPARE(ui.messages.size(), 1);
-    QVERIFY2(ui.messages.first().text.endsWith(
-                 QStringLiteral("verificação de integridade.\rA cópia na segunda pasta é idêntica a ele, byte a "
-                                "byte.\r\rArquivos gravados:\r%1\r%2")
-                     .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(copy))),
-             qPrintable(ui.messages.first().text));
+    QVERIFY2(
+        ui.messages.first().text.endsWith(
+            QStringLiteral("verificação de integridade.\rA cópia na segunda pasta é idêntica a ele, byte a "
+                           "byte.\r\rArquivos gravados:\r%1\r%2")
+                .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(copy))),
+        qPrintable(ui.messages.first().text));
 
     // The day's second backup replaces the copy too.
     m_dm->RegistraEvento(QStringLiteral("Entre os backups;"), QStringLiteral("maria"));
@@ -374,12 +375,14 @@ void TestBackup::secondFolderFailureKeepsTheArchive_data()
     QTest::addColumn<QString>("setup"); // what stands in the way of the copy
     QTest::addColumn<QString>("reason");
     QTest::newRow("folder gone") << QStringLiteral("missing")
-                                 << QStringLiteral("A pasta \"<usb>\" não foi encontrada. Verifique se o disco "
-                                                   "ou a pasta da rede está disponível.");
+                                 << QStringLiteral(
+                                        "A pasta \"<usb>\" não foi encontrada. Verifique se o disco "
+                                        "ou a pasta da rede está disponível.");
     QTest::newRow("a file, not a folder")
         << QStringLiteral("file")
-        << QStringLiteral("A pasta \"<usb>\" não foi encontrada. Verifique se o disco ou a pasta da rede está "
-                          "disponível.");
+        << QStringLiteral(
+               "A pasta \"<usb>\" não foi encontrada. Verifique se o disco ou a pasta da rede está "
+               "disponível.");
     QTest::newRow("copy's name taken by a folder")
         << QStringLiteral("taken") << QStringLiteral("Não foi possível gravar na pasta \"<usb>\" (");
     QTest::newRow("no permission") << QStringLiteral("readonly")
@@ -405,7 +408,8 @@ void TestBackup::secondFolderFailureKeepsTheArchive()
         QFile probe(QDir(usb).filePath(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QFile::setPermissions(usb, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(usb,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this account writes into folders without write permission (root)");
         }
     }
@@ -425,9 +429,10 @@ void TestBackup::secondFolderFailureKeepsTheArchive()
     const QString text = ui.messages.at(1).text;
     const QString start = QStringLiteral("A cópia do backup na segunda pasta não foi feita: ") + reason;
     QVERIFY2(text.startsWith(start), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("\r\rO backup na pasta 'database' do KELM foi feito e conferido: ") +
-                           QDir::toNativeSeparators(archive)),
-             qPrintable(text));
+    QVERIFY2(
+        text.endsWith(QStringLiteral("\r\rO backup na pasta 'database' do KELM foi feito e conferido: ") +
+                      QDir::toNativeSeparators(archive)),
+        qPrintable(text));
     // Nothing half-written is left where the copy was meant to go.
     if (setup == QStringLiteral("taken"))
         QCOMPARE(QDir(usb).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -438,10 +443,12 @@ void TestBackup::damagedArchiveIsCaughtAndTheDaysArchiveKept_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("cut short") << QStringLiteral("truncate") << QStringLiteral("não é um arquivo zip legível");
+    QTest::newRow("cut short") << QStringLiteral("truncate")
+                               << QStringLiteral("não é um arquivo zip legível");
     QTest::newRow("entry is not a database")
         << QStringLiteral("garbage") << QStringLiteral("o banco de dados não abre");
-    QTest::newRow("entry is empty") << QStringLiteral("empty") << QStringLiteral("o banco de dados está vazio.");
+    QTest::newRow("entry is empty") << QStringLiteral("empty")
+                                    << QStringLiteral("o banco de dados está vazio.");
 }
 
 // The new archive is damaged between its writing and its check (as a failing disk would): the
@@ -482,7 +489,8 @@ void TestBackup::damagedArchiveIsCaughtAndTheDaysArchiveKept()
     QVERIFY2(failure.startsWith(QStringLiteral("O backup gravado em \"%1\" não passou na conferência: %2")
                                     .arg(QDir::toNativeSeparators(archive), detail)),
              qPrintable(failure));
-    QVERIFY2(failure.endsWith(QStringLiteral(" O arquivo anterior deste dia foi mantido.")), qPrintable(failure));
+    QVERIFY2(failure.endsWith(QStringLiteral(" O arquivo anterior deste dia foi mantido.")),
+             qPrintable(failure));
     QCOMPARE(fileBytes(archive), goodCopy);
     QCOMPARE(countEvents(extracted(archive), QStringLiteral("Entre os backups;")), 0);
     QCOMPARE(QDir(QFileInfo(m_folder->databaseFile()).absolutePath())

@@ -87,7 +87,8 @@ void TestBackupCli::secondFolderFromKelmIni()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(readAll(QDir::fromNativeSeparators(lines.at(1))), readAll(QDir::fromNativeSeparators(lines.at(0))));
+    QCOMPARE(readAll(QDir::fromNativeSeparators(lines.at(1))),
+             readAll(QDir::fromNativeSeparators(lines.at(0))));
     QCOMPARE(QFileInfo(QDir::fromNativeSeparators(lines.at(1))).absolutePath(), usb.path());
 }
 
@@ -101,10 +102,11 @@ void TestBackupCli::missingSecondFolderKeepsTheArchive()
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY(QFileInfo(QDir::fromNativeSeparators(lines.at(0))).isFile());
-    QVERIFY2(run.err.contains(QStringLiteral("Aviso: A cópia do backup na segunda pasta não foi feita: A pasta "
-                                             "\"%1\" não foi encontrada.")
-                                  .arg(QDir::toNativeSeparators(gone))),
-             qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral("Aviso: A cópia do backup na segunda pasta não foi feita: A pasta "
+                                        "\"%1\" não foi encontrada.")
+                             .arg(QDir::toNativeSeparators(gone))),
+        qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(gone));
 }
 

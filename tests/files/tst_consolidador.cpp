@@ -232,8 +232,9 @@ void TestConsolidador::goldenFiles()
     QVERIFY2(gravados, qPrintable(m_ui.texts().join(u'\n')));
     QCOMPARE(gravados->size(), arquivos);
     // The success text, then every file written, by its full path.
-    QStringList linhas{GeradoComSucesso, QString(), arquivos == 1 ? QStringLiteral("Arquivo gravado:")
-                                                                  : QStringLiteral("Arquivos gravados:")};
+    QStringList linhas{GeradoComSucesso, QString(),
+                       arquivos == 1 ? QStringLiteral("Arquivo gravado:")
+                                     : QStringLiteral("Arquivos gravados:")};
     for (const QString &gravado : *gravados)
         linhas.append(QDir::toNativeSeparators(gravado));
     QCOMPARE(m_ui.messages, QList<Message>{informacao(linhas.join(u'\r'))});

@@ -124,11 +124,11 @@ void TestDirf::writesBothFilesIntoChosenFolder()
     const QString isento = QStringLiteral("DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT");
     // The success text, then the full path of both files; the folder is offered to be opened.
     const QStringList paths{out.filePath(tributavel), out.filePath(isento)};
-    QCOMPARE(ui.messages, (QList<test::ScriptedInteraction::Message>{
-                              {QStringLiteral("information"),
-                               QStringLiteral("ARQUIVO GERADO COM SUCESSO!\r\rArquivos gravados:\r%1\r%2")
-                                   .arg(QDir::toNativeSeparators(paths.at(0)),
-                                        QDir::toNativeSeparators(paths.at(1)))}}));
+    QCOMPARE(ui.messages,
+             (QList<test::ScriptedInteraction::Message>{
+                 {QStringLiteral("information"),
+                  QStringLiteral("ARQUIVO GERADO COM SUCESSO!\r\rArquivos gravados:\r%1\r%2")
+                      .arg(QDir::toNativeSeparators(paths.at(0)), QDir::toNativeSeparators(paths.at(1)))}}));
     QCOMPARE(ui.writtenFiles, QList<QStringList>{paths});
     QCOMPARE(ui.fileDialogKinds, QList<FileKind>{FileKind::Dirf});
     QCOMPARE(filesIn(out.path()), (QStringList{isento, tributavel}));
@@ -264,7 +264,8 @@ void TestDirf::emptyYearGivesEmptyFiles_data()
     // The sample's open sheet of June 2010 would be the only one of 2012 if it were closed.
     QTest::newRow("closed sheet without items")
         << QStringLiteral("2012") << true
-        << QStringLiteral("As folhas fechadas em 2012 não têm itens: os arquivos da DIRF não têm pagamentos.");
+        << QStringLiteral(
+               "As folhas fechadas em 2012 não têm itens: os arquivos da DIRF não têm pagamentos.");
 }
 
 // Both files are still written, empty, under their fixed names (what was always written for such
@@ -279,7 +280,8 @@ void TestDirf::emptyYearGivesEmptyFiles()
     test::DirfFixture fixture(*dm);
     fixture.amostra();
     // An open sheet paid in the year, with an item, counts for nothing.
-    const int aberta = fixture.folha(QStringLiteral("ABERTA"), false, ano + QStringLiteral("-04-10 00:00:00"));
+    const int aberta =
+        fixture.folha(QStringLiteral("ABERTA"), false, ano + QStringLiteral("-04-10 00:00:00"));
     fixture.item(aberta, QStringLiteral("00000000191"), TipoCadastro::Autonomo, 10000000);
     if (folhaFechadaSemItens)
         fixture.folha(QStringLiteral("VAZIA"), true, ano + QStringLiteral("-07-10 00:00:00"));

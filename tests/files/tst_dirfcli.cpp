@@ -90,9 +90,10 @@ void TestDirfCli::yearWithoutClosedSheetsSaysSo()
                             QStringLiteral("ADMINISTRADOR")},
                            Password);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("ARQUIVO GERADO COM SUCESSO!\n\nNão há folhas fechadas em 2003: os "
-                                             "arquivos da DIRF não têm pagamentos.\n")),
-             qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral("ARQUIVO GERADO COM SUCESSO!\n\nNão há folhas fechadas em 2003: os "
+                                        "arquivos da DIRF não têm pagamentos.\n")),
+        qPrintable(run.err));
     QCOMPARE(run.out.count(u'\n'), 2);
     for (const QString &name : QDir(out.path()).entryList(QDir::Files))
         QCOMPARE(QFileInfo(QDir(out.path()).filePath(name)).size(), 0);

@@ -37,7 +37,7 @@ public:
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
     QQueue<QString> fileAnswers;
-    QStringList fileDialogs; // the caption of every save, open or folder dialog shown, in order
+    QStringList fileDialogs;         // the caption of every save, open or folder dialog shown, in order
     QList<FileKind> fileDialogKinds; // the kind each of those dialogs was asked with
     // The paths of every filesWritten() call, in order: each one offered to open its folder.
     // Its text is recorded among the messages as an "information".

@@ -149,9 +149,9 @@ void TestFileDialogs::saveDialogStartsInTheRememberedFolder()
         dialog->selectFile(chosenFolder + QStringLiteral("/DIRF_Declaracao_SETOR_2010.TXT"));
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the name
     });
-    const QString chosen =
-        ui.chooseSaveFile(FileKind::Dirf, QStringLiteral("Selecione o local onde deseja salvar o arquivo:"),
-                          QStringLiteral("DIRF_Declaracao_SETOR_2010.TXT"), QStringLiteral("Texto Simples (*.txt)"));
+    const QString chosen = ui.chooseSaveFile(
+        FileKind::Dirf, QStringLiteral("Selecione o local onde deseja salvar o arquivo:"),
+        QStringLiteral("DIRF_Declaracao_SETOR_2010.TXT"), QStringLiteral("Texto Simples (*.txt)"));
     QCOMPARE(firstStart, documents());
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("DIRF_Declaracao_SETOR_2010.TXT"));
     QCOMPARE(chosen, chosenFolder + QStringLiteral("/DIRF_Declaracao_SETOR_2010.TXT"));
@@ -242,8 +242,9 @@ void TestFileDialogs::filesInTwoFoldersOfferBoth()
         second->click();
     });
     ui.filesWritten(QStringLiteral("Backup bem sucedido !!!"), files);
-    QCOMPARE(openers, (QStringList{QStringLiteral("Abrir pasta %1").arg(QDir::toNativeSeparators(m_elsewhere.path())),
-                                   QStringLiteral("Abrir pasta %1").arg(QDir::toNativeSeparators(usb.path()))}));
+    QCOMPARE(openers,
+             (QStringList{QStringLiteral("Abrir pasta %1").arg(QDir::toNativeSeparators(m_elsewhere.path())),
+                          QStringLiteral("Abrir pasta %1").arg(QDir::toNativeSeparators(usb.path()))}));
     QCOMPARE(m_urls.opened, QList<QUrl>{QUrl::fromLocalFile(usb.path())});
 }
 

@@ -50,7 +50,10 @@ public:
         note(QStringLiteral("pergunta"), text);
         return true;
     }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
     QString chooseOpenFile(FileKind, const QString &, const QString &) override
     {
         return files.isEmpty() ? QString() : files.dequeue();

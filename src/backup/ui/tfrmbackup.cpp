@@ -91,7 +91,8 @@ TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QStri
 
     if (!m_dataFolder.isEmpty())
         m_storedSecondFolder = InstallSettings::read(m_dataFolder).backup.segundaPasta;
-    m_copySecond = new QCheckBox(QStringLiteral("Gravar também uma &cópia em outra pasta (rede, pen drive):"), this);
+    m_copySecond =
+        new QCheckBox(QStringLiteral("Gravar também uma &cópia em outra pasta (rede, pen drive):"), this);
     m_copySecond->setObjectName(QStringLiteral("chkSegundaPasta"));
     m_copySecond->setChecked(!m_storedSecondFolder.isEmpty());
     m_secondFolder = new QLineEdit(QDir::toNativeSeparators(m_storedSecondFolder), this);
@@ -152,8 +153,9 @@ void TfrmBackup::btnBackupClick()
     const QString secondFolder =
         m_copySecond->isChecked() ? QDir::fromNativeSeparators(m_secondFolder->text().trimmed()) : QString();
     if (m_copySecond->isChecked() && secondFolder.isEmpty()) {
-        m_ui.warning(QStringLiteral("Escolha a pasta da cópia ou desmarque \"Gravar também uma cópia em outra "
-                                    "pasta\"."));
+        m_ui.warning(
+            QStringLiteral("Escolha a pasta da cópia ou desmarque \"Gravar também uma cópia em outra "
+                           "pasta\"."));
         m_secondFolder->setFocus();
         return;
     }

@@ -13,7 +13,8 @@ bool escolherPlanilha(ImportacaoPlanilha &dados, Interaction &ui, QLineEdit &cam
                       QStandardItemModel &grade)
 {
     caminho.clear();
-    const QString escolhido = ui.chooseOpenFile(FileKind::PlanilhaImporta, TituloEscolherExcel, FiltroArquivoExcel);
+    const QString escolhido =
+        ui.chooseOpenFile(FileKind::PlanilhaImporta, TituloEscolherExcel, FiltroArquivoExcel);
     if (escolhido.isEmpty())
         return false;
     caminho.setText(escolhido);

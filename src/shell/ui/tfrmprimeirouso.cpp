@@ -111,8 +111,9 @@ void TfrmPrimeiroUso::createNew()
 
 void TfrmPrimeiroUso::bringOld()
 {
-    const QString file = m_ui.chooseOpenFile(FileKind::MigracaoAccess, QStringLiteral("Banco de dados do sistema anterior"),
-                                             QStringLiteral("Banco de dados do Access (*.mdb *.accdb)"));
+    const QString file =
+        m_ui.chooseOpenFile(FileKind::MigracaoAccess, QStringLiteral("Banco de dados do sistema anterior"),
+                            QStringLiteral("Banco de dados do Access (*.mdb *.accdb)"));
     if (file.isEmpty())
         return;
     const QString password = m_password->text().isEmpty() ? defaultAccessPassword() : m_password->text();

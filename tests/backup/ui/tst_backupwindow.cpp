@@ -8,10 +8,10 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelm;
@@ -149,7 +149,8 @@ void TestBackupWindow::secondFolderComesFromKelmIni()
     const QString ini = InstallSettings::fileName(m_folder->path());
     QFile file(ini);
     QVERIFY(file.open(QIODevice::Append));
-    file.write("\n; cópia diária no pen drive\n[backup]\nsegunda_pasta=" + QFile::encodeName(usb.path()) + "\n");
+    file.write("\n; cópia diária no pen drive\n[backup]\nsegunda_pasta=" + QFile::encodeName(usb.path()) +
+               "\n");
     file.close();
     const QByteArray iniBefore = readAll(ini);
 
@@ -166,9 +167,9 @@ void TestBackupWindow::secondFolderComesFromKelmIni()
     const QString copy = usb.filePath(QFileInfo(archive).fileName());
     QCOMPARE(ui.writtenFiles, (QList<QStringList>{QStringList{archive, copy}}));
     QCOMPARE(ui.messages.size(), 1);
-    QVERIFY2(ui.messages.first().text.endsWith(QStringLiteral("Arquivos gravados:\r%1\r%2")
-                                                   .arg(QDir::toNativeSeparators(archive),
-                                                        QDir::toNativeSeparators(copy))),
+    QVERIFY2(ui.messages.first().text.endsWith(
+                 QStringLiteral("Arquivos gravados:\r%1\r%2")
+                     .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(copy))),
              qPrintable(ui.messages.first().text));
     QCOMPARE(readAll(copy), readAll(archive));
     QVERIFY(!window.isVisible());
@@ -189,8 +190,9 @@ void TestBackupWindow::chosenSecondFolderIsKeptInKelmIni()
     // Checked without a folder: asked for one, nothing written.
     secondFolderCheck(window)->setChecked(true);
     QTest::mouseClick(backupButton(window), Qt::LeftButton);
-    QCOMPARE(ui.texts(), QStringList{QStringLiteral("Escolha a pasta da cópia ou desmarque \"Gravar também uma "
-                                                    "cópia em outra pasta\".")});
+    QCOMPARE(ui.texts(),
+             QStringList{QStringLiteral("Escolha a pasta da cópia ou desmarque \"Gravar também uma "
+                                        "cópia em outra pasta\".")});
     QVERIFY(window.isVisible());
     QVERIFY(!QFileInfo::exists(backupArchivePath(m_folder->databaseFile(), backupDay.date())));
     ui.clear();
@@ -229,11 +231,12 @@ void TestBackupWindow::secondFolderMissingStillBacksUp()
     QCOMPARE(ui.writtenFiles, QList<QStringList>{QStringList{archive}});
     QCOMPARE(ui.messages.size(), 2);
     QCOMPARE(ui.messages.at(1).kind, QStringLiteral("warning"));
-    QCOMPARE(ui.messages.at(1).text,
-             QStringLiteral("A cópia do backup na segunda pasta não foi feita: A pasta \"%1\" não foi "
-                            "encontrada. Verifique se o disco ou a pasta da rede está disponível.\r\rO backup "
-                            "na pasta 'database' do KELM foi feito e conferido: %2")
-                 .arg(QDir::toNativeSeparators(gone), QDir::toNativeSeparators(archive)));
+    QCOMPARE(
+        ui.messages.at(1).text,
+        QStringLiteral("A cópia do backup na segunda pasta não foi feita: A pasta \"%1\" não foi "
+                       "encontrada. Verifique se o disco ou a pasta da rede está disponível.\r\rO backup "
+                       "na pasta 'database' do KELM foi feito e conferido: %2")
+            .arg(QDir::toNativeSeparators(gone), QDir::toNativeSeparators(archive)));
     QVERIFY(!window.isVisible());
 }
 

@@ -36,8 +36,9 @@ void TstConsolidadorWindow::listsSheetsByProjectAndExports()
 
     m_ui.fileAnswers.enqueue(outPath(QStringLiteral("KELM-FOLHA")));
     test::click(&window, QStringLiteral("Gerar Arquivo"));
-    QCOMPARE(m_ui.texts(), QStringList{consolidador::GeradoComSucesso + QStringLiteral("\r\rArquivo gravado:\r") +
-                                       QDir::toNativeSeparators(outPath(QStringLiteral("KELM-FOLHA_001.TXT")))});
+    QCOMPARE(m_ui.texts(),
+             QStringList{consolidador::GeradoComSucesso + QStringLiteral("\r\rArquivo gravado:\r") +
+                         QDir::toNativeSeparators(outPath(QStringLiteral("KELM-FOLHA_001.TXT")))});
     QCOMPARE(m_ui.writtenFiles.size(), 1);
     QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList{QStringLiteral("KELM-FOLHA_001.TXT")});
 }

@@ -49,12 +49,13 @@ void TstDirfWindow::generatesBothFilesFromTheWindow()
     auto *year = test::fieldNamed<QComboBox>(&window, QStringLiteral("Ano de referência:"));
     year->setEditText(QStringLiteral("2010"));
     test::click(&window, QStringLiteral("Gerar Arquivo"));
-    QCOMPARE(ui.texts(),
-             QStringList{DirfTextos::Sucesso + QStringLiteral("\r\rArquivos gravados:\r%1\r%2")
-                                                   .arg(out.filePath(QStringLiteral(
-                                                            "DIRF_RendimentoTributavel_SETOR DE PAGAMENTO_2010.TXT")),
-                                                        out.filePath(QStringLiteral(
-                                                            "DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT")))});
+    QCOMPARE(
+        ui.texts(),
+        QStringList{
+            DirfTextos::Sucesso +
+            QStringLiteral("\r\rArquivos gravados:\r%1\r%2")
+                .arg(out.filePath(QStringLiteral("DIRF_RendimentoTributavel_SETOR DE PAGAMENTO_2010.TXT")),
+                     out.filePath(QStringLiteral("DIRF_RendimentoIsento_SETOR DE PAGAMENTO_2010.TXT")))});
     QCOMPARE(ui.writtenFiles.size(), 1);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
 }
