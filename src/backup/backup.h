@@ -47,8 +47,8 @@ QString backupArchivePath(const QString &databaseFile, QDate day);
 // it takes its place: one that fails leaves the day's archive as it was. `beforeCheck` is
 // called with the new archive just before the check (tests damage it there).
 // Once the archive is in place its event, naming it, goes into the history through `audit`.
-QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder = QString(),
-                           const SessionAudit &audit = {},
+QString writeBackupArchive(Database &db, Interaction &progress,
+                           const QString &serverArchiveFolder = QString(), const SessionAudit &audit = {},
                            const std::function<void(const QString &)> &beforeCheck = {});
 
 // Where a backup goes besides the database's own folder.
