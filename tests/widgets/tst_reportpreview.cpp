@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void interactionOpensModalMaximisedPreview();
     void exportsRowsToASpreadsheet_data();
     void exportsRowsToASpreadsheet();
+    void savesAPdfAndSaysWhere();
 };
 
 void TestReportPreview::showsEveryPage_data()
@@ -152,7 +155,10 @@ void TestReportPreview::exportsRowsToASpreadsheet()
     exportAction->trigger();
 
     QCOMPARE(ui.fileDialogs, QStringList{QStringLiteral("Exportar planilha")});
-    QCOMPARE(ui.texts(), QStringList{QStringLiteral("Planilha gravada em %1 (2 linhas).").arg(file)});
+    QCOMPARE(ui.fileDialogKinds, QList<FileKind>{FileKind::Relatorio});
+    QCOMPARE(ui.texts(), QStringList{QStringLiteral("Planilha gravada (2 linhas).\r\rArquivo gravado:\r%1")
+                                         .arg(QDir::toNativeSeparators(file))});
+    QCOMPARE(ui.writtenFiles, QList<QStringList>{QStringList{file}});
     // 12345678900 ten-thousandths are 1.234.567,89; -5 cents is -0,05; a CPF keeps its text.
     if (fileName.endsWith(QStringLiteral(".xlsx"))) {
         QCOMPARE(
@@ -172,6 +178,32 @@ void TestReportPreview::exportsRowsToASpreadsheet()
                                     "MARÇO;111.444.777-35;JOSÉ;;-0,05\r\n")
                          .toUtf8());
     }
+    dialog.close();
+}
+
+// The PDF gets ".pdf" when the name has none, and the message gives its full path.
+void TestReportPreview::savesAPdfAndSaysWhere()
+{
+    QTemporaryDir dir;
+    test::ScriptedInteraction ui;
+    ui.fileAnswers.enqueue(dir.filePath(QStringLiteral("pagamentos")));
+    ReportPreviewDialog dialog(payments(), nullptr, &ui);
+    dialog.show();
+    QAction *save = nullptr;
+    for (QAction *action : dialog.findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Salvar PDF..."))
+            save = action;
+    QVERIFY(save);
+    save->trigger();
+
+    const QString file = dir.filePath(QStringLiteral("pagamentos.pdf"));
+    QCOMPARE(ui.fileDialogs, QStringList{QStringLiteral("Salvar PDF")});
+    QCOMPARE(ui.fileDialogKinds, QList<FileKind>{FileKind::Relatorio});
+    QCOMPARE(ui.texts(), QStringList{QStringLiteral("Relatório salvo em PDF.\r\rArquivo gravado:\r%1")
+                                         .arg(QDir::toNativeSeparators(file))});
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     dialog.close();
 }
 
