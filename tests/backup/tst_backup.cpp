@@ -1,4 +1,5 @@
 #include "backup/backup.h"
+#include "backup/backupcheck.h"
 #include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void secondFolderFailureKeepsTheArchive();
     void damagedArchiveIsCaughtAndTheDaysArchiveKept_data();
     void damagedArchiveIsCaughtAndTheDaysArchiveKept();
+    void damagedServerDumpIsCaught();
 
 private:
     QString archiveOf(QDate day) const { return backupArchivePath(m_folder->databaseFile(), day); }
@@ -496,6 +498,33 @@ void TestBackup::damagedArchiveIsCaughtAndTheDaysArchiveKept()
     QCOMPARE(QDir(QFileInfo(m_folder->databaseFile()).absolutePath())
                  .entryList({QStringLiteral("*.zip"), QStringLiteral(".KELM*")},
                             QDir::Files | QDir::Dirs | QDir::Hidden),
+             QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
+}
+
+// A server's archive holds pg_dump's file: the check asks pg_restore to read it.
+void TestBackup::damagedServerDumpIsCaught()
+{
+    const QString archive = m_scratch->filePath(QStringLiteral("KELM_BACKUP_2010-03-15.zip"));
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &error);
+    QVERIFY(zip);
+    static const QByteArray cutShort("PGDMP\x01\x0e");
+    zip_source_t *source = zip_source_buffer(zip, cutShort.constData(), zip_uint64_t(cutShort.size()), 0);
+    QVERIFY(zip_file_add(zip, "kelm.dump", source, 0) >= 0);
+    QCOMPARE(zip_close(zip), 0);
+
+    QString failure;
+    try {
+        verifyBackupArchive(archive, QStringLiteral("kelm.dump"), m_scratch->path());
+    } catch (const BackupError &e) {
+        failure = e.message();
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("O backup gravado em \"%1\" não passou na conferência: O "
+                                               "pg_restore não consegue ler a cópia do banco de dados: ")
+                                    .arg(QDir::toNativeSeparators(archive))),
+             qPrintable(failure));
+    // The unpacked dump went with its temporary folder.
+    QCOMPARE(QDir(m_scratch->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("KELM_BACKUP_2010-03-15.zip")});
 }
 
