@@ -24,7 +24,7 @@ public:
         : m_nome(std::move(nome))
     {
     }
-    QString chooseSaveFile(FileKind, const QString &, const QString &, const QString &) override
+    QString chooseSaveFile(kelm::FileKind, const QString &, const QString &, const QString &) override
     {
         return m_nome;
     }
