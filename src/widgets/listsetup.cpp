@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace kelm
@@ -104,11 +105,14 @@ struct Filter {
             digits = digitsOf(folded);
     }
 
-    bool matches(SortAs as, const QString &cell) const
+    bool matches(SortAs as, const QString &cell) const { return matchesFolded(as, foldForList(cell)); }
+
+    // Folding leaves digits as they are.
+    bool matchesFolded(SortAs as, const QString &foldedCell) const
     {
-        if (foldForList(cell).contains(folded))
+        if (foldedCell.contains(folded))
             return true;
-        return as == SortAs::Digits && !digits.isEmpty() && digitsOf(cell).contains(digits);
+        return as == SortAs::Digits && !digits.isEmpty() && digitsOf(foldedCell).contains(digits);
     }
 };
 
@@ -138,8 +142,7 @@ public:
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
-        const SortAs as = sortAs(left.column());
-        const int c = compareKeys(sortKey(as, left.data().toString()), sortKey(as, right.data().toString()));
+        const int c = compareKeys(key(left), key(right));
         // Equal cells keep the window's order, whichever way the sort goes.
         if (c == 0)
             return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
@@ -166,8 +169,33 @@ private:
         return column >= 0 && column < m_columns.sortAs.size() ? m_columns.sortAs.at(column) : SortAs::Text;
     }
 
+    // A sort compares each cell many times: its key is worked out once and kept while the cell
+    // shows the same text (a key depends on nothing else, so rows moving meanwhile do no harm).
+    SortKey key(const QModelIndex &index) const
+    {
+        if (index.column() != m_keysColumn) {
+            m_keys.clear();
+            m_keysColumn = index.column();
+        }
+        const auto row = std::size_t(index.row());
+        if (row >= m_keys.size())
+            m_keys.resize(std::max(row + 1, std::size_t(sourceModel()->rowCount())));
+        const QString text = index.data().toString();
+        std::optional<CachedKey> &cached = m_keys[row];
+        if (!cached || cached->text != text)
+            cached = CachedKey{text, sortKey(sortAs(index.column()), text)};
+        return cached->key;
+    }
+
+    struct CachedKey {
+        QString text;
+        SortKey key;
+    };
+
     ListColumns m_columns;
     QString m_filter;
+    mutable std::vector<std::optional<CachedKey>> m_keys; // by source row
+    mutable int m_keysColumn = -1;
 };
 
 ListSetup *ListSetup::install(QTableWidget *table, const QString &key, const ListColumns &columns)
@@ -298,6 +326,7 @@ void ListSetup::rowsFilled()
         fitColumns();
         return;
     }
+    m_foldedRows.clear();
     for (int row = 0; row < m_table->rowCount(); ++row) {
         QTableWidgetItem *item = m_table->item(row, 0);
         if (!item) {
@@ -433,14 +462,32 @@ void ListSetup::sortTable(int column, Qt::SortOrder order)
 
 void ListSetup::filterTable()
 {
-    const Filter filter(m_filter);
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        bool shown = m_filter.isEmpty();
-        for (int column = 0; !shown && column < m_table->columnCount(); ++column) {
-            const QTableWidgetItem *item = m_table->item(row, column);
-            shown = item && filter.matches(sortAs(column), item->text());
+    const int rows = m_table->rowCount();
+    const int columns = m_table->columnCount();
+    // Each letter typed filters again: the rows are folded once per filling, by data row, which
+    // a sort does not change.
+    if (!m_filter.isEmpty() && m_foldedRows.size() != std::size_t(rows)) {
+        m_foldedRows.assign(rows, QStringList());
+        for (int row = 0; row < rows; ++row) {
+            const int data = dataRow(row);
+            if (data < 0 || data >= rows)
+                continue;
+            QStringList &folded = m_foldedRows[data];
+            for (int column = 0; column < columns; ++column) {
+                const QTableWidgetItem *item = m_table->item(row, column);
+                folded.append(item ? foldForList(item->text()) : QString());
+            }
         }
-        m_table->setRowHidden(row, !shown);
+    }
+    const Filter filter(m_filter);
+    for (int row = 0; row < rows; ++row) {
+        bool shown = m_filter.isEmpty();
+        const int data = dataRow(row);
+        const QStringList folded = shown || data < 0 || data >= rows ? QStringList() : m_foldedRows.at(data);
+        for (int column = 0; !shown && column < folded.size(); ++column)
+            shown = filter.matchesFolded(sortAs(column), folded.at(column));
+        if (m_table->isRowHidden(row) == shown)
+            m_table->setRowHidden(row, !shown);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QAbstractItemModel;
 class QHeaderView;
@@ -109,7 +111,8 @@ private:
     QString m_key;
     ListColumns m_columns;
     QLineEdit *m_filterBox = nullptr;
-    QString m_filter; // folded
+    QString m_filter;                      // folded
+    std::vector<QStringList> m_foldedRows; // a QTableWidget's cells folded, by data row
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QList<int> m_widths;      // the person's, once they sized a column
