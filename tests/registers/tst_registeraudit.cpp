@@ -190,7 +190,9 @@ void TestRegisterAudit::noEventNoChange()
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("USUÁRIO"));
-    execSql(dm->connection(), QStringLiteral("DROP TABLE tbl_audit"));
+    // (On the server the reporting view goes with it.)
+    execSql(dm->connection(), test::testingOnPostgres() ? QStringLiteral("DROP TABLE tbl_audit CASCADE")
+                                                        : QStringLiteral("DROP TABLE tbl_audit"));
     TdmPagador dados(dm->connection(), SessionAudit(*dm));
     Pagador p = pagador();
     QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));

@@ -66,6 +66,7 @@ private:
 
 void TestQueryPlans::init()
 {
+    KELM_SKIP_ON_POSTGRES("reads SQLite's own query plans; the server plans its own way");
     m_dm.reset();
     m_folder = std::make_unique<test::TempDataFolder>();
     m_dm = m_folder->createDatabase();

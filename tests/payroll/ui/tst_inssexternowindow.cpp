@@ -19,7 +19,8 @@ private Q_SLOTS:
 
 void TestInssExternoWindow::externalWindowBrowsingAndEditing()
 {
-    execSql(db(), QStringLiteral("INSERT INTO tbl_recebextinss VALUES ('11111111111', 'EMPRESA A', 500000, "
+    execSql(db(), QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
+                                 "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES ('11111111111', 'EMPRESA A', 500000, "
                                  "'2024-03-31 00:00:00', 55000), ('11111111111', 'EMPRESA B', 100000, "
                                  "'2024-02-10 00:00:00', NULL), ('22222222222', 'DE OUTRO', 100000, "
                                  "'2024-03-02 00:00:00', NULL)"));
