@@ -196,4 +196,9 @@ void logSqliteDetail(int code, const QString &detail, const QString &databaseFil
         qCInfo(lcKelmDb).noquote() << "SQLite" << code << detail << databaseFile;
 }
 
+void logServerDetail(const QString &state, const QString &detail, const QString &server)
+{
+    qCWarning(lcKelmDb).noquote() << "PostgreSQL" << state << detail << server;
+}
+
 } // namespace kelm

@@ -36,5 +36,7 @@ QString sqliteFailureMessage(int code, const QString &databaseFile, const QStrin
 // Keeps SQLite's own English text for whoever supports the installation
 // (QT_LOGGING_RULES="kelm.db.info=true"); it never reaches a message.
 void logSqliteDetail(int code, const QString &detail, const QString &databaseFile);
+// The same for the PostgreSQL server's whole text (SQLSTATE, statement echo and caret).
+void logServerDetail(const QString &state, const QString &detail, const QString &server);
 
 } // namespace kelm

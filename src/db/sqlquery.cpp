@@ -14,6 +14,8 @@
 #include <QTimeZone>
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 namespace kelm
 {
 
@@ -133,7 +135,7 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
     if (detail.isEmpty())
         detail = error.text().trimmed();
     const QString server = QStringLiteral("%1/%2").arg(db.hostName(), db.databaseName());
-    logSqliteDetail(-1, state + u' ' + detail, server);
+    logServerDetail(state, detail, server);
     if (isConnectionLoss(error, state, detail, db)) {
         {
             QMutexLocker locker(&lostMutex);
@@ -163,8 +165,14 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
         return QStringLiteral("Erro no banco de dados: o servidor %1 está ocupado com outra gravação; "
                               "tente de novo.")
             .arg(server);
-    return detail.isEmpty() ? QStringLiteral("Erro no banco de dados.")
-                            : QStringLiteral("Erro no banco de dados: %1").arg(detail);
+    // The server's first line says what failed; the statement echo and caret under it (which
+    // also name QPSQL's internal prepared statements) stay in the log.
+    QString first = detail.section(u'\n', 0, 0).trimmed();
+    for (const QLatin1StringView prefix : {"ERROR:"_L1, "ERRO:"_L1, "FATAL:"_L1})
+        if (first.startsWith(prefix))
+            first = first.mid(prefix.size()).trimmed();
+    return first.isEmpty() ? QStringLiteral("Erro no banco de dados.")
+                           : QStringLiteral("Erro no banco de dados: %1").arg(first);
 }
 
 QString describeSqlError(const QSqlError &error, const QSqlDatabase &db)

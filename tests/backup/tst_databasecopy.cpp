@@ -184,6 +184,8 @@ void TestDatabaseCopy::cleanup()
 
 void TestDatabaseCopy::copyHoldsEveryRowAsStored()
 {
+    KELM_SKIP_ON_POSTGRES("compares sqlite3's dump of the file; a server as the source is tested from the "
+                          "file run (copyThroughAServerGivesIdenticalRows)");
     const QString target = m_elsewhere->filePath(QStringLiteral("copia.db"));
     const auto run = test::runKelmCli(m_folder->path(),
                                       {QStringLiteral("copy-database"), QStringLiteral("--to"), target,
@@ -325,6 +327,8 @@ void TestDatabaseCopy::copyAndRestoreRefuseAPlainUser()
 
 void TestDatabaseCopy::restoreKeepsTheReplacedDatabase()
 {
+    KELM_SKIP_ON_POSTGRES("compares sqlite3's dump of the file; restoring into a server is tested from the "
+                          "file run (serverBackupAndRestore, fileBackupRestoredOnAServer)");
     QString archive;
     {
         TdmPrincipal dm(Database::open(databaseFile()));
@@ -367,6 +371,7 @@ void TestDatabaseCopy::restoreKeepsTheReplacedDatabase()
 
 void TestDatabaseCopy::restoreRefusedWhileAnotherProgramHasTheDatabaseOpen()
 {
+    KELM_SKIP_ON_POSTGRES("another program holding the SQLite file open");
     QString archive;
     {
         TdmPrincipal dm(Database::open(databaseFile()));

@@ -190,9 +190,7 @@ void TestRegisterAudit::noEventNoChange()
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("USUÁRIO"));
-    // (On the server the reporting view goes with it.)
-    execSql(dm->connection(), test::testingOnPostgres() ? QStringLiteral("DROP TABLE tbl_audit CASCADE")
-                                                        : QStringLiteral("DROP TABLE tbl_audit"));
+    execSql(dm->connection(), test::dropTableStatement(QStringLiteral("tbl_audit")));
     TdmPagador dados(dm->connection(), SessionAudit(*dm));
     Pagador p = pagador();
     QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));

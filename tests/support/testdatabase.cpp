@@ -119,6 +119,12 @@ bool testingOnPostgres()
     return env("KELM_TEST_DATABASE").compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
+QString dropTableStatement(const QString &table)
+{
+    return testingOnPostgres() ? QStringLiteral("DROP TABLE %1 CASCADE").arg(table)
+                               : QStringLiteral("DROP TABLE %1").arg(table);
+}
+
 PgTestDatabase::PgTestDatabase(Contents contents)
 {
     m_location.engine = DatabaseLocation::Engine::Postgresql;

@@ -26,6 +26,10 @@ bool testingOnPostgres();
             QSKIP(reason);                                                                                   \
     } while (false)
 
+// "DROP TABLE name": on the server with CASCADE, since there the views and keys that use the
+// table would otherwise keep it (tests that break a database on purpose).
+QString dropTableStatement(const QString &table);
+
 // A database of its own on the test server, dropped (with its connections) on destruction.
 // Raises std::runtime_error when the server is not reachable.
 class PgTestDatabase

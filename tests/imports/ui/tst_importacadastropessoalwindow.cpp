@@ -196,9 +196,7 @@ void TstImportaCadastroPessoalWindow::listaDeTiposIlegivel()
     TfrmImportarCadastroPessoal janela(*m_dm, *m_rh, m_ui);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    // (On the server the views and keys that use the table go with it.)
-    execSql(m_dm->connection(), test::testingOnPostgres() ? u"DROP TABLE tbl_tipocadastro CASCADE"_s
-                                                          : u"DROP TABLE tbl_tipocadastro"_s);
+    execSql(m_dm->connection(), test::dropTableStatement(u"tbl_tipocadastro"_s));
     QString erroBanco;
     try {
         TdmImportarCadastroPessoal(*m_dm, *m_rh, m_ui).tiposCadastro();
@@ -220,8 +218,7 @@ void TstImportaCadastroPessoalWindow::listaDeTiposIlegivel()
 
 void TstImportaCadastroPessoalWindow::bancoIlegivelAoAbrir()
 {
-    execSql(m_dm->connection(), test::testingOnPostgres() ? u"DROP TABLE tbl_estado CASCADE"_s
-                                                          : u"DROP TABLE tbl_estado"_s);
+    execSql(m_dm->connection(), test::dropTableStatement(u"tbl_estado"_s));
     QString erroBanco;
     try {
         execSql(m_dm->connection(), u"SELECT 1 FROM tbl_estado LIMIT 1"_s);
