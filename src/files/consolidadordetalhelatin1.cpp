@@ -192,11 +192,14 @@ public:
         const qsizetype sobra = f.width - valor.size();
         const bool aDireita = f.fill == Fill::ZerosLeft || f.fill == Fill::SpacesLeft;
         char *p = m_destino + m_posicao;
+        // An empty value may have no storage at all (a null pointer), which memcpy must not see.
         if (aDireita) {
             std::memset(p, preenchimento, sobra);
-            std::memcpy(p + sobra, valor.data(), valor.size());
+            if (!valor.empty())
+                std::memcpy(p + sobra, valor.data(), valor.size());
         } else {
-            std::memcpy(p, valor.data(), valor.size());
+            if (!valor.empty())
+                std::memcpy(p, valor.data(), valor.size());
             std::memset(p + valor.size(), preenchimento, sobra);
         }
         m_posicao += f.width;
