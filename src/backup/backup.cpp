@@ -211,7 +211,7 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
         throw BackupError(QStringLiteral("Não foi possível gravar o arquivo \"%1\" (%2)")
                               .arg(native(archivePath), QString::fromLocal8Bit(renamed.message())));
     try {
-        audit.record(QStringLiteral("BACKUP do banco de dados em %1;").arg(native(archivePath)));
+        audit.record(QStringLiteral("BACKUP do banco de dados: %1 ;").arg(eventoArquivo(archivePath)));
     } catch (const DbError &error) {
         throw BackupError(QStringLiteral("O backup foi gravado em \"%1\", mas não pôde ser registrado no "
                                          "histórico de operações (%2)")

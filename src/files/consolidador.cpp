@@ -6,6 +6,7 @@
 #include "files/consolidadordados.h"
 #include "files/consolidadorlinhas.h"
 #include "files/fixedwidth.h"
+#include "files/producedfile.h"
 #include "session/tdmprincipal.h"
 #include "util/text.h"
 
@@ -175,12 +176,18 @@ std::optional<QStringList> GeradorConsolidador::gerar(const FolhaProjeto &folha,
     if (!conteudos)
         return std::nullopt;
 
+    // Each file goes into place with its own event; one that cannot be written stops the
+    // export and leaves those before it in place.
     QStringList gravados;
     for (int k = 0; k < conteudos->size(); ++k) {
         const QString nome = nomeArquivo(escolhido, k + 1);
         try {
-            writeFileAtomically(nome, conteudos->at(k));
-        } catch (const RecordWidthError &error) {
+            writeProducedFile(SessionAudit(m_dm), nome, conteudos->at(k),
+                              QStringLiteral("do Consolidador da Folha %1").arg(folha.codigo));
+        } catch (const FileWriteError &error) {
+            m_ui.error(ErroGravacao + error.message());
+            return std::nullopt;
+        } catch (const DbError &error) {
             m_ui.error(ErroGravacao + error.message());
             return std::nullopt;
         }

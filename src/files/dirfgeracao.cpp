@@ -6,6 +6,7 @@
 #include "files/dirfconsulta.h"
 #include "files/dirfregistros.h"
 #include "files/fixedwidth.h"
+#include "files/producedfile.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
@@ -159,8 +160,10 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         const DirfArquivos arquivos = montarArquivosDirf(m_dm.connection(), *ano, &m_ui);
         const QStringList gravados = {pasta.filePath(dirfNomeTributavel(setor, anoNome)),
                                       pasta.filePath(dirfNomeIsento(setor, anoNome))};
-        writeFileAtomically(gravados.at(0), arquivos.tributavel);
-        writeFileAtomically(gravados.at(1), arquivos.isento);
+        // Each file goes into place with its own event.
+        const QString oQue = QStringLiteral("da DIRF ") + anoNome;
+        writeProducedFile(SessionAudit(m_dm), gravados.at(0), arquivos.tributavel, oQue);
+        writeProducedFile(SessionAudit(m_dm), gravados.at(1), arquivos.isento, oQue);
         // Empty files are still written, under the same names, but the person is told why:
         // "success" alone reads as a declaration with payments.
         QString mensagem = DirfTextos::Sucesso;
@@ -169,6 +172,9 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
                                                       ? DirfTextos::semFolhasFechadas(*ano)
                                                       : DirfTextos::semPagamentos(*ano));
         m_ui.filesWritten(mensagem, gravados);
+    } catch (const FileWriteError &error) {
+        m_ui.error(DirfTextos::PrefixoErro + error.message());
+        return Resultado::Erro;
     } catch (const RecordWidthError &error) {
         m_ui.error(DirfTextos::PrefixoErro + error.message());
         return Resultado::Erro;

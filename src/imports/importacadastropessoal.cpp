@@ -62,10 +62,15 @@ QString confirmacaoImportarCadastroPessoal(const QString &tipo)
 }
 
 TdmImportarCadastroPessoal::TdmImportarCadastroPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &ui)
-    : ImportacaoPlanilha(ui, colunasCadastroPessoal())
+    : ImportacaoPlanilha(ui, colunasCadastroPessoal(), SessionAudit(dm))
     , m_dm(dm)
     , m_hr(hr)
 {
+}
+
+QString TdmImportarCadastroPessoal::destinoNoHistorico() const
+{
+    return QStringLiteral("Cadastro de Pessoal");
 }
 
 void TdmImportarCadastroPessoal::abrir()

@@ -84,6 +84,7 @@ public:
 private:
     QStringList validarLinha(const QStringList &linha) override;
     void gravarLinha(const QStringList &linha) override;
+    QString destinoNoHistorico() const override;
 
     bool ufExiste(const QString &uf);
 

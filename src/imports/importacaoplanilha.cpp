@@ -79,9 +79,10 @@ TabelaPlanilha lerPlanilhaImportacao(const QString &caminho, const QStringList &
     return lerPlanilhaImportacao(caminho, colunas);
 }
 
-ImportacaoPlanilha::ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas)
+ImportacaoPlanilha::ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas, SessionAudit auditoria)
     : m_ui(ui)
     , m_colunas(std::move(colunas))
+    , m_auditoria(auditoria)
 {
 }
 
@@ -101,6 +102,7 @@ bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
         const int total = planilha->contarLinhas();
         m_planilha = std::move(planilha);
         m_totalLinhas = total;
+        m_arquivoNoHistorico = eventoArquivo(caminho);
     } catch (const PlanilhaErro &erro) {
         m_ui.plain(mensagemErroArquivoExcel(erro.message()));
         return false;
@@ -124,16 +126,37 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
                                                             const AoTerminarLinha &aoTerminarLinha)
 {
     Resultado resultado;
+    // The file last: the history keeps 150 characters of an event.
+    const QString destino = QStringLiteral("; ") + destinoNoHistorico() + u';';
+    const QString arquivo = QStringLiteral(" Arquivo: ") + m_arquivoNoHistorico + u';';
+    bool iniciada = false;
+    // The end of a run that wrote or could write rows; a failure to record it is told after the
+    // run's own message, the rows written staying as they are.
+    const auto registrarFim = [&](const QString &como) {
+        if (!iniciada)
+            return;
+        try {
+            m_auditoria.record(QStringLiteral("Importação de planilha ") + como + destino +
+                               QStringLiteral(" Registros gravados: %1;").arg(resultado.gravadas) + arquivo);
+        } catch (const DbError &erro) {
+            m_ui.error(erro.message());
+        }
+    };
     const auto interromper = [&](const QString &erro) {
         m_ui.plain(mensagemErroGravacao(erro));
         fecharPlanilha();
         resultado.situacao = Situacao::Interrompida;
+        registrarFim(QStringLiteral("interrompida"));
         return resultado;
     };
     if (!m_planilha)
         return resultado;
     m_cancelar = false;
     try {
+        if (confirmar) {
+            m_auditoria.record(QStringLiteral("Importação de planilha iniciada") + destino + arquivo);
+            iniciada = true;
+        }
         int i = -1;
         // The file is read again, a row at a time; a failure closes the spreadsheet only once
         // the reading has stopped.
@@ -164,16 +187,19 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
         m_ui.plain(mensagemErroArquivoExcel(erro.message()));
         fecharPlanilha();
         resultado.situacao = Situacao::Interrompida;
+        registrarFim(QStringLiteral("interrompida"));
         return resultado;
     }
     if (m_cancelar) {
         m_cancelar = false;
         m_ui.information(mensagemProcessoCancelado(resultado.gravadas));
         resultado.situacao = Situacao::Cancelada;
+        registrarFim(QStringLiteral("cancelada"));
         return resultado;
     }
     m_ui.information(MensagemProcessoRealizado);
     resultado.situacao = Situacao::Concluida;
+    registrarFim(QStringLiteral("concluída"));
     return resultado;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imports/tabelaplanilha.h"
+#include "session/sessionaudit.h"
 
 #include <QList>
 #include <QString>
@@ -92,12 +93,18 @@ public:
     void cancelar() { m_cancelar = true; }
 
 protected:
-    ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas);
+    ImportacaoPlanilha(Interaction &ui, QList<ColunaPlanilha> colunas, SessionAudit auditoria);
 
     // Every row of the open spreadsheet; with `confirmar` each row without errors is written,
     // a row at a time, so rows written before a failure stay. A failure shows "ERRO NA
     // GRAVAÇÃO DOS DADOS! (...)" and closes the spreadsheet.
+    // A confirmed run is recorded in the history before its first row is written (naming the
+    // file; a run whose event cannot be stored writes nothing) and again when it ends, with
+    // the number of rows written.
     Resultado percorrer(bool confirmar, const AoTerminarLinha &aoTerminarLinha);
+
+    // What the history says the run imports: "Cadastro de Pessoal", "Itens da Folha: 12".
+    virtual QString destinoNoHistorico() const = 0;
 
     // A row that is no row at all: no error line, no count.
     virtual bool ignorarLinha(const QStringList &) const { return false; }
@@ -108,6 +115,8 @@ protected:
 
 private:
     QList<ColunaPlanilha> m_colunas;
+    SessionAudit m_auditoria;
+    QString m_arquivoNoHistorico; // the open workbook, as the history names it
     std::unique_ptr<PlanilhaImportacao> m_planilha;
     int m_totalLinhas = 0;
     bool m_cancelar = false;

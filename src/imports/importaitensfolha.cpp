@@ -48,10 +48,15 @@ QList<ColunaPlanilha> colunasItensFolha()
 
 TdmImportarPessoaFolhaPagamento::TdmImportarPessoaFolhaPagamento(TdmPrincipal &dm, Interaction &ui,
                                                                  int codFolha)
-    : ImportacaoPlanilha(ui, colunasItensFolha())
+    : ImportacaoPlanilha(ui, colunasItensFolha(), SessionAudit(dm))
     , m_dm(dm)
     , m_codFolha(codFolha)
 {
+}
+
+QString TdmImportarPessoaFolhaPagamento::destinoNoHistorico() const
+{
+    return QStringLiteral("Itens da Folha: %1").arg(m_codFolha);
 }
 
 QString TdmImportarPessoaFolhaPagamento::nomeFolha() const

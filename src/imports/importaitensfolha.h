@@ -46,6 +46,7 @@ private:
     bool ignorarLinha(const QStringList &linha) const override;
     QStringList validarLinha(const QStringList &linha) override;
     void gravarLinha(const QStringList &linha) override;
+    QString destinoNoHistorico() const override;
 
     TdmPrincipal &m_dm;
     int m_codFolha = 0;

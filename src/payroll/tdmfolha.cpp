@@ -4,6 +4,7 @@
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/accesspolicy.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -78,6 +79,39 @@ QList<OpcaoFolha> opcoes(const QSqlDatabase &db, const QString &sql, const QVari
     while (query.next())
         all.append({query.value(0).toInt(), query.value(1).toString()});
     return all;
+}
+
+// "INCLUSÃO da Folha 12 - NOME (Março) ;"; a change also names the fields it changed, with
+// the name and the reference month it replaced.
+QString eventoGravacao(const Folha &folha, const std::optional<Folha> &antes)
+{
+    const QString folhaNomeada =
+        QStringLiteral("da Folha %1 - %2 (%3)")
+            .arg(QString::number(*folha.codigo), folha.nome.trimmed(), folha.periodo);
+    if (!antes)
+        return QStringLiteral("INCLUSÃO ") + folhaNomeada + QStringLiteral(" ;");
+    QStringList campos;
+    const auto comAntes = [](const QString &legenda, const QString &anterior) {
+        return legenda + QStringLiteral(" (antes ") + anterior + u')';
+    };
+    if (folha.nome != antes->nome)
+        campos.append(comAntes(CampoNomeFolha, antes->nome.trimmed()));
+    if (folha.processo != antes->processo)
+        campos.append(CampoProcesso);
+    if (folha.codPagador != antes->codPagador)
+        campos.append(CampoFontePagadora);
+    if (folha.periodo != antes->periodo)
+        campos.append(comAntes(CampoMesReferencia, antes->periodo));
+    if (folha.dtIni != antes->dtIni)
+        campos.append(CampoDtInicial);
+    if (folha.dtFim != antes->dtFim)
+        campos.append(CampoDtFinal);
+    if (folha.descricao != antes->descricao)
+        campos.append(QStringLiteral("Descrição"));
+    return QStringLiteral("ALTERAÇÃO ") + folhaNomeada +
+           (campos.isEmpty() ? QString()
+                             : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))) +
+           QStringLiteral(" ;");
 }
 
 } // namespace
@@ -168,6 +202,11 @@ std::optional<int> TdmFolha::localizar(BuscaFolha busca, const QString &texto)
 std::optional<Folha> TdmFolha::ler(int codigo) const
 {
     m_lidas.remember(db(), {codigo});
+    return lerGravada(codigo);
+}
+
+std::optional<Folha> TdmFolha::lerGravada(int codigo) const
+{
     SqlQuery query(db(), QStringLiteral("SELECT ") + colunasFolha +
                              QStringLiteral(" FROM tbl_folha WHERE cod_folha = :pCodFolha"));
     query.bind(QStringLiteral("pCodFolha"), codigo).exec();
@@ -275,7 +314,10 @@ std::optional<FieldError> TdmFolha::salvar(Folha &folha)
         if (auto recusa = verificar(pronta))
             return recusa;
         Transaction transaction(db());
+        const std::optional<Folha> antes = pronta.codigo ? lerGravada(*pronta.codigo) : std::nullopt;
         escrever(pronta);
+        // In the save's transaction: a sheet whose event cannot be stored is not stored either.
+        SessionAudit(m_dm).record(eventoGravacao(pronta, antes));
         transaction.commit();
     } catch (const DbError &error) {
         m_ui.error(error.message());
@@ -324,8 +366,21 @@ bool TdmFolha::temProjeto(int codFolha) const
         .isValid();
 }
 
+QString TdmFolha::nomeProjeto(int codProjeto) const
+{
+    const QString nome =
+        SqlQuery(db(), QStringLiteral("SELECT nome_projeto FROM tbl_projeto WHERE cod_projeto = :pProjeto"))
+            .bind(QStringLiteral("pProjeto"), codProjeto)
+            .scalar()
+            .toString();
+    return QString::number(codProjeto) + QStringLiteral(" - ") + nome.trimmed();
+}
+
 void TdmFolha::vincularProjeto(int codFolha, std::optional<int> anterior, int codProjeto)
 {
+    Transaction transaction(db());
+    QString evento =
+        QStringLiteral("VÍNCULO da Folha %1 ao Projeto %2").arg(codFolha).arg(nomeProjeto(codProjeto));
     if (anterior) {
         SqlQuery(db(), QStringLiteral("UPDATE tbl_folhaprojeto SET cod_projeto = :pProjeto "
                                       "WHERE cod_folha = :pCodFolha AND cod_projeto = :pAnterior"))
@@ -333,20 +388,27 @@ void TdmFolha::vincularProjeto(int codFolha, std::optional<int> anterior, int co
                    {QStringLiteral("pCodFolha"), codFolha},
                    {QStringLiteral("pAnterior"), *anterior}})
             .exec();
-        return;
+        evento += QStringLiteral(", no lugar do Projeto ") + nomeProjeto(*anterior);
+    } else {
+        SqlQuery(db(), QStringLiteral("INSERT INTO tbl_folhaprojeto (cod_folha, cod_projeto) "
+                                      "VALUES (:pCodFolha, :pProjeto)"))
+            .bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pProjeto"), codProjeto}})
+            .exec();
     }
-    SqlQuery(db(), QStringLiteral("INSERT INTO tbl_folhaprojeto (cod_folha, cod_projeto) "
-                                  "VALUES (:pCodFolha, :pProjeto)"))
-        .bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pProjeto"), codProjeto}})
-        .exec();
+    SessionAudit(m_dm).record(evento + QStringLiteral(" ;"));
+    transaction.commit();
 }
 
 void TdmFolha::desvincularProjeto(int codFolha, int codProjeto)
 {
+    Transaction transaction(db());
     SqlQuery(db(), QStringLiteral("DELETE FROM tbl_folhaprojeto WHERE cod_folha = :pCodFolha "
                                   "AND cod_projeto = :pProjeto"))
         .bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pProjeto"), codProjeto}})
         .exec();
+    SessionAudit(m_dm).record(
+        QStringLiteral("DESVÍNCULO da Folha %1 do Projeto %2 ;").arg(codFolha).arg(nomeProjeto(codProjeto)));
+    transaction.commit();
 }
 
 QList<ItemFolhaLinha> TdmFolha::itens(int codFolha) const

@@ -146,7 +146,11 @@ private:
     std::optional<FieldError> verificar(Folha &folha);
     // Writes the row (insert or update) and the items' liquidation date; no transaction.
     void escrever(Folha &folha);
-    void copiarItens(int origem, int nova, const QDate &hoje);
+    // The number of items copied.
+    int copiarItens(int origem, int nova, const QDate &hoje);
+    // The row as stored now, without remembering it for the conflict check.
+    std::optional<Folha> lerGravada(int codigo) const;
+    QString nomeProjeto(int codProjeto) const;
 
     QSqlDatabase db() const;
 

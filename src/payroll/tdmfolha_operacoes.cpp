@@ -4,6 +4,7 @@
 #include "db/sqlquery.h"
 #include "payroll/tdmfolha.h"
 #include "session/accesspolicy.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 
@@ -43,12 +44,12 @@ bool TdmFolha::excluir(int codigo)
     return true;
 }
 
-void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
+int TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
 {
     // Amounts come from the source item; register type, payment form, bank data, dependants
     // and food allowance from the person's register as it is today. Items whose person is
     // gone are left out by the join.
-    SqlQuery(
+    SqlQuery copia(
         db(),
         QStringLiteral(
             "INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, numfalta_itemfolha, descfalta_itemfolha, "
@@ -67,11 +68,13 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
             "p.numdepend_cadpessoal, p.numbanco_cadpessoal, p.agencia_cadpessoal, p.conta_cadpessoal, "
             "p.dacconta_cadpessoal, p.auxilioAlimentacao, NULL, NULL, NULL, NULL, NULL "
             "FROM tbl_itemfolha i INNER JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-            "WHERE i.cod_folha = :pCodFolhaVelha"))
+            "WHERE i.cod_folha = :pCodFolhaVelha"));
+    copia
         .bind({{QStringLiteral("pCodFolhaNova"), nova},
                {QStringLiteral("pDtPag"), dates::toStorage(hoje)},
                {QStringLiteral("pCodFolhaVelha"), origem}})
         .exec();
+    const int copiados = copia.numRowsAffected();
 
     // The marks of the last withholding calculation travel with the copied amounts, so the
     // copy is calculated again instead of being kept as amounts typed by hand; without a
@@ -89,6 +92,7 @@ void TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
                                 "WHERE cod_folha = :pCodFolhaNova)"))
             .bind({{QStringLiteral("pCodFolhaNova"), nova}, {QStringLiteral("pCodFolhaVelha"), origem}})
             .exec();
+    return copiados;
 }
 
 std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, int)> &confirmar)
@@ -124,7 +128,7 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
             m_ui.error(QStringLiteral("Duplicação cancelada pelo usuário."));
             return std::nullopt;
         }
-        copiarItens(origem, nova, hoje);
+        const int copiados = copiarItens(origem, nova, hoje);
         // Payment-order items carry no bank account, whatever the person's register holds.
         // Part of the copy: a copy is never stored with those accounts still in it.
         SqlQuery(db(), QStringLiteral("UPDATE tbl_itemfolha SET numbanco_itemfolha = '000', "
@@ -133,6 +137,11 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
                                       "WHERE cod_folha = :pCodFolha AND cod_formapgto = '10'"))
             .bind(QStringLiteral("pCodFolha"), nova)
             .exec();
+        SessionAudit(m_dm).record(QStringLiteral("Duplicação de folha de pagamento; Código da Folha: %1; "
+                                                 "Nova folha: %2; Itens copiados: %3;")
+                                      .arg(origem)
+                                      .arg(nova)
+                                      .arg(copiados));
         transaction->commit();
     } catch (const DbError &error) {
         transaction.reset();
@@ -167,6 +176,8 @@ bool TdmFolha::reabrir(int codigo)
             return false;
         Transaction transaction(db());
         escrever(*folha);
+        SessionAudit(m_dm).record(
+            QStringLiteral("Reabertura de folha de pagamento; Código da Folha: %1;").arg(codigo));
         transaction.commit();
     } catch (const DbError &error) {
         m_ui.error(error.message());

@@ -8,6 +8,7 @@
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
 #include "registers/formapagamento.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -50,6 +51,12 @@ std::optional<QString> primeiroPorNome(const QList<PessoaLinha> &linhas, const Q
             return linha.cpf;
     }
     return std::nullopt;
+}
+
+// "da Folha 12: JOSE DA SILVA - CPF 123.456.789-09"
+QString itemNomeado(int codFolha, const QString &nome, const QString &cpf)
+{
+    return QStringLiteral("da Folha %1: ").arg(codFolha) + eventoPessoa(nome, cpf);
 }
 
 QString ordemPorNome(const QSqlDatabase &db)
@@ -318,7 +325,13 @@ bool TdmItemFolha::adicionar(int codFolha, const QString &cpf, const DialogoItem
         const std::optional<DadosItem> dados = dialogo(*p, std::nullopt);
         if (!dados)
             return false;
+        // The item and its event are stored together or not at all.
+        Transaction transaction(db());
         inserir(codFolha, *p, *dados);
+        SessionAudit(m_dm).record(QStringLiteral("INCLUSÃO de Item ") +
+                                  itemNomeado(codFolha, p->nome, p->cpf) + QStringLiteral(" - Valor Bruto ") +
+                                  dados->bruto.toString() + QStringLiteral(" ;"));
+        transaction.commit();
         return true;
     } catch (const DbError &error) {
         m_ui.error(error.message());
@@ -415,6 +428,16 @@ void TdmItemFolha::atualizar(const ItemFolha &item, const PessoaItem &pessoa, co
         .exec();
     if (query.numRowsAffected() == 0)
         throw EditConflict(EditConflict::Kind::Deleted);
+    QStringList mudancas;
+    if (dados.funcao != item.funcao)
+        mudancas.append(QStringLiteral("Função %1 (antes %2)").arg(dados.funcao, item.funcao));
+    if (dados.bruto != item.bruto)
+        mudancas.append(
+            QStringLiteral("Valor Bruto %1 (antes %2)").arg(dados.bruto.toString(), item.bruto.toString()));
+    SessionAudit(m_dm).record(
+        QStringLiteral("ALTERAÇÃO de Item ") + itemNomeado(item.codFolha, pessoa.nome, item.cpf) +
+        (mudancas.isEmpty() ? QString() : QStringLiteral(" - ") + mudancas.join(QStringLiteral(", "))) +
+        QStringLiteral(" ;"));
     m_lidos.remember(db(), {item.codFolha, item.cpf});
     transaction.commit();
 }
@@ -430,11 +453,14 @@ bool TdmItemFolha::remover(int codFolha, const QString &cpf)
             return false;
         Transaction transaction(db());
         m_lidos.verify(db(), {codFolha, cpf});
+        const std::optional<PessoaItem> p = pessoa(cpf);
         SqlQuery apagar(db(), QStringLiteral("DELETE FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "
                                              "AND cpf_cadpessoal = :pCpf"));
         apagar.bind({{QStringLiteral("pCodFolha"), codFolha}, {QStringLiteral("pCpf"), cpf}}).exec();
         if (apagar.numRowsAffected() == 0)
             throw EditConflict(EditConflict::Kind::Deleted);
+        SessionAudit(m_dm).record(QStringLiteral("EXCLUSÃO de Item ") +
+                                  itemNomeado(codFolha, p ? p->nome : QString(), cpf) + QStringLiteral(" ;"));
         transaction.commit();
         m_lidos.forget({codFolha, cpf});
         return true;

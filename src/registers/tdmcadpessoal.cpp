@@ -184,6 +184,11 @@ void TdmCadPessoal::verificarListada(const QString &cpf) const
 std::optional<Pessoa> TdmCadPessoal::pessoa(const QString &cpf) const
 {
     m_lidas.remember(m_dm.connection(), {cpf});
+    return lerGravada(cpf);
+}
+
+std::optional<Pessoa> TdmCadPessoal::lerGravada(const QString &cpf) const
+{
     SqlQuery query(m_dm.connection(),
                    QStringLiteral("SELECT ") + colunasPessoa +
                        QStringLiteral(" FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"));

@@ -174,6 +174,8 @@ private:
     ResultadoCadastro recusa(const QString &mensagem, const QString &foco);
     std::optional<QString> outroComNumeroInss(const QString &numDocInss, const QString &cpf) const;
     void gravar(const Pessoa &pessoa, bool novo);
+    // The row as stored now, without remembering it for the conflict check.
+    std::optional<Pessoa> lerGravada(const QString &cpf) const;
     void verificarListada(const QString &cpf) const;
 
     TdmPrincipal &m_dm;

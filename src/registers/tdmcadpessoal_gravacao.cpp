@@ -12,6 +12,7 @@
 #include "registers/identificadores.h"
 #include "registers/sqlcadpessoal.h"
 #include "registers/tdmcadpessoal.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "util/bankdigits.h"
 #include "util/conversionerror.h"
@@ -202,17 +203,44 @@ ResultadoCadastro TdmCadPessoal::validarNumeroInss(Pessoa &p)
     return {true, {}, std::nullopt};
 }
 
+namespace
+{
+
+// The captions of the window's fields whose stored value the save changes; a new name also
+// gives the one it replaces.
+QString camposAlterados(const Pessoa &antes, const Pessoa &depois)
+{
+    QStringList campos;
+    for (const CampoPessoal *campo : CadPessoal::alteraveis()) {
+        if (campo->legenda.isEmpty() || campo->gravado(antes) == campo->gravado(depois))
+            continue;
+        campos.append(campo == &CadPessoal::Nome
+                          ? campo->legenda + QStringLiteral(" (antes ") + antes.nome.trimmed() + u')'
+                          : campo->legenda);
+    }
+    return campos.isEmpty() ? QString() : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 void TdmCadPessoal::gravar(const Pessoa &p, bool novo)
 {
     Transaction transacao(m_dm.connection());
+    QString evento;
     if (novo) {
         inserirPessoa(m_dm.connection(), p);
+        evento = QStringLiteral("INCLUSÃO de Pessoa: ") + eventoPessoa(p.nome, p.cpf) + QStringLiteral(" ;");
     } else {
         m_lidas.verify(m_dm.connection(), {p.cpf});
+        const std::optional<Pessoa> antes = lerGravada(p.cpf);
         // Another workstation may have deleted the person while it was open here.
-        if (atualizarPessoa(m_dm.connection(), p, CadPessoal::alteraveis()) == 0)
+        if (!antes || atualizarPessoa(m_dm.connection(), p, CadPessoal::alteraveis()) == 0)
             throw EditConflict(EditConflict::Kind::Deleted);
+        evento = QStringLiteral("ALTERAÇÃO de Pessoa: ") + eventoPessoa(p.nome, p.cpf) +
+                 camposAlterados(*antes, p) + QStringLiteral(" ;");
     }
+    // In the save's transaction: a person whose event cannot be stored is not stored either.
+    SessionAudit(m_dm).record(evento);
     m_lidas.remember(m_dm.connection(), {p.cpf});
     transacao.commit();
 }

@@ -1,8 +1,10 @@
 #include "reports/gfipgeracao.h"
 
 #include "common/interaction.h"
+#include "db/dberror.h"
 #include "files/fixedwidth.h"
 #include "files/gfiparquivo.h"
+#include "files/producedfile.h"
 #include "reports/gfipreport.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
@@ -34,8 +36,14 @@ GfipResultado gerarGfip(TdmPrincipal &dm, Interaction &ui, const GfipCompetencia
         resultado = GfipResultado::GravacaoCancelada;
     } else {
         try {
-            writeFileAtomically(path, bytes);
-        } catch (const RecordWidthError &error) {
+            writeProducedFile(SessionAudit(dm), path, bytes,
+                              QStringLiteral("da GFIP %1/%2")
+                                  .arg(competencia.mes, 2, 10, QChar(u'0'))
+                                  .arg(competencia.ano));
+        } catch (const FileWriteError &error) {
+            ui.error(MsgGfipErroGravacao + error.message());
+            return GfipResultado::Erro;
+        } catch (const DbError &error) {
             ui.error(MsgGfipErroGravacao + error.message());
             return GfipResultado::Erro;
         }

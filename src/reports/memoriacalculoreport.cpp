@@ -11,8 +11,8 @@ Report buildMemoriaCalculoReport(TdmPrincipal &dm, const calculo::MemoriaCalculo
     Report relatorio = standardReport(dm, TituloMemoriaCalculo, QPageLayout::Landscape);
     for (const QString &linha : memoria.texto())
         relatorio.records.append(ReportRecord{{QStringLiteral("linha"), linha}});
-    relatorio.detail.add(ReportItem::field(QRectF(0, 0, relatorio.bandWidth(), 4.2), QStringLiteral("linha"), {},
-                                           TextStyle().size(8)));
+    relatorio.detail.add(ReportItem::field(QRectF(0, 0, relatorio.bandWidth(), 4.2), QStringLiteral("linha"),
+                                           {}, TextStyle().size(8)));
     relatorio.detail.height = 4.4;
     return relatorio;
 }

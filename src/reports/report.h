@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/kelmerror.h"
+#include "session/sessionaudit.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -171,6 +172,8 @@ public:
     bool cnpjUnderName = false;
     SectorHeading heading;
     QDateTime printedAt; // from the database clock, so tests can pin it
+    // The session that asked for it: a PDF or spreadsheet saved from it is recorded in its name.
+    SessionAudit audit;
 
     Band titleBand;
     Band pageHeader;

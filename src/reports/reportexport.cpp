@@ -1,11 +1,11 @@
 #include "reports/reportexport.h"
 
+#include "files/producedfile.h"
 #include "reports/reportformats.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <xlsxwriter.h>
@@ -194,15 +194,6 @@ ReportError writeFailure(const QString &fileName, const QString &reason)
                            .arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-void commitBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw writeFailure(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw writeFailure(fileName, file.errorString());
-}
-
 QString csvField(const QString &text)
 {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -230,7 +221,7 @@ QString csvText(const ExportCell &cell)
     return {};
 }
 
-void writeCsv(const ExportTable &table, const QString &fileName)
+QByteArray csvBytes(const ExportTable &table)
 {
     QString text;
     const auto line = [&text](const QStringList &fields) {
@@ -246,7 +237,7 @@ void writeCsv(const ExportTable &table, const QString &fileName)
             fields.append(csvText(cell));
         line(fields);
     }
-    commitBytes(fileName, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 // Worksheet names: at most 31 characters, none of []:*?/\.
@@ -259,7 +250,7 @@ QString sheetName(const QString &title)
     return name.isEmpty() ? QStringLiteral("Relatório") : name;
 }
 
-void writeXlsx(const ExportTable &table, const QString &fileName)
+QByteArray xlsxBytes(const ExportTable &table, const QString &fileName)
 {
     // The library writes to a name of its own; the result replaces the target in one step.
     QTemporaryDir work;
@@ -323,7 +314,7 @@ void writeXlsx(const ExportTable &table, const QString &fileName)
     QFile written(part);
     if (!written.open(QIODevice::ReadOnly))
         throw writeFailure(fileName, written.errorString());
-    commitBytes(fileName, written.readAll());
+    return written.readAll();
 }
 
 } // namespace
@@ -357,10 +348,15 @@ int exportReport(const Report &report, const QString &fileName)
     if (!isSpreadsheetFileName(fileName))
         throw writeFailure(fileName, QStringLiteral("use a extensão .xlsx ou .csv."));
     const ExportTable table = exportTable(report);
-    if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        writeCsv(table, fileName);
-    else
-        writeXlsx(table, fileName);
+    const QByteArray bytes = fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                                 ? csvBytes(table)
+                                 : xlsxBytes(table, fileName);
+    try {
+        writeProducedFile(report.audit, fileName, bytes,
+                          QStringLiteral("de planilha do relatório ") + report.title);
+    } catch (const FileWriteError &error) {
+        throw ReportError(error.message());
+    }
     return int(table.rows.size());
 }
 

@@ -1,5 +1,6 @@
 #include "reports/reportrenderer.h"
 
+#include "files/producedfile.h"
 #include "reports/standardbands.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace kelm
 {
@@ -131,22 +131,19 @@ int renderReport(const Report &report, QPagedPaintDevice &device)
 
 int renderToPdf(const Report &report, const QString &fileName)
 {
-    const auto failure = [&fileName](const QString &reason) {
-        return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(fileName), reason));
-    };
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(file.errorString());
     int pages = 0;
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(ReportSystemName);
-        writer.setTitle(report.title);
-        pages = renderReport(report, writer);
+    try {
+        ProducedFile file(report.audit, fileName);
+        {
+            QPdfWriter writer(&file.device());
+            writer.setCreator(ReportSystemName);
+            writer.setTitle(report.title);
+            pages = renderReport(report, writer);
+        }
+        file.commit(QStringLiteral("PDF do relatório ") + report.title);
+    } catch (const FileWriteError &error) {
+        throw ReportError(error.message());
     }
-    if (!file.commit())
-        throw failure(file.errorString());
     return pages;
 }
 

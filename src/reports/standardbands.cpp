@@ -118,6 +118,7 @@ Report standardReport(TdmPrincipal &dm, const QString &title, QPageLayout::Orien
     report.orientation = orientation;
     report.heading = readSectorHeading(dm);
     report.printedAt = dm.AgoraBanco();
+    report.audit = SessionAudit(dm);
     return report;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kelm
 {
@@ -20,9 +21,22 @@ public:
     }
 
     void record(const QString &evento) const;
+    // Records `evento` and runs `change` in one transaction: both stay or neither does. A
+    // failure of either is raised as it came.
+    void recordTogether(const QString &evento, const std::function<void()> &change) const;
+    // False for the tool without a session: record() writes nothing.
+    bool recording() const { return m_dm != nullptr; }
 
 private:
     TdmPrincipal *m_dm = nullptr;
 };
+
+// How events name a file: "<name> - pasta <folder>", the name first, so that the history's
+// cut of a long event takes the end of the folder rather than the name.
+QString eventoArquivo(const QString &path);
+
+// How events name a person: "JOSE DA SILVA - CPF 123.456.789-09". A CPF that is not 11
+// digits is written as stored.
+QString eventoPessoa(const QString &nome, const QString &cpf);
 
 } // namespace kelm

@@ -62,13 +62,12 @@ void TestBackupAudit::backupNamesItsArchive()
     const QStringList before = test::auditRows(*m_dm);
     test::ScriptedInteraction ui;
     QVERIFY(backupDatabase(m_dm->database(), ui, archiveFolder(), SessionAudit(*m_dm)));
-    const QString folder =
-        m_dm->database().isServer() ? archiveFolder() : QFileInfo(m_folder->databaseFile()).absolutePath();
-    const QString archive =
-        QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("KELM_BACKUP_2026-03-16.zip")));
-    QVERIFY(QFileInfo::exists(archive));
+    QVERIFY(QFileInfo(archivePath()).isFile());
     QCOMPARE(test::auditRows(*m_dm).mid(before.size()),
-             QStringList{QStringLiteral("ADMINISTRADOR | BACKUP do banco de dados em %1;").arg(archive)});
+             QStringList{QStringLiteral(
+                             "ADMINISTRADOR | BACKUP do banco de dados: KELM_BACKUP_2026-03-16.zip - pasta "
+                             "%1 ;")
+                             .arg(QDir::toNativeSeparators(QFileInfo(archivePath()).absolutePath()))});
 }
 
 void TestBackupAudit::failedBackupRecordsNothing()

@@ -10,6 +10,7 @@
 #include "util/money.h"
 #include "xlsfixture.h"
 
+#include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void itemGravado();
     void segundaVezNadaImporta();
     void valorQueNaoENumero();
+    void execucaoNoHistorico_data();
+    void execucaoNoHistorico();
 
 private:
     void abrir(const QList<QVariantList> &linhas);
@@ -203,6 +206,66 @@ void TstImportaItensFolha::valorQueNaoENumero()
     QVERIFY(!m_importacao->planilhaAberta());
     // The first item stays.
     QCOMPARE(itens(), 2);
+}
+
+void TstImportaItensFolha::execucaoNoHistorico_data()
+{
+    QTest::addColumn<QList<QVariantList>>("linhas");
+    QTest::addColumn<bool>("confirmar");
+    QTest::addColumn<bool>("semHistorico");
+    QTest::addColumn<QStringList>("eventos"); // after "maria | Importação de planilha "
+    QTest::addColumn<int>("gravados");
+
+    const QString folha = u"; Itens da Folha: %1;"_s;
+    const QString arquivo = u" Arquivo: itens.xls - pasta %2;"_s;
+    QTest::newRow("confirmed run") << QList<QVariantList>{{u"Maria"_s, cpfMaria, u"10"_s}} << true << false
+                                   << QStringList{u"iniciada"_s + folha + arquivo,
+                                                  u"concluída"_s + folha + u" Registros gravados: 1;"_s +
+                                                      arquivo}
+                                   << 1;
+    QTest::newRow("run stopped by a row")
+        << QList<QVariantList>{{u"Maria"_s, cpfMaria, u"10"_s}, {u"Outra"_s, cpfJoao, u"abc"_s}} << true
+        << false
+        << QStringList{u"iniciada"_s + folha + arquivo,
+                       u"interrompida"_s + folha + u" Registros gravados: 1;"_s + arquivo}
+        << 1;
+    QTest::newRow("check only") << QList<QVariantList>{{u"Maria"_s, cpfMaria, u"10"_s}} << false << false
+                                << QStringList() << 0;
+    // A run whose event cannot be stored writes no row.
+    QTest::newRow("history unavailable")
+        << QList<QVariantList>{{u"Maria"_s, cpfMaria, u"10"_s}} << true << true << QStringList() << 0;
+}
+
+// A confirmed run is in the history before its first row is written, and again at its end with
+// the rows written.
+void TstImportaItensFolha::execucaoNoHistorico()
+{
+    QFETCH(QList<QVariantList>, linhas);
+    QFETCH(bool, confirmar);
+    QFETCH(bool, semHistorico);
+    QFETCH(QStringList, eventos);
+    QFETCH(int, gravados);
+
+    // Joao is taken off the sheet so that a row of his reaches the write.
+    execSql(m_dm->connection(), u"DELETE FROM tbl_itemfolha"_s);
+    m_dm->iniciarSessao(u"maria"_s, u"USUÁRIO"_s);
+    abrir(linhas);
+    if (semHistorico)
+        execSql(m_dm->connection(), test::dropTableStatement(u"tbl_audit"_s));
+    const QStringList antes = semHistorico ? QStringList() : test::auditRows(*m_dm);
+    QCOMPARE(executar(confirmar).gravadas, gravados);
+    QCOMPARE(itens(), gravados);
+    if (semHistorico) {
+        QCOMPARE(m_ui.messages.size(), 1);
+        QVERIFY2(m_ui.messages.constFirst().text.startsWith(u"ERRO NA GRAVAÇÃO DOS DADOS! ("_s),
+                 qPrintable(m_ui.messages.constFirst().text));
+        return;
+    }
+    QStringList esperados;
+    for (const QString &evento : eventos)
+        esperados.append(u"maria | Importação de planilha "_s +
+                         evento.arg(m_codFolha).arg(QDir::toNativeSeparators(m_dir.path())));
+    QCOMPARE(test::auditRows(*m_dm).mid(antes.size()), esperados);
 }
 
 QTEST_GUILESS_MAIN(TstImportaItensFolha)

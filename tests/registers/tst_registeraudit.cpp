@@ -1,16 +1,20 @@
-// The audit trail of the registers: every insert, change and deletion of a payer, function,
-// project and user, and every password change, names its record and is written in the same
-// transaction as the change.
+// The audit trail of the registers: every insert, change and deletion of a person, payer,
+// function, project and user, and every password change, names its record and is written in
+// the same transaction as the change.
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "hr/hrdirectory.h"
+#include "registers/tdmcadpessoal.h"
 #include "registers/tdmfuncao.h"
 #include "registers/tdmpagador.h"
 #include "registers/tdmprojeto.h"
+#include "scriptedinteraction.h"
 #include "session/login.h"
 #include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "session/users.h"
+#include "tst_cadpessoal_dados.h"
 
 #include <QTest>
 #include <functional>
@@ -61,6 +65,27 @@ struct Case {
 const QList<Case> &cases()
 {
     static const QList<Case> all{
+        {"person: insert, change, delete",
+         [](TdmPrincipal &dm) {
+             LocalHrDirectory rh(dm.connection());
+             test::ScriptedInteraction ui;
+             TdmCadPessoal dados(dm, rh, ui);
+             Pessoa p = test::pessoaCompleta();
+             QVERIFY(dados.salvar(p, true).aceito);
+             p.nome = QStringLiteral("MARIA DE SOUZA LIMA");
+             p.rg = QStringLiteral("7654321");
+             p.email = QStringLiteral("maria@exemplo.gov.br");
+             QVERIFY(dados.salvar(p, false).aceito);
+             // Saved again unchanged: the event names no field.
+             QVERIFY(dados.salvar(p, false).aceito);
+             ui.confirmAnswers.enqueue(true);
+             QVERIFY(dados.excluir(p.cpf, p.nome));
+         },
+         {QStringLiteral("INCLUSÃO de Pessoa: MARIA DE SOUZA - CPF 529.982.247-25 ;"),
+          QStringLiteral("ALTERAÇÃO de Pessoa: MARIA DE SOUZA LIMA - CPF 529.982.247-25 - campos: "
+                         "Nome (antes MARIA DE SOUZA), RG, E-mail ;"),
+          QStringLiteral("ALTERAÇÃO de Pessoa: MARIA DE SOUZA LIMA - CPF 529.982.247-25 ;"),
+          QStringLiteral("EXCLUSÃO de Pessoa: MARIA DE SOUZA LIMA ;")}},
         {"payer: insert, change, delete",
          [](TdmPrincipal &dm) {
              TdmPagador dados(dm.connection(), SessionAudit(dm));
@@ -147,6 +172,7 @@ class TestRegisterAudit : public QObject
 private Q_SLOTS:
     void eventsNameTheRecord_data();
     void eventsNameTheRecord();
+    void noEventNoChange_data();
     void noEventNoChange();
 };
 
@@ -183,19 +209,40 @@ void TestRegisterAudit::eventsNameTheRecord()
     QCOMPARE(events(*dm).mid(before), expected);
 }
 
+void TestRegisterAudit::noEventNoChange_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("payer") << QStringLiteral("tbl_pagador");
+    QTest::newRow("person") << QStringLiteral("tbl_cadpessoal");
+}
+
 // The event is written inside the change's transaction: when it cannot be written, the change
 // is not stored either.
 void TestRegisterAudit::noEventNoChange()
 {
+    QFETCH(QString, table);
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
     dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("USUÁRIO"));
+    const int before =
+        SqlQuery(dm->connection(), QStringLiteral("SELECT COUNT(*) FROM ") + table).scalar().toInt();
     execSql(dm->connection(), test::dropTableStatement(QStringLiteral("tbl_audit")));
-    TdmPagador dados(dm->connection(), SessionAudit(*dm));
-    Pagador p = pagador();
-    QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));
-    QCOMPARE(SqlQuery(dm->connection(), QStringLiteral("SELECT COUNT(*) FROM tbl_pagador")).scalar().toInt(),
-             0);
+    if (table == QStringLiteral("tbl_pagador")) {
+        TdmPagador dados(dm->connection(), SessionAudit(*dm));
+        Pagador p = pagador();
+        QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));
+    } else {
+        LocalHrDirectory rh(dm->connection());
+        test::ScriptedInteraction ui;
+        TdmCadPessoal dados(*dm, rh, ui);
+        Pessoa p = test::pessoaCompleta();
+        QVERIFY(!dados.salvar(p, true).aceito);
+        // The database's own message, and no "REGISTRO SALVO COM SUCESSO !".
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.constFirst().kind, QStringLiteral("error"));
+    }
+    QCOMPARE(SqlQuery(dm->connection(), QStringLiteral("SELECT COUNT(*) FROM ") + table).scalar().toInt(),
+             before);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterAudit)

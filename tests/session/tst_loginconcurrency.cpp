@@ -275,8 +275,9 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
     QCOMPARE(changes, 60);
 
     // Every event, copy and imported row of both processes is there.
-    // Maria's events: each refused log-in and each password change.
-    QCOMPARE(count(*dm, QStringLiteral("maria")), refusals + changes);
+    // Maria's events: each refused log-in and each password change here, the start and end of
+    // the import, and each duplication of the other process.
+    QCOMPARE(count(*dm, QStringLiteral("maria")), refusals + changes + 2 + rounds);
     QCOMPARE(count(*dm, QStringLiteral("escritor")), rounds);
     QCOMPARE(
         SqlQuery(db, QStringLiteral("SELECT COUNT(*) FROM tbl_folha WHERE cod_folha > 2")).scalar().toInt(),

@@ -114,11 +114,12 @@ void TestBackupWindow::backupClosesTheWindow()
     QVERIFY(QFileInfo(backupArchivePath(m_folder->databaseFile(), backupDay.date())).isFile());
     // The connection is usable as soon as the window has closed; the backup is in the history.
     m_dm->RegistraEvento(QStringLiteral("Depois do backup;"), QStringLiteral("maria"));
-    QCOMPARE(test::auditRows(*m_dm), (QStringList{QStringLiteral("maria | Antes do backup;"),
-                                                  QStringLiteral("maria | BACKUP do banco de dados em %1;")
-                                                      .arg(QDir::toNativeSeparators(backupArchivePath(
-                                                          m_folder->databaseFile(), backupDay.date()))),
-                                                  QStringLiteral("maria | Depois do backup;")}));
+    QCOMPARE(test::auditRows(*m_dm),
+             (QStringList{
+                 QStringLiteral("maria | Antes do backup;"),
+                 QStringLiteral("maria | BACKUP do banco de dados: KELM_BACKUP_2010-03-15.zip - pasta %1 ;")
+                     .arg(QDir::toNativeSeparators(QFileInfo(m_folder->databaseFile()).absolutePath())),
+                 QStringLiteral("maria | Depois do backup;")}));
 }
 
 void TestBackupWindow::failureKeepsTheWindowOpen()
