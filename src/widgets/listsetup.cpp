@@ -231,6 +231,8 @@ ListSetup::ListSetup(QTableView *view, QTableWidget *table, ListProxyModel *prox
         connect(h, &QHeaderView::sortIndicatorChanged, this, &ListSetup::sortBy);
     }
     connect(h, &QHeaderView::sectionResized, this, &ListSetup::sectionResizedByPerson);
+    m_headerViewport = h->viewport();
+    m_viewViewport = m_view->viewport();
     h->viewport()->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ListSetup::emitCurrent);
@@ -567,7 +569,7 @@ void ListSetup::emitCurrent()
 
 bool ListSetup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == header()->viewport()) {
+    if (watched == m_headerViewport) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -581,7 +583,7 @@ bool ListSetup::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+    } else if (watched == m_viewViewport && event->type() == QEvent::Resize) {
         stretchFillColumn();
     } else if (watched == m_filterBox && m_filterBox) {
         const bool keyEvent = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;

@@ -106,6 +106,10 @@ private:
     void emitCurrent();
 
     QTableView *m_view;
+    // Compared by address only: their events keep coming while the view is being destroyed,
+    // when it can no longer be asked for them.
+    const QObject *m_headerViewport = nullptr;
+    const QObject *m_viewViewport = nullptr;
     QTableWidget *m_table;   // when the window fills a QTableWidget
     ListProxyModel *m_proxy; // otherwise
     QString m_key;
