@@ -17,6 +17,8 @@ for path in sorted((root / "src").rglob("*")):
 sources = sources.replace('\\"', '"')
 # Adjacent literals ("abc" "def") are one text.
 sources = re.sub(r'"\s*\n\s*"', "", sources)
+# A caption's mnemonic marker ("&Salvar") is not part of what a person reads.
+sources += "\n" + re.sub(r"&(?=\w)", "", sources)
 
 missing = []
 for page in sorted((root / "docs" / "guia").glob("*.md")):
