@@ -4,11 +4,25 @@
 #include "db/dberror.h"
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 namespace kelm
 {
+
+namespace
+{
+
+// "INCLUSÃO de INSS Externo: ANA - CPF 111.444.777-35 - EMPRESA X em 15/03/2024 ;"
+QString eventoRecebimento(const QString &acao, const QString &pessoa, const QString &origem,
+                          const QDate &data)
+{
+    return acao + QStringLiteral(" de INSS Externo: ") + pessoa + QStringLiteral(" - ") + origem +
+           QStringLiteral(" em ") + data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ;");
+}
+
+} // namespace
 
 TdmInssExterno::TdmInssExterno(TdmPrincipal &dm, Interaction &ui, QString cpf)
     : m_dm(dm)
@@ -78,6 +92,9 @@ GravacaoInssExterno TdmInssExterno::gravar(RecebimentoExterno &recebimento)
         return GravacaoInssExterno::Descartada;
     }
     try {
+        // The receipt and its event are stored together or not at all.
+        Transaction transaction(m_dm.connection());
+        const bool novo = !recebimento.id;
         const QList<std::pair<QString, QVariant>> valores{
             {QStringLiteral("pCpf"), m_cpf},
             {QStringLiteral("pOrigem"), recebimento.origem.trimmed()},
@@ -105,6 +122,10 @@ GravacaoInssExterno TdmInssExterno::gravar(RecebimentoExterno &recebimento)
             query.exec();
             recebimento.id = SqlDialect(m_dm.connection()).insertedId(query).toLongLong();
         }
+        SessionAudit(m_dm).record(
+            eventoRecebimento(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"),
+                              pessoaNomeada(), recebimento.origem.trimmed(), recebimento.data));
+        transaction.commit();
         recebimento.origem = recebimento.origem.trimmed();
         return GravacaoInssExterno::Gravada;
     } catch (const DbError &error) {
@@ -118,14 +139,37 @@ bool TdmInssExterno::excluir(const RecebimentoExterno &recebimento)
     if (!recebimento.id || !m_ui.confirm(QStringLiteral("Deseja excluir?")))
         return false;
     try {
+        Transaction transaction(m_dm.connection());
+        // The event names the row as stored, whatever the window shows.
+        SqlQuery guardado(m_dm.connection(), QStringLiteral("SELECT origem_recebextinss, dt_recebextinss "
+                                                            "FROM tbl_recebextinss WHERE rowid = :pId"));
+        guardado.bind(QStringLiteral("pId"), *recebimento.id).exec();
+        const bool existe = guardado.next();
+        const QString origem = existe ? guardado.value(0).toString() : recebimento.origem.trimmed();
+        const QDate data = existe ? dates::dateFromStorage(guardado.value(1).toString()) : recebimento.data;
+        guardado.finish();
         SqlQuery(m_dm.connection(), QStringLiteral("DELETE FROM tbl_recebextinss WHERE rowid = :pId"))
             .bind(QStringLiteral("pId"), *recebimento.id)
             .exec();
+        SessionAudit(m_dm).record(
+            eventoRecebimento(QStringLiteral("EXCLUSÃO"), pessoaNomeada(), origem, data));
+        transaction.commit();
         return true;
     } catch (const DbError &error) {
         m_ui.error(error.message());
         return false;
     }
+}
+
+QString TdmInssExterno::pessoaNomeada() const
+{
+    const QString nome =
+        SqlQuery(m_dm.connection(),
+                 QStringLiteral("SELECT nome_cadpessoal FROM tbl_cadpessoal WHERE cpf_cadpessoal = :pCpf"))
+            .bind(QStringLiteral("pCpf"), m_cpf)
+            .scalar()
+            .toString();
+    return eventoPessoa(nome, m_cpf);
 }
 
 } // namespace kelm

@@ -70,6 +70,8 @@ public:
 private:
     // The checks, then the write; an incomplete row is discarded with its message.
     GravacaoInssExterno gravar(RecebimentoExterno &recebimento);
+    // The person as events name them: name and CPF.
+    QString pessoaNomeada() const;
 
     TdmPrincipal &m_dm;
     Interaction &m_ui;

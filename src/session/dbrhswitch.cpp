@@ -1,6 +1,7 @@
 #include "session/dbrhswitch.h"
 
 #include "db/sqlquery.h"
+#include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 
 namespace kelm
@@ -38,6 +39,9 @@ void DbRhSwitch::save(bool impedirValidacao)
                                         "VALUES (NULL, NULL, :pImpedir)"))
                 .bind(QStringLiteral("pImpedir"), impedirValidacao ? 1 : 0)
                 .exec();
+        SessionAudit(m_dm).record(impedirValidacao
+                                      ? QStringLiteral("ALTERAÇÃO da Validação da Pessoa no RH: desativada ;")
+                                      : QStringLiteral("ALTERAÇÃO da Validação da Pessoa no RH: ativada ;"));
         tx.commit();
     }
     m_dm.carregarChaveDbRh();

@@ -15,7 +15,8 @@ public:
     // No row or NULL reads as off, as at start-up.
     bool read() const;
     // Writes the first row (creating it in a table without rows) and refreshes the
-    // in-memory flag, so every later check uses the new setting without a restart.
+    // in-memory flag, so every later check uses the new setting without a restart. The
+    // setting and its event are stored together or not at all.
     void save(bool impedirValidacao);
 
 private:

@@ -2,11 +2,37 @@
 
 #include "db/sqlquery.h"
 
+#include <QStringList>
+#include <optional>
+
 namespace kelm
 {
 
-SectorSettings::SectorSettings(QSqlDatabase db)
+namespace
+{
+
+QString eventoSetor(const std::optional<SectorInfo> &antes, const SectorInfo &depois)
+{
+    if (!antes)
+        return QStringLiteral("INCLUSÃO das Informações do Setor: %1 ;").arg(depois.nome);
+    QStringList campos;
+    if (antes->nome != depois.nome)
+        campos.append(QStringLiteral("Nome (antes %1)").arg(antes->nome));
+    if (antes->endereco != depois.endereco)
+        campos.append(QStringLiteral("Endereço"));
+    if (antes->telefone != depois.telefone)
+        campos.append(QStringLiteral("Telefone (antes %1)").arg(antes->telefone));
+    return QStringLiteral("ALTERAÇÃO das Informações do Setor: %1").arg(depois.nome) +
+           (campos.isEmpty() ? QString()
+                             : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))) +
+           QStringLiteral(" ;");
+}
+
+} // namespace
+
+SectorSettings::SectorSettings(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
+    , m_audit(audit)
 {
 }
 
@@ -25,8 +51,18 @@ void SectorSettings::write(const SectorInfo &info)
     const SectorInfo row = normalise(info);
     // Immediate, so two copies saving into an empty table cannot both insert a row.
     Transaction tx(m_db);
-    const QVariant first =
-        SqlQuery(m_db, QStringLiteral("SELECT rowid FROM tbl_setor ORDER BY rowid LIMIT 1")).scalar();
+    SqlQuery stored(m_db,
+                    QStringLiteral("SELECT rowid, nome_setor, endereco_setor, telefone_setor FROM tbl_setor\n"
+                                   "ORDER BY rowid LIMIT 1"));
+    stored.exec();
+    QVariant first;
+    std::optional<SectorInfo> before;
+    if (stored.next()) {
+        first = stored.value(0);
+        before =
+            SectorInfo{stored.value(1).toString(), stored.value(2).toString(), stored.value(3).toString()};
+    }
+    stored.finish();
     if (first.isValid()) {
         SqlQuery(m_db,
                  QStringLiteral("UPDATE tbl_setor SET nome_setor = :pNome, endereco_setor = :pEndereco,\n"
@@ -44,6 +80,7 @@ void SectorSettings::write(const SectorInfo &info)
                    {QStringLiteral("pTelefone"), row.telefone}})
             .exec();
     }
+    m_audit.record(eventoSetor(before, row));
     tx.commit();
 }
 

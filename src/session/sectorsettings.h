@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/sessionaudit.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -18,12 +20,14 @@ struct SectorInfo {
 class SectorSettings
 {
 public:
-    explicit SectorSettings(QSqlDatabase db);
+    // Saves record their event through `audit`; readers need none.
+    explicit SectorSettings(QSqlDatabase db, SessionAudit audit = {});
 
     // Blank values when the table has no row yet.
     SectorInfo read() const;
     // Writes the first row after normalise(). A table without rows (an old or hand-made
-    // file) gets its row here rather than on reading, so that only a save writes.
+    // file) gets its row here rather than on reading, so that only a save writes. The save
+    // and its event, naming the fields changed, are stored together or not at all.
     void write(const SectorInfo &info);
 
     // Capitals, cut to the column sizes; the telephone keeps its first ten digits only.
@@ -36,6 +40,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    SessionAudit m_audit;
 };
 
 } // namespace kelm

@@ -43,6 +43,9 @@ QString eventoPessoa(const QString &nome, const QString &cpf)
                                                      .arg(partes.captured(1), partes.captured(2),
                                                           partes.captured(3), partes.captured(4))
                                                : guardado;
+    // A CPF without a register row still names the record on its own.
+    if (nome.trimmed().isEmpty())
+        return QStringLiteral("CPF ") + mostrado;
     return nome.trimmed() + QStringLiteral(" - CPF ") + mostrado;
 }
 

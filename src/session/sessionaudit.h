@@ -36,7 +36,7 @@ private:
 QString eventoArquivo(const QString &path);
 
 // How events name a person: "JOSE DA SILVA - CPF 123.456.789-09". A CPF that is not 11
-// digits is written as stored.
+// digits is written as stored; without a name, "CPF 123.456.789-09" alone.
 QString eventoPessoa(const QString &nome, const QString &cpf);
 
 } // namespace kelm

@@ -1,16 +1,21 @@
-// The audit trail of the registers: every insert, change and deletion of a person, payer,
-// function, project and user, and every password change, names its record and is written in
-// the same transaction as the change.
+// The audit trail of the registers and settings: every insert, change and deletion of a person,
+// payer, function, project, user, tax-table row and external INSS receipt, every password
+// change, the sector's details and the DB-RH switch name their record and are written in the
+// same transaction as the change.
+#include "calculo/tabelasimposto.h"
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "hr/hrdirectory.h"
+#include "payroll/tdminssexterno.h"
 #include "registers/tdmcadpessoal.h"
 #include "registers/tdmfuncao.h"
 #include "registers/tdmpagador.h"
 #include "registers/tdmprojeto.h"
 #include "scriptedinteraction.h"
+#include "session/dbrhswitch.h"
 #include "session/login.h"
+#include "session/sectorsettings.h"
 #include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "session/users.h"
@@ -52,6 +57,31 @@ QStringList events(TdmPrincipal &dm)
     while (query.next())
         all.append(query.value(0).toString() + QStringLiteral(" | ") + query.value(1).toString());
     return all;
+}
+
+Money reais(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+const QString cpfAna = QStringLiteral("11144477735");
+
+void cadastraAna(TdmPrincipal &dm)
+{
+    execSql(dm.connection(), QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal) "
+                                            "VALUES ('11144477735', 'ANA PAULA')"));
+}
+
+calculo::ParametrosIr descontoSimplificado(const Money &valor)
+{
+    calculo::ParametrosIr parametros;
+    parametros.descontoSimplificado = valor;
+    return parametros;
+}
+
+RecebimentoExterno recebimento()
+{
+    return {std::nullopt, QStringLiteral("EMPRESA X"), QDate(2024, 3, 15), reais("1000,00"), reais("110,00")};
 }
 
 using Action = std::function<void(TdmPrincipal &)>;
@@ -159,8 +189,184 @@ const QList<Case> &cases()
         {"password change",
          [](TdmPrincipal &dm) { storePassword(dm, QStringLiteral("maria"), QStringLiteral("segredo1")); },
          {QStringLiteral("Troca de senha; Usuário: maria")}},
+        {"tax tables: rows written, corrected, deleted",
+         [](TdmPrincipal &dm) {
+             calculo::TabelasImposto tabelas(dm);
+             const QDate janeiro(2024, 1, 1);
+             const QDate fevereiro(2024, 2, 1);
+             tabelas.gravarInss({janeiro, reais("7786,01"), reais("11"), reais("20"), reais("2")},
+                                std::nullopt);
+             tabelas.gravarInss({janeiro, reais("7786,02"), reais("11"), reais("20"), reais("2")}, janeiro);
+             tabelas.gravarIr({fevereiro, reais("189,59")}, std::nullopt);
+             tabelas.gravarFaixasIr({fevereiro, {{reais("2259,21"), reais("7,5"), reais("169,44")}}},
+                                    std::nullopt);
+             tabelas.gravarParametros({fevereiro, descontoSimplificado(reais("564,80"))}, std::nullopt);
+             tabelas.excluir(calculo::TabelasImposto::Tabela::Inss, janeiro);
+             tabelas.excluir(calculo::TabelasImposto::Tabela::Ir, fevereiro);
+             tabelas.excluir(calculo::TabelasImposto::Tabela::FaixaIr, fevereiro);
+             tabelas.excluir(calculo::TabelasImposto::Tabela::Parametros, fevereiro);
+         },
+         {QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2024;"),
+          QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2024;"),
+          QStringLiteral("Tabela de IR gravada; Vigência: 01/02/2024;"),
+          QStringLiteral("Faixas do IR gravadas; Vigência: 01/02/2024;"),
+          QStringLiteral("Parâmetros do IR gravados; Vigência: 01/02/2024;"),
+          QStringLiteral("Exclusão na tabela INSS; Vigência: 01/01/2024;"),
+          QStringLiteral("Exclusão na tabela IR; Vigência: 01/02/2024;"),
+          QStringLiteral("Exclusão na tabela FaixaIR; Vigência: 01/02/2024;"),
+          QStringLiteral("Exclusão na tabela ParametroIR; Vigência: 01/02/2024;")}},
+        {"external INSS receipt: insert, change, delete",
+         [](TdmPrincipal &dm) {
+             cadastraAna(dm);
+             test::ScriptedInteraction ui;
+             TdmInssExterno dados(dm, ui, cpfAna);
+             RecebimentoExterno r = recebimento();
+             ui.confirmAnswers << true << true << true;
+             QCOMPARE(dados.salvar(r), GravacaoInssExterno::Gravada);
+             r.origem = QStringLiteral("EMPRESA Y ");
+             r.data = QDate(2024, 3, 20);
+             QCOMPARE(dados.salvar(r), GravacaoInssExterno::Gravada);
+             // The window's copy differs from the stored row: the stored one is named.
+             r.origem = QStringLiteral("DIGITADA");
+             QVERIFY(dados.excluir(r));
+         },
+         {QStringLiteral(
+              "INCLUSÃO de INSS Externo: ANA PAULA - CPF 111.444.777-35 - EMPRESA X em 15/03/2024 ;"),
+          QStringLiteral(
+              "ALTERAÇÃO de INSS Externo: ANA PAULA - CPF 111.444.777-35 - EMPRESA Y em 20/03/2024 ;"),
+          QStringLiteral(
+              "EXCLUSÃO de INSS Externo: ANA PAULA - CPF 111.444.777-35 - EMPRESA Y em 20/03/2024 ;")}},
+        {"external INSS receipt of a CPF without a register row",
+         [](TdmPrincipal &dm) {
+             test::ScriptedInteraction ui;
+             TdmInssExterno dados(dm, ui, QStringLiteral("52998224725"));
+             RecebimentoExterno r = recebimento();
+             ui.confirmAnswers.enqueue(true);
+             QCOMPARE(dados.salvar(r), GravacaoInssExterno::Gravada);
+         },
+         {QStringLiteral("INCLUSÃO de INSS Externo: CPF 529.982.247-25 - EMPRESA X em 15/03/2024 ;")}},
+        {"sector: first details, then changed, then saved unchanged",
+         [](TdmPrincipal &dm) {
+             execSql(dm.connection(), QStringLiteral("DELETE FROM tbl_setor"));
+             SectorSettings setor(dm.connection(), SessionAudit(dm));
+             setor.write(
+                 {QStringLiteral("Finanças"), QStringLiteral("Rua A, 1"), QStringLiteral("(21) 2222-3333")});
+             setor.write(
+                 {QStringLiteral("FINANÇAS"), QStringLiteral("RUA B, 2"), QStringLiteral("(21) 2222-3333")});
+             setor.write(
+                 {QStringLiteral("TESOURARIA"), QStringLiteral("RUA B, 2"), QStringLiteral("2133334444")});
+             setor.write(
+                 {QStringLiteral("TESOURARIA"), QStringLiteral("RUA B, 2"), QStringLiteral("2133334444")});
+         },
+         {QStringLiteral("INCLUSÃO das Informações do Setor: FINANÇAS ;"),
+          QStringLiteral("ALTERAÇÃO das Informações do Setor: FINANÇAS - campos: Endereço ;"),
+          QStringLiteral("ALTERAÇÃO das Informações do Setor: TESOURARIA - campos: Nome (antes FINANÇAS), "
+                         "Telefone (antes 2122223333) ;"),
+          QStringLiteral("ALTERAÇÃO das Informações do Setor: TESOURARIA ;")}},
+        {"DB-RH switch: off, then on",
+         [](TdmPrincipal &dm) {
+             DbRhSwitch(dm).save(true);
+             DbRhSwitch(dm).save(false);
+         },
+         {QStringLiteral("ALTERAÇÃO da Validação da Pessoa no RH: desativada ;"),
+          QStringLiteral("ALTERAÇÃO da Validação da Pessoa no RH: ativada ;")}},
     };
     return all;
+}
+
+// A change that cannot store its event, and the statement that reads what it would have changed.
+struct Refusal {
+    const char *name;
+    const char *stored;
+    Action attempt;
+};
+
+const QList<Refusal> &refusals()
+{
+    static const QList<Refusal> all{
+        {"payer", "SELECT COUNT(*) FROM tbl_pagador",
+         [](TdmPrincipal &dm) {
+             TdmPagador dados(dm.connection(), SessionAudit(dm));
+             Pagador p = pagador();
+             QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));
+         }},
+        {"person", "SELECT COUNT(*) FROM tbl_cadpessoal",
+         [](TdmPrincipal &dm) {
+             LocalHrDirectory rh(dm.connection());
+             test::ScriptedInteraction ui;
+             TdmCadPessoal dados(dm, rh, ui);
+             Pessoa p = test::pessoaCompleta();
+             QVERIFY(!dados.salvar(p, true).aceito);
+             // The database's own message, and no "REGISTRO SALVO COM SUCESSO !".
+             QCOMPARE(ui.messages.size(), 1);
+             QCOMPARE(ui.messages.constFirst().kind, QStringLiteral("error"));
+         }},
+        {"function", "SELECT COUNT(*) FROM tbl_funcao",
+         [](TdmPrincipal &dm) {
+             TdmFuncao dados(dm.connection(), SessionAudit(dm));
+             Funcao f{std::nullopt, QStringLiteral("DIGITADOR"), QStringLiteral("HORA"), Money::fromReais(10),
+                      QString()};
+             QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(f));
+         }},
+        {"project", "SELECT COUNT(*) FROM tbl_projeto",
+         [](TdmPrincipal &dm) {
+             TdmProjeto dados(dm.connection(), SessionAudit(dm));
+             Projeto p;
+             p.nome = QStringLiteral("CENSO");
+             QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));
+         }},
+        {"user", "SELECT COUNT(*) FROM tbl_usuario",
+         [](TdmPrincipal &dm) {
+             UserRegister dados(dm.connection(), SessionAudit(dm));
+             UserRecord u{
+                 QStringLiteral("joseph"), QStringLiteral("JOSÉ"), QStringLiteral("USUÁRIO"), false, {}};
+             QVERIFY_THROWS_EXCEPTION(DbError, dados.save(u, true));
+         }},
+        {"password", "SELECT senha_usuario FROM tbl_usuario WHERE id_usuario = 'maria'",
+         [](TdmPrincipal &dm) {
+             QVERIFY_THROWS_EXCEPTION(DbError,
+                                      storePassword(dm, QStringLiteral("maria"), QStringLiteral("segredo1")));
+         }},
+        {"tax table row", "SELECT COUNT(*) FROM INSS",
+         [](TdmPrincipal &dm) {
+             calculo::TabelasImposto tabelas(dm);
+             QVERIFY_THROWS_EXCEPTION(DbError, tabelas.gravarInss({QDate(2024, 1, 1), reais("7786,02"),
+                                                                   reais("11"), reais("20"), reais("2")},
+                                                                  std::nullopt));
+         }},
+        {"external INSS receipt", "SELECT COUNT(*) FROM tbl_recebextinss",
+         [](TdmPrincipal &dm) {
+             test::ScriptedInteraction ui;
+             TdmInssExterno dados(dm, ui, cpfAna);
+             RecebimentoExterno r = recebimento();
+             ui.confirmAnswers.enqueue(true);
+             QCOMPARE(dados.salvar(r), GravacaoInssExterno::Descartada);
+             QCOMPARE(ui.messages.size(), 2);
+             QCOMPARE(ui.messages.at(1).kind, QStringLiteral("error"));
+         }},
+        {"sector", "SELECT nome_setor FROM tbl_setor",
+         [](TdmPrincipal &dm) {
+             SectorSettings setor(dm.connection(), SessionAudit(dm));
+             QVERIFY_THROWS_EXCEPTION(DbError,
+                                      setor.write({QStringLiteral("TESOURARIA"), QString(), QString()}));
+         }},
+        {"DB-RH switch", "SELECT COALESCE(impedir_validacao_db_rh, 0) FROM tbl_ini",
+         [](TdmPrincipal &dm) {
+             QVERIFY_THROWS_EXCEPTION(DbError, DbRhSwitch(dm).save(true));
+             QVERIFY(!dm.impedirValidacaoDbRh());
+         }},
+    };
+    return all;
+}
+
+QStringList storedValues(TdmPrincipal &dm, const char *statement)
+{
+    SqlQuery query(dm.connection(), QString::fromUtf8(statement));
+    query.exec();
+    QStringList values;
+    while (query.next())
+        values.append(query.value(0).toString());
+    return values;
 }
 
 } // namespace
@@ -211,38 +417,29 @@ void TestRegisterAudit::eventsNameTheRecord()
 
 void TestRegisterAudit::noEventNoChange_data()
 {
-    QTest::addColumn<QString>("table");
-    QTest::newRow("payer") << QStringLiteral("tbl_pagador");
-    QTest::newRow("person") << QStringLiteral("tbl_cadpessoal");
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < refusals().size(); ++i)
+        QTest::newRow(refusals().at(i).name) << i;
 }
 
 // The event is written inside the change's transaction: when it cannot be written, the change
 // is not stored either.
 void TestRegisterAudit::noEventNoChange()
 {
-    QFETCH(QString, table);
+    QFETCH(int, index);
+    const Refusal &refusal = refusals().at(index);
     test::TempDataFolder folder;
     auto dm = folder.createDatabase();
+    execSql(dm->connection(), QStringLiteral("INSERT INTO tbl_usuario (id_usuario, nome_usuario, "
+                                             "nivel_nivelacesso, bloqueado_usuario) VALUES "
+                                             "('maria', 'MARIA', 'USUÁRIO', 0)"));
     dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("USUÁRIO"));
-    const int before =
-        SqlQuery(dm->connection(), QStringLiteral("SELECT COUNT(*) FROM ") + table).scalar().toInt();
+    const QStringList before = storedValues(*dm, refusal.stored);
     execSql(dm->connection(), test::dropTableStatement(QStringLiteral("tbl_audit")));
-    if (table == QStringLiteral("tbl_pagador")) {
-        TdmPagador dados(dm->connection(), SessionAudit(*dm));
-        Pagador p = pagador();
-        QVERIFY_THROWS_EXCEPTION(DbError, dados.salvar(p));
-    } else {
-        LocalHrDirectory rh(dm->connection());
-        test::ScriptedInteraction ui;
-        TdmCadPessoal dados(*dm, rh, ui);
-        Pessoa p = test::pessoaCompleta();
-        QVERIFY(!dados.salvar(p, true).aceito);
-        // The database's own message, and no "REGISTRO SALVO COM SUCESSO !".
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages.constFirst().kind, QStringLiteral("error"));
-    }
-    QCOMPARE(SqlQuery(dm->connection(), QStringLiteral("SELECT COUNT(*) FROM ") + table).scalar().toInt(),
-             before);
+    refusal.attempt(*dm);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(storedValues(*dm, refusal.stored), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterAudit)

@@ -103,7 +103,8 @@ void TfrmSetor::carregar()
 bool TfrmSetor::salvar()
 {
     if (!guarded(m_ui, [&] {
-            SectorSettings(m_dm.connection()).write({m_nome->text(), m_endereco->text(), m_telefone->text()});
+            SectorSettings(m_dm.connection(), SessionAudit(m_dm))
+                .write({m_nome->text(), m_endereco->text(), m_telefone->text()});
         }))
         return false;
     carregar();
