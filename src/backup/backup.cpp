@@ -2,6 +2,7 @@
 
 #include "backup/backupcheck.h"
 #include "backup/serverdump.h"
+#include "backup/zipsupport.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <memory>
-#include <zip.h>
 
 namespace kelm
 {
@@ -39,29 +38,9 @@ private:
     Interaction &m_ui;
 };
 
-struct ZipDiscard {
-    // Discarding leaves the archive on disk exactly as it was opened.
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString zipOpenError(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
-QString zipError(zip_t *archive)
-{
-    return QString::fromLocal8Bit(zip_strerror(archive));
 }
 
 void reportProgress(zip_t *, double done, void *state)

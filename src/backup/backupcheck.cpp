@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "backup/serverdump.h"
+#include "backup/zipsupport.h"
 #include "db/dberror.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
@@ -13,8 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
-#include <memory>
-#include <zip.h>
 
 namespace kelm
 {
@@ -29,43 +28,26 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-struct ZipDiscard {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-struct ZipFileClose {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-
 BackupError notSound(const QString &archive, const QString &detail)
 {
     return BackupError(QStringLiteral("O backup gravado em \"%1\" não passou na conferência: %2")
                            .arg(native(archive), detail));
 }
 
-QString zipOpenError(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
 // Every byte of the entry is read: libzip compares the checksum at its end.
 void unpackEntry(const QString &path, const QString &entryName, const QString &target, const QString &archive)
 {
     int openError = 0;
-    std::unique_ptr<zip_t, ZipDiscard> zip(
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    ZipArchive zip(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     if (!zip)
         throw notSound(archive,
                        QStringLiteral("não é um arquivo zip legível (%1).").arg(zipOpenError(openError)));
     const zip_int64_t index = zip_name_locate(zip.get(), entryName.toUtf8().constData(), 0);
     if (index < 0)
         throw notSound(archive, QStringLiteral("não contém \"%1\".").arg(entryName));
-    std::unique_ptr<zip_file_t, ZipFileClose> entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
+    ZipEntry entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
     if (!entry)
-        throw notSound(archive, QString::fromLocal8Bit(zip_strerror(zip.get())));
+        throw notSound(archive, zipError(zip.get()));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly) ||
         !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

@@ -2,6 +2,7 @@
 
 #include "backup/databasecopy.h"
 #include "backup/serverdump.h"
+#include "backup/zipsupport.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -20,7 +21,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <memory>
-#include <zip.h>
 
 namespace kelm
 {
@@ -39,13 +39,6 @@ QString notABackup(const QString &archive)
         .arg(native(archive));
 }
 
-struct ZipClose {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-struct ZipFileClose {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-
 // The database inside a backup archive: a SQLite file, or a server's pg_dump.
 struct ArchivedDatabase {
     bool serverDump = false;
@@ -57,8 +50,7 @@ struct ArchivedDatabase {
 ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const QString &folder)
 {
     int openError = 0;
-    std::unique_ptr<zip_t, ZipClose> zip(
-        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &openError));
+    ZipArchive zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &openError));
     if (!zip)
         throw CopyError(notABackup(archive));
     const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
@@ -79,7 +71,7 @@ ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const 
                               QDir(folder).filePath(name.endsWith(QStringLiteral(".dump"))
                                                         ? QStringLiteral("banco.dump")
                                                         : QStringLiteral("banco.db"))};
-    std::unique_ptr<zip_file_t, ZipFileClose> entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
+    ZipEntry entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
     QFile out(unpacked.path);
     if (!entry || !out.open(QIODevice::WriteOnly) ||
         !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

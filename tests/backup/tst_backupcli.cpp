@@ -1,10 +1,9 @@
+#include "backupfixture.h"
 #include "clirun.h"
-#include "fixtures.h"
 #include "session/installsettings.h"
 #include "session/login.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,17 +15,11 @@ namespace
 
 const QString Password = QStringLiteral("segredo1");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 // kelm-cli backup: the day's archive, checked, and its copy in the second folder given by
 // --segunda-pasta or kept in kelm.ini.
-class TestBackupCli : public QObject
+class TestBackupCli : public QObject, private test::BackupFixture
 {
     Q_OBJECT
 
@@ -45,20 +38,18 @@ private:
                                     QStringList{QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")},
                                 Password);
     }
-
-    std::unique_ptr<test::TempDataFolder> m_folder;
 };
 
 void TestBackupCli::initTestCase()
 {
-    KELM_SKIP_ON_POSTGRES("the backup copies the SQLite file; a server database is backed up on the server");
+    KELM_BACKUP_TESTS_ON_THE_FILE_ONLY();
 }
 
 void TestBackupCli::init()
 {
-    m_folder = std::make_unique<test::TempDataFolder>();
-    auto dm = m_folder->createDatabase();
-    storePassword(*dm, QStringLiteral("ADMINISTRADOR"), Password);
+    storePassword(freshDatabase(), QStringLiteral("ADMINISTRADOR"), Password);
+    // kelm-cli works on the file alone.
+    m_dm.reset();
 }
 
 void TestBackupCli::secondFolderFromTheOption()
@@ -73,7 +64,7 @@ void TestBackupCli::secondFolderFromTheOption()
     QCOMPARE(QFileInfo(archive).absolutePath(), QFileInfo(m_folder->databaseFile()).absolutePath());
     QVERIFY2(QFileInfo(archive).fileName().startsWith(QStringLiteral("KELM_BACKUP_")), qPrintable(archive));
     QCOMPARE(copy, QDir(usb.path()).filePath(QFileInfo(archive).fileName()));
-    QCOMPARE(readAll(copy), readAll(archive));
+    QCOMPARE(fileBytes(copy), fileBytes(archive));
     QVERIFY2(run.err.startsWith(QStringLiteral("Backup bem sucedido !!!\n")), qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("A cópia na segunda pasta é idêntica a ele, byte a byte.")),
              qPrintable(run.err));
@@ -87,8 +78,8 @@ void TestBackupCli::secondFolderFromKelmIni()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(readAll(QDir::fromNativeSeparators(lines.at(1))),
-             readAll(QDir::fromNativeSeparators(lines.at(0))));
+    QCOMPARE(fileBytes(QDir::fromNativeSeparators(lines.at(1))),
+             fileBytes(QDir::fromNativeSeparators(lines.at(0))));
     QCOMPARE(QFileInfo(QDir::fromNativeSeparators(lines.at(1))).absolutePath(), usb.path());
 }
 

@@ -1,7 +1,7 @@
 #include "backup/backup.h"
 #include "backup/ui/tfrmbackup.h"
+#include "backupfixture.h"
 #include "db/sqlquery.h"
-#include "fixtures.h"
 #include "scriptedinteraction.h"
 #include "session/installsettings.h"
 #include "session/tdmprincipal.h"
@@ -41,15 +41,9 @@ QPushButton *chooseFolderButton(TfrmBackup &window)
     return window.findChild<QPushButton *>(QStringLiteral("btnEscolherPasta"));
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
-class TestBackupWindow : public QObject
+class TestBackupWindow : public QObject, private test::BackupFixture
 {
     Q_OBJECT
 
@@ -62,18 +56,16 @@ private Q_SLOTS:
     void secondFolderComesFromKelmIni();
     void chosenSecondFolderIsKeptInKelmIni();
     void secondFolderMissingStillBacksUp();
-
-private:
-    std::unique_ptr<test::TempDataFolder> m_folder;
-    std::unique_ptr<TdmPrincipal> m_dm;
 };
+
+void TestBackupWindow::initTestCase()
+{
+    KELM_BACKUP_TESTS_ON_THE_FILE_ONLY();
+}
 
 void TestBackupWindow::init()
 {
-    m_dm.reset();
-    m_folder = std::make_unique<test::TempDataFolder>();
-    m_dm = m_folder->createDatabase();
-    m_dm->database().pinClock(backupDay);
+    freshDatabase().database().pinClock(backupDay);
 }
 
 void TestBackupWindow::showsItsTexts()
@@ -153,7 +145,7 @@ void TestBackupWindow::secondFolderComesFromKelmIni()
     file.write("\n; cópia diária no pen drive\n[backup]\nsegunda_pasta=" + QFile::encodeName(usb.path()) +
                "\n");
     file.close();
-    const QByteArray iniBefore = readAll(ini);
+    const QByteArray iniBefore = fileBytes(ini);
 
     test::ScriptedInteraction ui;
     TfrmBackup window(*m_dm, ui, nullptr, m_folder->path());
@@ -172,10 +164,10 @@ void TestBackupWindow::secondFolderComesFromKelmIni()
                  QStringLiteral("Arquivos gravados:\r%1\r%2")
                      .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(copy))),
              qPrintable(ui.messages.first().text));
-    QCOMPARE(readAll(copy), readAll(archive));
+    QCOMPARE(fileBytes(copy), fileBytes(archive));
     QVERIFY(!window.isVisible());
     // Nothing changed, nothing rewritten: the comment is still there.
-    QCOMPARE(readAll(ini), iniBefore);
+    QCOMPARE(fileBytes(ini), iniBefore);
 }
 
 void TestBackupWindow::chosenSecondFolderIsKeptInKelmIni()
@@ -239,11 +231,6 @@ void TestBackupWindow::secondFolderMissingStillBacksUp()
                        "na pasta 'database' do KELM foi feito e conferido: %2")
             .arg(QDir::toNativeSeparators(gone), QDir::toNativeSeparators(archive)));
     QVERIFY(!window.isVisible());
-}
-
-void TestBackupWindow::initTestCase()
-{
-    KELM_SKIP_ON_POSTGRES("the backup copies the SQLite file; a server database is backed up on the server");
 }
 
 QTEST_MAIN(TestBackupWindow)
