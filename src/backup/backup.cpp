@@ -208,7 +208,7 @@ BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces 
     if (places.secondFolder.trimmed().isEmpty())
         return copies;
     try {
-        copies.secondCopy = copyBackupArchive(copies.archive, places.secondFolder.trimmed());
+        copies.secondCopy = copyBackupArchive(copies.archive, places.secondFolder.trimmed(), audit);
     } catch (const BackupError &error) {
         copies.secondCopyFailure = error.message();
     }

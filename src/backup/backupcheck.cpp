@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
+#include "session/sessionaudit.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +140,7 @@ bool sameFileContents(const QString &first, const QString &second)
     return b.atEnd();
 }
 
-QString copyBackupArchive(const QString &archive, const QString &folder)
+QString copyBackupArchive(const QString &archive, const QString &folder, const SessionAudit &audit)
 {
     const QFileInfo target(folder);
     if (folder.isEmpty() || !target.isDir())
@@ -169,15 +170,24 @@ QString copyBackupArchive(const QString &archive, const QString &folder)
         throw BackupError(
             QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
     }
-    if (!out.commit())
-        throw BackupError(
-            QStringLiteral("Não foi possível gravar \"%1\" (%2).").arg(native(copy), out.errorString()));
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!sameFileContents(archive, copy)) {
-        QFile::remove(copy);
-        throw BackupError(QStringLiteral("A cópia gravada em \"%1\" não ficou igual ao arquivo do backup e "
-                                         "foi apagada.")
-                              .arg(native(copy)));
+    try {
+        audit.recordTogether(
+            QStringLiteral("BACKUP copiado para a segunda pasta: %1 ;").arg(eventoArquivo(copy)), [&] {
+                if (!out.commit())
+                    throw BackupError(QStringLiteral("Não foi possível gravar \"%1\" (%2).")
+                                          .arg(native(copy), out.errorString()));
+                QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                if (!sameFileContents(archive, copy)) {
+                    QFile::remove(copy);
+                    throw BackupError(
+                        QStringLiteral("A cópia gravada em \"%1\" não ficou igual ao arquivo do "
+                                       "backup e foi apagada.")
+                            .arg(native(copy)));
+                }
+            });
+    } catch (const DbError &error) {
+        throw BackupError(QStringLiteral("A cópia não pôde ser registrada no histórico de operações (%1).")
+                              .arg(error.message()));
     }
     return copy;
 }

@@ -1,5 +1,5 @@
-// Backups and restores in the history: each names its archive and the user of the session; a
-// backup that could not be written leaves no event.
+// Backups and restores in the history: each names its archive (and the copy in the second
+// folder) and the user of the session; a backup that could not be written leaves no event.
 #include "backup/backup.h"
 #include "backup/restore.h"
 #include "db/database.h"
@@ -28,6 +28,7 @@ class TestBackupAudit : public QObject
 
 private Q_SLOTS:
     void init();
+    void backupNamesItsArchive_data();
     void backupNamesItsArchive();
     void failedBackupRecordsNothing();
     void restoreNamesItsArchive();
@@ -57,17 +58,32 @@ void TestBackupAudit::init()
     m_dm->iniciarSessao(QStringLiteral("ADMINISTRADOR"), QStringLiteral("ADMINISTRADOR"));
 }
 
+void TestBackupAudit::backupNamesItsArchive_data()
+{
+    QTest::addColumn<bool>("secondFolder");
+    QTest::newRow("the day's archive") << false;
+    QTest::newRow("and its copy in a second folder") << true;
+}
+
 void TestBackupAudit::backupNamesItsArchive()
 {
+    QFETCH(bool, secondFolder);
+    QTemporaryDir usb;
     const QStringList before = test::auditRows(*m_dm);
     test::ScriptedInteraction ui;
-    QVERIFY(backupDatabase(m_dm->database(), ui, archiveFolder(), SessionAudit(*m_dm)));
+    QVERIFY(backupDatabase(m_dm->database(), ui, archiveFolder(), SessionAudit(*m_dm),
+                           secondFolder ? usb.path() : QString()));
     QVERIFY(QFileInfo(archivePath()).isFile());
-    QCOMPARE(test::auditRows(*m_dm).mid(before.size()),
-             QStringList{QStringLiteral(
-                             "ADMINISTRADOR | BACKUP do banco de dados: KELM_BACKUP_2026-03-16.zip - pasta "
-                             "%1 ;")
-                             .arg(QDir::toNativeSeparators(QFileInfo(archivePath()).absolutePath()))});
+    QStringList expected{
+        QStringLiteral("ADMINISTRADOR | BACKUP do banco de dados: KELM_BACKUP_2026-03-16.zip - pasta %1 ;")
+            .arg(QDir::toNativeSeparators(QFileInfo(archivePath()).absolutePath()))};
+    if (secondFolder) {
+        QVERIFY(QFileInfo(usb.filePath(QStringLiteral("KELM_BACKUP_2026-03-16.zip"))).isFile());
+        expected.append(QStringLiteral("ADMINISTRADOR | BACKUP copiado para a segunda pasta: "
+                                       "KELM_BACKUP_2026-03-16.zip - pasta %1 ;")
+                            .arg(QDir::toNativeSeparators(usb.path())));
+    }
+    QCOMPARE(test::auditRows(*m_dm).mid(before.size()), expected);
 }
 
 void TestBackupAudit::failedBackupRecordsNothing()
