@@ -20,10 +20,12 @@ private Q_SLOTS:
 void TestInssExternoWindow::externalWindowBrowsingAndEditing()
 {
     execSql(db(), QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
-                                 "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES ('11111111111', 'EMPRESA A', 500000, "
+                                 "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES "
+                                 "('11111111111', 'EMPRESA A', 500000, "
                                  "'2024-03-31 00:00:00', 55000), ('11111111111', 'EMPRESA B', 100000, "
                                  "'2024-02-10 00:00:00', NULL), ('22222222222', 'DE OUTRO', 100000, "
                                  "'2024-03-02 00:00:00', NULL)"));
+    const QStringList eventosAntes = auditRows(*m_dm);
     TfrmInssExterno janela(*m_dm, m_ui, cpfAna, QStringLiteral("ANA LIMA"));
     janela.show();
     janela.activateWindow();
@@ -96,6 +98,14 @@ void TestInssExternoWindow::externalWindowBrowsingAndEditing()
     click(&janela, QStringLiteral("Excluir"));
     QCOMPARE(lista->rowCount(), 1);
     QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT count(*) FROM tbl_recebextinss")).scalar().toInt(), 3);
+    // The receipt refused for a blank field left no event.
+    QCOMPARE(auditRows(*m_dm).mid(eventosAntes.size()),
+             (QStringList{QStringLiteral("maria | INCLUSÃO de INSS Externo: ANA LIMA - CPF 111.111.111-11 - "
+                                         "EMPRESA C em 05/03/2024 ;"),
+                          QStringLiteral("maria | ALTERAÇÃO de INSS Externo: ANA LIMA - CPF 111.111.111-11 - "
+                                         "EMPRESA A em 31/03/2024 ;"),
+                          QStringLiteral("maria | EXCLUSÃO de INSS Externo: ANA LIMA - CPF 111.111.111-11 - "
+                                         "EMPRESA A em 31/03/2024 ;")}));
 }
 
 QTEST_MAIN(TestInssExternoWindow)

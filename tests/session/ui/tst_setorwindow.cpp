@@ -63,6 +63,7 @@ void TestSetorWindow::init()
     SectorSettings(m_dm->connection())
         .write(
             {QStringLiteral("SETOR ANTIGO"), QStringLiteral("RUA VELHA, 1"), QStringLiteral("6132221111")});
+    m_dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("ADMINISTRADOR"));
     m_ui.clear();
     m_window = std::make_unique<TfrmSetor>(*m_dm, m_ui);
     m_window->show();
@@ -122,15 +123,22 @@ void TestSetorWindow::saveAndCancelFollowTheEditing_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("storedName");
-    QTest::newRow("Salvar") << QStringLiteral("Salvar") << QStringLiteral("SETOR NOVO");
-    QTest::newRow("Cancelar") << QStringLiteral("Cancelar") << QStringLiteral("SETOR ANTIGO");
-    QTest::newRow("Esc") << QStringLiteral("Esc") << QStringLiteral("SETOR ANTIGO");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("Salvar") << QStringLiteral("Salvar") << QStringLiteral("SETOR NOVO")
+                            << QStringList{
+                                   QStringLiteral("maria | ALTERAÇÃO das Informações do Setor: SETOR NOVO "
+                                                  "- campos: Nome (antes SETOR ANTIGO) ;")};
+    QTest::newRow("Cancelar") << QStringLiteral("Cancelar") << QStringLiteral("SETOR ANTIGO")
+                              << QStringList();
+    QTest::newRow("Esc") << QStringLiteral("Esc") << QStringLiteral("SETOR ANTIGO") << QStringList();
 }
 
 void TestSetorWindow::saveAndCancelFollowTheEditing()
 {
     QFETCH(QString, action);
     QFETCH(QString, storedName);
+    QFETCH(QStringList, events);
+    const QStringList before = test::auditRows(*m_dm);
     QAbstractButton *salvar = button(QStringLiteral("Salvar"));
     QAbstractButton *cancelar = button(QStringLiteral("Cancelar"));
     QVERIFY(!salvar->isEnabled());
@@ -154,6 +162,7 @@ void TestSetorWindow::saveAndCancelFollowTheEditing()
     QCOMPARE(stored().nome, storedName);
     QCOMPARE(nome->text(), storedName);
     QVERIFY(m_ui.messages.isEmpty());
+    QCOMPARE(test::auditRows(*m_dm).mid(before.size()), events);
 }
 
 void TestSetorWindow::closingAfterEditingAsks_data()

@@ -50,6 +50,7 @@ void TestValidaRhWindow::init()
 {
     m_folder = std::make_unique<test::TempDataFolder>();
     m_dm = m_folder->createDatabase();
+    m_dm->iniciarSessao(QStringLiteral("maria"), QStringLiteral("ADMINISTRADOR"));
     m_ui.clear();
     m_ui.confirmAnswers.clear();
 }
@@ -80,14 +81,20 @@ void TestValidaRhWindow::showsTheStoredSwitch()
 void TestValidaRhWindow::saveWritesAndRefreshesTheFlag_data()
 {
     QTest::addColumn<bool>("stored");
-    QTest::newRow("turn the check off") << false;
-    QTest::newRow("turn the check on") << true;
+    QTest::addColumn<QString>("event");
+    // The box says "Impedir validação": ticking it turns the check against the HR database off.
+    QTest::newRow("turn the check off")
+        << false << QStringLiteral("maria | ALTERAÇÃO da Validação da Pessoa no RH: desativada ;");
+    QTest::newRow("turn the check on")
+        << true << QStringLiteral("maria | ALTERAÇÃO da Validação da Pessoa no RH: ativada ;");
 }
 
 void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
 {
     QFETCH(bool, stored);
+    QFETCH(QString, event);
     open(stored);
+    const QStringList before = test::auditRows(*m_dm);
     QTest::mouseClick(test::buttonNamed(m_window.get(), impedir), Qt::LeftButton);
     QTest::mouseClick(test::buttonNamed(m_window.get(), QStringLiteral("Salvar")), Qt::LeftButton);
 
@@ -96,6 +103,7 @@ void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
                  {QStringLiteral("plain"), QStringLiteral("REGISTRO FOI SALVO COM SUCESSO!")}}));
     QCOMPARE(DbRhSwitch(*m_dm).read(), !stored);
     QCOMPARE(m_dm->impedirValidacaoDbRh(), !stored);
+    QCOMPARE(test::auditRows(*m_dm).mid(before.size()), QStringList{event});
     // The window stays open for further changes.
     QVERIFY(m_window->isVisible());
 }
@@ -103,12 +111,14 @@ void TestValidaRhWindow::saveWritesAndRefreshesTheFlag()
 void TestValidaRhWindow::closeWithoutSavingChangesNothing()
 {
     open(false);
+    const QStringList before = test::auditRows(*m_dm);
     QTest::mouseClick(test::buttonNamed(m_window.get(), impedir), Qt::LeftButton);
     QTest::mouseClick(test::buttonNamed(m_window.get(), QStringLiteral("Fechar")), Qt::LeftButton);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(DbRhSwitch(*m_dm).read(), false);
     QCOMPARE(m_dm->impedirValidacaoDbRh(), false);
     QVERIFY(m_ui.messages.isEmpty());
+    QCOMPARE(test::auditRows(*m_dm), before);
 }
 
 QTEST_MAIN(TestValidaRhWindow)
