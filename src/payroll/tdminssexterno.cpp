@@ -144,9 +144,11 @@ bool TdmInssExterno::excluir(const RecebimentoExterno &recebimento)
         SqlQuery guardado(m_dm.connection(), QStringLiteral("SELECT origem_recebextinss, dt_recebextinss "
                                                             "FROM tbl_recebextinss WHERE rowid = :pId"));
         guardado.bind(QStringLiteral("pId"), *recebimento.id).exec();
-        const bool existe = guardado.next();
-        const QString origem = existe ? guardado.value(0).toString() : recebimento.origem.trimmed();
-        const QDate data = existe ? dates::dateFromStorage(guardado.value(1).toString()) : recebimento.data;
+        // Already deleted from another workstation: gone, with nothing to record.
+        if (!guardado.next())
+            return true;
+        const QString origem = guardado.value(0).toString();
+        const QDate data = dates::dateFromStorage(guardado.value(1).toString());
         guardado.finish();
         SqlQuery(m_dm.connection(), QStringLiteral("DELETE FROM tbl_recebextinss WHERE rowid = :pId"))
             .bind(QStringLiteral("pId"), *recebimento.id)

@@ -221,13 +221,15 @@ const QList<Case> &cases()
              test::ScriptedInteraction ui;
              TdmInssExterno dados(dm, ui, cpfAna);
              RecebimentoExterno r = recebimento();
-             ui.confirmAnswers << true << true << true;
+             ui.confirmAnswers << true << true << true << true;
              QCOMPARE(dados.salvar(r), GravacaoInssExterno::Gravada);
              r.origem = QStringLiteral("EMPRESA Y ");
              r.data = QDate(2024, 3, 20);
              QCOMPARE(dados.salvar(r), GravacaoInssExterno::Gravada);
              // The window's copy differs from the stored row: the stored one is named.
              r.origem = QStringLiteral("DIGITADA");
+             QVERIFY(dados.excluir(r));
+             // Gone already (as after another workstation's deletion): nothing more is recorded.
              QVERIFY(dados.excluir(r));
          },
          {QStringLiteral(
