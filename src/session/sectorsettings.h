@@ -12,7 +12,7 @@ namespace kelm
 struct SectorInfo {
     QString nome;
     QString endereco;
-    QString telefone; // area code and number, digits only
+    QString telefone; // area code and number, digits only: ten for a landline, eleven for a mobile
     bool operator==(const SectorInfo &) const = default;
 };
 
@@ -30,13 +30,13 @@ public:
     // and its event, naming the fields changed, are stored together or not at all.
     void write(const SectorInfo &info);
 
-    // Capitals, cut to the column sizes; the telephone keeps its first ten digits only.
+    // Capitals, cut to the column sizes; the telephone keeps its first eleven digits only.
     static SectorInfo normalise(const SectorInfo &info);
     static QString telefoneDigits(const QString &typed);
 
     static constexpr int TamanhoNome = 100;
     static constexpr int TamanhoEndereco = 100;
-    static constexpr int DigitosTelefone = 10;
+    static constexpr int DigitosTelefone = 11;
 
 private:
     QSqlDatabase m_db;

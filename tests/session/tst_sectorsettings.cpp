@@ -78,7 +78,10 @@ void TestSectorSettings::writeNormalises_data()
         << SectorInfo{QStringLiteral("DIVISÃO DE FINANÇAS"), QStringLiteral("AV. SÃO JOÃO"), QString()};
     QTest::newRow("cut to the column sizes")
         << SectorInfo{QString(101, u'a'), QString(150, u'b'), QStringLiteral("123456789012")}
-        << SectorInfo{QString(100, u'A'), QString(100, u'B'), QStringLiteral("1234567890")};
+        << SectorInfo{QString(100, u'A'), QString(100, u'B'), QStringLiteral("12345678901")};
+    QTest::newRow("mobile telephone keeps its eleven digits")
+        << SectorInfo{QStringLiteral("SETOR"), QString(), QStringLiteral("(61) 98765-4321")}
+        << SectorInfo{QStringLiteral("SETOR"), QString(), QStringLiteral("61987654321")};
 }
 
 void TestSectorSettings::writeNormalises()

@@ -1,6 +1,7 @@
 #include "payroll/ui/tfrmfolhapag_campodata.h"
 
 #include "util/dates.h"
+#include "widgets/typingguard.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ CampoData::CampoData(std::function<QDate()> hoje, QWidget *parent)
     : QLineEdit(parent)
     , m_hoje(std::move(hoje))
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    setEntryMask(this, QStringLiteral("99/99/9999;_"));
     connect(this, &QLineEdit::editingFinished, this, &CampoData::normalizar);
 }
 

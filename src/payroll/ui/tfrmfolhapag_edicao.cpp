@@ -9,6 +9,7 @@
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/typingguard.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -62,9 +63,9 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_codigo = new QLineEdit(page);
     m_codigo->setReadOnly(true);
     m_nome = new QLineEdit(page);
-    m_nome->setMaxLength(TamanhoNome);
+    setLengthLimit(m_nome, TamanhoNome);
     m_processo = new QLineEdit(page);
-    m_processo->setMaxLength(TamanhoProcesso);
+    setLengthLimit(m_processo, TamanhoProcesso);
     convertTypedLetters(m_processo, LetterCase::Upper);
     m_pagador = new QComboBox(page);
     m_dtCria = new QLineEdit(page);

@@ -9,6 +9,7 @@
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/typingguard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ TfrmInssExterno::TfrmInssExterno(TdmPrincipal &dm, Interaction &ui, const QStrin
 
     auto *campos = new QFormLayout;
     m_origem = new QLineEdit(this);
-    m_origem->setMaxLength(TamanhoOrigemInssExterno);
+    setLengthLimit(m_origem, TamanhoOrigemInssExterno);
     convertTypedLetters(m_origem, LetterCase::Upper);
     addCaptionedRow(campos, CampoInssExterno::Origem, m_origem);
     m_dataPagamento = new CampoData(hoje, this);

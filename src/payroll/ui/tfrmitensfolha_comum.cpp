@@ -4,6 +4,7 @@
 #include "util/dates.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/listsetup.h"
+#include "widgets/typingguard.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -127,7 +128,7 @@ void CaixaBuscaItens::alternar()
     m_modo = m_modo == Modo::Nome ? Modo::Cpf : Modo::Nome;
     const bool cpf = m_modo == Modo::Cpf;
     m_rotulo->setText(cpf ? rotuloCpf : rotuloNome);
-    m_caixa->setInputMask(cpf ? QStringLiteral("999.999.999-99;_") : QString());
+    setEntryMask(m_caixa, cpf ? QStringLiteral("999.999.999-99;_") : QString());
     m_caixa->clear();
     setHint(m_caixa, cpf ? m_dicaCpf : QString());
 }

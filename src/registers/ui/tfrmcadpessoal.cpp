@@ -8,6 +8,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/typingguard.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -69,7 +70,7 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     connect(m_rotuloBusca, &QPushButton::clicked, this, &TfrmCadPessoal::trocarModoBusca);
     m_busca = new QLineEdit(pagina);
     m_busca->setAccessibleName(NomeCaixaBusca);
-    m_busca->setMaxLength(150);
+    setLengthLimit(m_busca, 150);
     connect(m_busca, &QLineEdit::textEdited, m_busca, [this](const QString &texto) {
         // The stored names are in capitals, and the search compares case-sensitively.
         if (texto == texto.toUpper())

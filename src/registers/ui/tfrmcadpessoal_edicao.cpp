@@ -8,6 +8,7 @@
 #include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/typingguard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +64,7 @@ QString textoDinheiro(const std::optional<Money> &valor)
 // area code, a punctuated NIT); a field that cut it would save the cut value unnoticed.
 void mostrarGuardado(QLineEdit *campo, const QString &valor, const CampoPessoal &coluna)
 {
-    campo->setMaxLength(qMax(coluna.larguraDigitada(), int(valor.trimmed().size())));
+    setLengthLimit(campo, qMax(coluna.larguraDigitada(), int(valor.trimmed().size())));
     campo->setText(valor);
 }
 
@@ -72,7 +73,7 @@ void mostrarGuardado(QLineEdit *campo, const QString &valor, const CampoPessoal 
 QLineEdit *TfrmCadPessoal::criarCampo(int tamanho, bool maiusculas)
 {
     auto *campo = new QLineEdit;
-    campo->setMaxLength(tamanho);
+    setLengthLimit(campo, tamanho);
     if (maiusculas)
         convertTypedLetters(campo, LetterCase::Upper);
     // Only what the person types starts an edit, never the showing of a record.
@@ -126,7 +127,7 @@ QGroupBox *TfrmCadPessoal::criarIdentificacao()
 {
     auto *grupo = new QGroupBox(QStringLiteral("Identificação"));
     m_cpf = criarCampo(14, false);
-    m_cpf->setInputMask(QStringLiteral("999.999.999-99"));
+    setEntryMask(m_cpf, QStringLiteral("999.999.999-99"));
     connect(m_cpf, &QLineEdit::textEdited, this, &TfrmCadPessoal::cpfDigitado);
     m_nome = criarCampo(CadPessoal::Nome.larguraDigitada());
     m_tipo = new QComboBox;
@@ -177,7 +178,7 @@ QGroupBox *TfrmCadPessoal::criarEndereco()
     m_uf = new QComboBox;
     connect(m_uf, &QComboBox::activated, this, &TfrmCadPessoal::marcarAlteracao);
     m_cep = criarCampo(9, false);
-    m_cep->setInputMask(QStringLiteral("99999-999"));
+    setEntryMask(m_cep, QStringLiteral("99999-999"));
 
     auto *form = new QFormLayout(m_grupoEndereco);
     adicionarLinha(form, CampoEndereco, m_endereco);
@@ -194,7 +195,7 @@ QGroupBox *TfrmCadPessoal::criarPensao()
 {
     m_grupoPensao = new QGroupBox(QStringLiteral("Pensão"));
     m_cpfPagador = criarCampo(14, false);
-    m_cpfPagador->setInputMask(QStringLiteral("999.999.999-99"));
+    setEntryMask(m_cpfPagador, QStringLiteral("999.999.999-99"));
     m_tipoPensao = new QComboBox;
     m_tipoPensao->addItem(QString(), QString());
     m_tipoPensao->addItem(QStringLiteral("Retenção sobre o salário bruto"), TipoPensaoBruto);

@@ -2,6 +2,7 @@
 
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/typingguard.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -30,9 +31,9 @@ QWidget *TfrmFuncao::buildEditor()
 {
     auto *editor = new QWidget;
     m_nome = new QLineEdit(editor);
-    m_nome->setMaxLength(50);
+    setLengthLimit(m_nome, 50);
     m_unidade = new QLineEdit(editor);
-    m_unidade->setMaxLength(50);
+    setLengthLimit(m_unidade, 50);
     setHint(m_unidade, QStringLiteral("Unidade em que a função é contada."));
     m_valor = new QLineEdit(editor);
     m_valor->setAlignment(Qt::AlignRight);

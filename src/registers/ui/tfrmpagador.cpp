@@ -7,6 +7,7 @@
 #include "util/text.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/typingguard.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -42,7 +43,7 @@ QLineEdit *TfrmPagador::addField(QFormLayout *form, const QString &caption, int 
 {
     auto *field = new QLineEdit;
     if (maxLength > 0)
-        field->setMaxLength(maxLength);
+        setLengthLimit(field, maxLength);
     addCaptionedRow(form, caption, field);
     watch(field);
     return field;
@@ -60,7 +61,7 @@ QWidget *TfrmPagador::buildEditor()
     m_cnpj = addField(formIdent, CampoPagador::Cnpj);
     // Characters not required, so a partly typed CNPJ reaches the check instead of vanishing.
     // The first twelve may be letters (CNPJ issued from July 2026), upper-cased as typed.
-    m_cnpj->setInputMask(QStringLiteral(">nn.nnn.nnn/nnnn-00;_"));
+    setEntryMask(m_cnpj, QStringLiteral(">nn.nnn.nnn/nnnn-00;_"));
     setHint(m_cnpj, QStringLiteral("CNPJ do pagador."));
     m_cnpj->installEventFilter(this);
     connect(m_cnpj, &QLineEdit::textEdited, this, [this] { m_cnpjAlterado = true; });
@@ -78,7 +79,7 @@ QWidget *TfrmPagador::buildEditor()
     addCaptionedRow(formEnd, CampoPagador::Uf, m_uf);
     watch(m_uf);
     m_cep = addField(formEnd, CampoPagador::Cep);
-    m_cep->setInputMask(QStringLiteral("00000-000;_"));
+    setEntryMask(m_cep, QStringLiteral("00000-000;_"));
 
     auto *bancarias = new QGroupBox(QStringLiteral("Bancárias"), editor);
     auto *formBanco = new QFormLayout(bancarias);

@@ -2,6 +2,7 @@
 
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/typingguard.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ QWidget *TfrmProjeto::buildEditor()
     m_codigo->setFocusPolicy(Qt::NoFocus);
     setHint(m_codigo, QStringLiteral("Código do projeto, dado pelo sistema."));
     m_nome = new QLineEdit(editor);
-    m_nome->setMaxLength(150);
+    setLengthLimit(m_nome, 150);
     m_descricao = new QPlainTextEdit(editor);
 
     auto *form = new QFormLayout(editor);

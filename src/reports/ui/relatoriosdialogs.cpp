@@ -5,6 +5,7 @@
 #include "reports/rendimentos.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/typingguard.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -30,7 +31,7 @@ constexpr int PrimeiroAnoBase = 2002;
 QLineEdit *campoAno(QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    edit->setMaxLength(4);
+    setLengthLimit(edit, 4);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
     return edit;
 }
@@ -68,7 +69,7 @@ TfrmParametrosCpfAno::TfrmParametrosCpfAno(TdmPrincipal &dm, Interaction &ui, Re
     setWindowTitle(QStringLiteral("Forneça os parâmetros"));
     setModal(true);
     m_cpf = new QLineEdit(this);
-    m_cpf->setInputMask(QStringLiteral("999.999.999-99"));
+    setEntryMask(m_cpf, QStringLiteral("999.999.999-99"));
     m_ano = campoAno(this);
     auto *form = new QFormLayout;
     addCaptionedRow(form, CampoCpfRendimentos, m_cpf);

@@ -5,6 +5,7 @@
 #include "session/users.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/typingguard.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,7 +26,7 @@ constexpr int TamanhoCampo = 25;
 QLineEdit *loginField(QWidget *parent, const QString &hint)
 {
     auto *field = new QLineEdit(parent);
-    field->setMaxLength(TamanhoCampo);
+    setLengthLimit(field, TamanhoCampo);
     convertTypedLetters(field, LetterCase::Lower);
     setHint(field, hint);
     return field;

@@ -6,6 +6,8 @@
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/mdichild.h"
+#include "widgets/phonefield.h"
+#include "widgets/typingguard.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -42,11 +44,11 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
                           QStringLiteral("Endereço do Setor Utilizador deste sistema."));
     m_telefone = addField(form, QStringLiteral("Telefone do Setor"),
                           QStringLiteral("Telefone do Setor Utilizador deste sistema."));
-    m_nome->setMaxLength(SectorSettings::TamanhoNome);
-    m_endereco->setMaxLength(SectorSettings::TamanhoEndereco);
+    setLengthLimit(m_nome, SectorSettings::TamanhoNome);
+    setLengthLimit(m_endereco, SectorSettings::TamanhoEndereco);
     convertTypedLetters(m_nome, LetterCase::Upper);
     convertTypedLetters(m_endereco, LetterCase::Upper);
-    m_telefone->setInputMask(QStringLiteral("(99) 9999-9999;_"));
+    formatAsPhone(m_telefone);
 
     m_salvar = new QPushButton(QStringLiteral("Salvar"), this);
     setHint(m_salvar, QStringLiteral("Salva as alterações para as variáveis."));
@@ -96,7 +98,7 @@ void TfrmSetor::carregar()
     guarded(m_ui, [&] { info = SectorSettings(m_dm.connection()).read(); });
     m_nome->setText(info.nome);
     m_endereco->setText(info.endereco);
-    m_telefone->setText(info.telefone);
+    m_telefone->setText(phoneDisplay(info.telefone));
     setEditing(false);
 }
 

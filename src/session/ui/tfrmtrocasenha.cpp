@@ -5,6 +5,7 @@
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/typingguard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ QLineEdit *passwordField(QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     // The upper bound of the password length is this limit; the core checks the lower one.
-    field->setMaxLength(25);
+    setLengthLimit(field, 25);
     convertTypedLetters(field, LetterCase::Lower);
     echoAsAsterisks(field);
     return field;

@@ -7,6 +7,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/typingguard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -102,10 +103,10 @@ QWidget *TfrmUsuarios::buildEditPage()
 {
     auto *page = new QWidget;
     m_id = new QLineEdit(page);
-    m_id->setMaxLength(25);
+    setLengthLimit(m_id, 25);
     convertTypedLetters(m_id, LetterCase::Lower);
     m_nome = new QLineEdit(page);
-    m_nome->setMaxLength(80);
+    setLengthLimit(m_nome, 80);
     convertTypedLetters(m_nome, LetterCase::Upper);
     m_nivel = new QComboBox(page);
     m_bloqueado = new QCheckBox(CampoAcessoBloqueado, page);

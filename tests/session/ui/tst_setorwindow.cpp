@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 using namespace kelm;
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void showsTheStoredRow();
     void namesBecomeCapitalsWhileTyping_data();
     void namesBecomeCapitalsWhileTyping();
+    void telephoneStoresDigitsOnly_data();
     void telephoneStoresDigitsOnly();
     void saveAndCancelFollowTheEditing_data();
     void saveAndCancelFollowTheEditing();
@@ -105,18 +107,57 @@ void TestSetorWindow::namesBecomeCapitalsWhileTyping()
     QCOMPARE(edit->maxLength(), 100);
 }
 
+void TestSetorWindow::telephoneStoresDigitsOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("notice");
+    const QString tooLong = QStringLiteral("O telefone tem no máximo 11 dígitos, com o DDD.");
+    const QString notDigit = QStringLiteral("Digite só os números do telefone, com o DDD.");
+    QTest::newRow("landline") << "9912345678"
+                              << "(99) 1234-5678"
+                              << "9912345678" << QString();
+    QTest::newRow("mobile") << "61987654321"
+                            << "(61) 98765-4321"
+                            << "61987654321" << QString();
+    QTest::newRow("punctuation typed along") << "(61) 98765-4321"
+                                             << "(61) 98765-4321"
+                                             << "61987654321" << QString();
+    QTest::newRow("a twelfth digit is refused") << "619876543210"
+                                                << "(61) 98765-4321"
+                                                << "61987654321" << tooLong;
+    QTest::newRow("a letter is refused") << "6132a221111"
+                                         << "(61) 3222-1111"
+                                         << "6132221111" << notDigit;
+}
+
 void TestSetorWindow::telephoneStoresDigitsOnly()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, digits);
+    QFETCH(QString, notice);
     QLineEdit *phone = field(QStringLiteral("Telefone do Setor"));
     phone->setFocus();
-    phone->selectAll();
+    QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(phone, Qt::Key_Delete);
-    phone->setCursorPosition(0);
-    QTest::keyClicks(phone, QStringLiteral("9912345678"));
-    QCOMPARE(phone->displayText(), QStringLiteral("(99) 1234-5678"));
+    QCOMPARE(phone->text(), QString());
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    typeText(phone, typed);
+    QCOMPARE(phone->displayText(), shown);
+    if (notice.isEmpty())
+        QVERIFY(!QToolTip::isVisible());
+    else
+        QCOMPARE(QToolTip::text(), notice);
     QTest::mouseClick(button(QStringLiteral("Salvar")), Qt::LeftButton);
-    QCOMPARE(stored().telefone, QStringLiteral("9912345678"));
-    QCOMPARE(phone->displayText(), QStringLiteral("(99) 1234-5678"));
+    QCOMPARE(stored().telefone, digits);
+    QCOMPARE(phone->displayText(), shown);
+
+    // Shown again from the stored digits when the window opens.
+    m_window = std::make_unique<TfrmSetor>(*m_dm, m_ui);
+    QCOMPARE(field(QStringLiteral("Telefone do Setor"))->displayText(), shown);
 }
 
 void TestSetorWindow::saveAndCancelFollowTheEditing_data()
