@@ -7,6 +7,7 @@
 #include "session/installsettings.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
+#include "shell/ui/deferredicon.h"
 #include "shell/ui/tfrmsobre.h"
 #include "widgets/guarded.h"
 #include "widgets/widgetinteraction.h"
@@ -236,8 +237,7 @@ void TfrmPrincipal::buildMenus()
         addCommand(ajuda, QStringLiteral("Guia do usuário"),
                    QStringLiteral("Abre o guia do usuário do KELM."), &TfrmPrincipal::guiaUsuario);
     guia->setShortcut(QKeySequence(Qt::Key_F1));
-    guia->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"),
-                                   style()->standardIcon(QStyle::SP_DialogHelpButton)));
+    guia->setIcon(themeIconOrStandard(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     addAction(guia);
     addCommand(ajuda, QStringLiteral("Sobre o KELM"),
                QStringLiteral("Mostra a versão do sistema e a pasta de dados."), &TfrmPrincipal::sobre);
@@ -274,8 +274,8 @@ void TfrmPrincipal::buildToolBar()
          QStyle::SP_DialogCloseButton},
     };
     for (const auto &button : buttons) {
-        QAction *action = m_toolBar->addAction(
-            QIcon::fromTheme(button.icon, style()->standardIcon(button.fallback)), button.caption);
+        QAction *action =
+            m_toolBar->addAction(themeIconOrStandard(button.icon, button.fallback), button.caption);
         action->setObjectName(QStringLiteral("toolbar:") + button.caption);
         action->setFont(bold);
         if (!button.hint.isEmpty()) {
