@@ -94,7 +94,8 @@ std::optional<int> dirfAno(const QString &texto)
     return ano.toInt();
 }
 
-DirfArquivos montarArquivosDirf(const QSqlDatabase &db, int ano, Interaction *progresso)
+DirfPessoas gravarArquivosDirf(const QSqlDatabase &db, int ano, FixedWidthFile &tributavel,
+                               FixedWidthFile &isento, Interaction *progresso)
 {
     const DirfSomas somas = dirfSomas(db, ano);
     const QList<DirfSomaMensal> &tributaveis = somas.tributaveis;
@@ -102,13 +103,12 @@ DirfArquivos montarArquivosDirf(const QSqlDatabase &db, int ano, Interaction *pr
     const int total = int(tributaveis.size() + isentas.size());
     if (progresso)
         progresso->progressBegin(DirfTextos::TituloJanela, total);
-    DirfArquivos arquivos;
     try {
-        arquivos.tributavel = dirfArquivoTributavel(tributaveis, [&](int feitos) {
+        dirfGravarTributavel(tributaveis, tributavel, [&](int feitos) {
             if (progresso)
                 progresso->progressStep(feitos);
         });
-        arquivos.isento = dirfArquivoIsento(isentas, [&, base = int(tributaveis.size())](int feitos) {
+        dirfGravarIsento(isentas, isento, [&, base = int(tributaveis.size())](int feitos) {
             if (progresso)
                 progresso->progressStep(base + feitos);
         });
@@ -119,9 +119,15 @@ DirfArquivos montarArquivosDirf(const QSqlDatabase &db, int ano, Interaction *pr
     }
     if (progresso)
         progresso->progressEnd();
-    arquivos.pessoasTributavel = dirfPessoas(tributaveis);
-    arquivos.pessoasIsento = dirfPessoas(isentas);
-    return arquivos;
+    return {dirfPessoas(tributaveis), dirfPessoas(isentas)};
+}
+
+DirfArquivos montarArquivosDirf(const QSqlDatabase &db, int ano, Interaction *progresso)
+{
+    FixedWidthFile tributavel;
+    FixedWidthFile isento;
+    const DirfPessoas pessoas = gravarArquivosDirf(db, ano, tributavel, isento, progresso);
+    return {tributavel.bytes(), isento.bytes(), pessoas.tributavel, pessoas.isento};
 }
 
 GeracaoDirf::GeracaoDirf(TdmPrincipal &dm, Interaction &ui)
@@ -155,19 +161,25 @@ GeracaoDirf::Resultado GeracaoDirf::gerar(const QString &anoTexto)
         }
         // The dialog only picks the folder; the two names are fixed.
         const QDir pasta = QFileInfo(escolhido).absoluteDir();
-        // Both files are complete in memory before either is written, so a value that
-        // does not fit leaves no file behind.
-        const DirfArquivos arquivos = montarArquivosDirf(m_dm.connection(), *ano, &m_ui);
         const QStringList gravados = {pasta.filePath(dirfNomeTributavel(setor, anoNome)),
                                       pasta.filePath(dirfNomeIsento(setor, anoNome))};
+        // The records stream into both files beside their names; they go into place only
+        // when both are complete, so a value that does not fit leaves no file behind (the
+        // side files are discarded).
+        ProducedFile tributavel(SessionAudit(m_dm), gravados.at(0));
+        ProducedFile isento(SessionAudit(m_dm), gravados.at(1));
+        FixedWidthFile registrosTributavel([&](QByteArrayView pedaco) { tributavel.write(pedaco); });
+        FixedWidthFile registrosIsento([&](QByteArrayView pedaco) { isento.write(pedaco); });
+        const DirfPessoas pessoas =
+            gravarArquivosDirf(m_dm.connection(), *ano, registrosTributavel, registrosIsento, &m_ui);
         // Each file goes into place with its own event.
         const QString oQue = QStringLiteral("da DIRF ") + anoNome;
-        writeProducedFile(SessionAudit(m_dm), gravados.at(0), arquivos.tributavel, oQue);
-        writeProducedFile(SessionAudit(m_dm), gravados.at(1), arquivos.isento, oQue);
+        tributavel.commit(oQue);
+        isento.commit(oQue);
         // Empty files are still written, under the same names, but the person is told why:
         // "success" alone reads as a declaration with payments.
         QString mensagem = DirfTextos::Sucesso;
-        if (arquivos.pessoasTributavel == 0 && arquivos.pessoasIsento == 0)
+        if (pessoas.tributavel == 0 && pessoas.isento == 0)
             mensagem += QStringLiteral("\r\r") + (dirfFolhasFechadas(m_dm.connection(), *ano) == 0
                                                       ? DirfTextos::semFolhasFechadas(*ano)
                                                       : DirfTextos::semPagamentos(*ano));

@@ -8,6 +8,7 @@
 namespace kelm
 {
 
+class FixedWidthFile;
 class Interaction;
 class TdmPrincipal;
 
@@ -42,6 +43,17 @@ int dirfFolhasFechadas(const QSqlDatabase &db, int ano);
 
 // A typed reference year: four digits, blanks around allowed.
 std::optional<int> dirfAno(const QString &texto);
+
+struct DirfPessoas {
+    int tributavel = 0;
+    int isento = 0;
+};
+
+// Both files of `ano`, written into `tributavel` and `isento` (and finished); the people each
+// holds. Raises DbError or RecordWidthError (what was written must then be discarded), or what
+// the files' sinks raise.
+DirfPessoas gravarArquivosDirf(const QSqlDatabase &db, int ano, FixedWidthFile &tributavel,
+                               FixedWidthFile &isento, Interaction *progresso = nullptr);
 
 struct DirfArquivos {
     QByteArray tributavel;

@@ -207,11 +207,10 @@ QString dirfValor(const Money &valor, const QString &campo, const QString &dono)
     return digitos.rightJustified(DirfLeiaute::DigitosValor, QLatin1Char('0'));
 }
 
-QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas,
-                                 const std::function<void(int)> &progresso)
+void dirfGravarTributavel(const QList<DirfSomaMensal> &somas, FixedWidthFile &arquivo,
+                          const std::function<void(int)> &progresso)
 {
     const QString zeros(DirfLeiaute::DigitosValor, QLatin1Char('0'));
-    FixedWidthFile arquivo;
     arquivo.reserve(qsizetype(dirfPessoas(somas)) * (DirfLeiaute::LarguraTributavel + 2));
     int sequencia = 0;
     porCpf(somas, progresso, [&](const DirfSomaMensal &pessoa, const auto &meses) {
@@ -249,14 +248,14 @@ QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas,
         addConstante(registro, QStringLiteral("9"));
         arquivo.append(registro.text(), quem);
     });
-    return arquivo.bytes();
+    arquivo.finish();
 }
 
-QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas, const std::function<void(int)> &progresso)
+void dirfGravarIsento(const QList<DirfSomaMensal> &somas, FixedWidthFile &arquivo,
+                      const std::function<void(int)> &progresso)
 {
     const QString zeros(DirfLeiaute::DigitosValor, QLatin1Char('0'));
     const QString barra = QStringLiteral("|");
-    FixedWidthFile arquivo;
     arquivo.reserve(qsizetype(dirfPessoas(somas)) * (DirfLeiaute::LarguraIsento + 2));
     porCpf(somas, progresso, [&](const DirfSomaMensal &pessoa, const auto &meses) {
         if (arquivo.appendInPlace(DirfLeiaute::LarguraIsento,
@@ -278,6 +277,20 @@ QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas, const std::func
         addConstante(registro, QStringLiteral("*"));
         arquivo.append(registro.text(), quem);
     });
+    arquivo.finish();
+}
+
+QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas)
+{
+    FixedWidthFile arquivo;
+    dirfGravarTributavel(somas, arquivo);
+    return arquivo.bytes();
+}
+
+QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas)
+{
+    FixedWidthFile arquivo;
+    dirfGravarIsento(somas, arquivo);
     return arquivo.bytes();
 }
 

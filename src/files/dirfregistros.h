@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/dirfconsulta.h"
+#include "files/fixedwidth.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,14 +22,17 @@ inline constexpr int TamanhoNome = 60;
 // of more than 15 digits raises RecordWidthError naming `campo` and `dono`.
 QString dirfValor(const Money &valor, const QString &campo, const QString &dono);
 
-// The two files, CR LF and Windows-1252, from sums ordered by CPF then month. Every
-// record is checked to have its exact width; the first value that does not fit raises
-// RecordWidthError, so either the whole file comes back or nothing.
+// The two files, CR LF and Windows-1252, from sums ordered by CPF then month, appended to
+// `arquivo` (and finished). Every record is checked to have its exact width; the first value
+// that does not fit raises RecordWidthError, and what was written must then be discarded.
 // `progresso`, when given, is called with the number of sums consumed so far.
-QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas,
-                                 const std::function<void(int)> &progresso = {});
-QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas,
-                             const std::function<void(int)> &progresso = {});
+void dirfGravarTributavel(const QList<DirfSomaMensal> &somas, FixedWidthFile &arquivo,
+                          const std::function<void(int)> &progresso = {});
+void dirfGravarIsento(const QList<DirfSomaMensal> &somas, FixedWidthFile &arquivo,
+                      const std::function<void(int)> &progresso = {});
+// The same files whole, in memory.
+QByteArray dirfArquivoTributavel(const QList<DirfSomaMensal> &somas);
+QByteArray dirfArquivoIsento(const QList<DirfSomaMensal> &somas);
 
 // The records a file of these sums holds: one per CPF.
 int dirfPessoas(const QList<DirfSomaMensal> &somas);

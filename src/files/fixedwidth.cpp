@@ -88,12 +88,26 @@ QByteArray toWindows1252(const QString &text, const QString &owner)
     return bytes;
 }
 
+FixedWidthFile::FixedWidthFile(Sink sink)
+    : m_sink(std::move(sink))
+{
+}
+
 void FixedWidthFile::append(const QString &record, const QString &owner)
 {
     if (!appendLatin1Range(m_bytes, record))
         m_bytes += toWindows1252(record, owner);
     m_bytes += "\r\n";
     ++m_records;
+    spillWhenFull();
+}
+
+void FixedWidthFile::finish()
+{
+    if (!m_sink || m_bytes.isEmpty())
+        return;
+    m_sink(m_bytes);
+    m_bytes.truncate(0); // keeps the room for the next piece
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)

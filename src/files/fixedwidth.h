@@ -3,9 +3,11 @@
 #include "common/kelmerror.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -57,10 +59,17 @@ private:
 // Windows-1252 bytes of the text; a character with no such byte is an error naming it.
 QByteArray toWindows1252(const QString &text, const QString &owner);
 
-// Joins records with CR LF after every one, in Windows-1252.
+// Joins records with CR LF after every one, in Windows-1252. Without a sink the bytes gather
+// in memory (bytes()); with one they are handed to it in pieces of about SinkPiece bytes as
+// records come, so that a large file never sits whole in memory, and finish() hands the rest.
 class FixedWidthFile
 {
 public:
+    using Sink = std::function<void(QByteArrayView)>;
+    static constexpr qsizetype SinkPiece = 256 * 1024;
+
+    explicit FixedWidthFile(Sink sink = {});
+
     void append(const QString &record, const QString &owner);
     // Lets `write` put a record of `width` bytes, already in Windows-1252, straight into
     // the file. When it returns false nothing is added, and the caller builds the record
@@ -77,13 +86,25 @@ public:
         record[width] = '\r';
         record[width + 1] = '\n';
         ++m_records;
+        spillWhenFull();
         return true;
     }
-    void reserve(qsizetype bytes) { m_bytes.reserve(bytes); }
+    // Room for a file of `bytes` (for one piece only when there is a sink).
+    void reserve(qsizetype bytes) { m_bytes.reserve(m_sink ? std::min(bytes, SinkPiece + 4096) : bytes); }
+    // Hands what is left to the sink.
+    void finish();
+    // The whole file; without a sink only.
     const QByteArray &bytes() const { return m_bytes; }
     int records() const { return m_records; }
 
 private:
+    void spillWhenFull()
+    {
+        if (m_sink && m_bytes.size() >= SinkPiece)
+            finish();
+    }
+
+    Sink m_sink;
     QByteArray m_bytes;
     int m_records = 0;
 };

@@ -32,6 +32,12 @@ QIODevice &ProducedFile::device()
     return *m_file;
 }
 
+void ProducedFile::write(QByteArrayView bytes)
+{
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size())
+        throw failure(*m_file);
+}
+
 void ProducedFile::commit(const QString &what)
 {
     m_audit.recordTogether(
@@ -46,9 +52,7 @@ void writeProducedFile(const SessionAudit &audit, const QString &path, const QBy
                        const QString &what)
 {
     ProducedFile file(audit, path);
-    if (file.device().write(bytes) != bytes.size())
-        throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(path), file.device().errorString()));
+    file.write(bytes);
     file.commit(what);
 }
 

@@ -4,6 +4,7 @@
 #include "session/sessionaudit.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     ProducedFile &operator=(const ProducedFile &) = delete;
 
     QIODevice &device();
+    // Appends `bytes` to the temporary file. Raises FileWriteError.
+    void write(QByteArrayView bytes);
     // "GERAÇÃO de Arquivo <what>: <name> - pasta <folder> ;", then the file in place. Raises
     // FileWriteError, or DbError when the event cannot be stored.
     void commit(const QString &what);

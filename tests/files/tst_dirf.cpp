@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void overwritesExistingFiles();
     void overLongValueStopsWithoutFiles_data();
     void overLongValueStopsWithoutFiles();
+    void largeFile_data();
+    void largeFile();
     void cancellation_data();
     void cancellation();
     void invalidYear_data();
@@ -194,6 +198,68 @@ void TestDirf::overLongValueStopsWithoutFiles()
     QVERIFY2(text.startsWith(QStringLiteral("Ocorreu o seguinte erro: O campo ") + campo), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("ZÉ DO EXCESSO (CPF 99988877766)")), qPrintable(text));
     QCOMPARE(filesIn(out.path()), QStringList());
+}
+
+void TestDirf::largeFile_data()
+{
+    QTest::addColumn<bool>("ultimoNaoCabe");
+    QTest::newRow("every value fits") << false;
+    // The file's first hundreds of kilobytes are already written when the last person's gross
+    // turns out too long.
+    QTest::newRow("last person's gross too long") << true;
+}
+
+// A file far larger than a few records: each record in its place, or no file at all.
+void TestDirf::largeFile()
+{
+    QFETCH(bool, ultimoNaoCabe);
+    constexpr int Pessoas = 1000; // about 730 kB of taxable records
+    test::TempDataFolder folder;
+    auto dm = folder.createDatabase();
+    test::DirfFixture fixture(*dm);
+    QSqlDatabase db = dm->connection();
+    QVERIFY(db.transaction());
+    const int abril = fixture.folha(QStringLiteral("ABRIL"), true, QStringLiteral("2010-04-15 00:00:00"));
+    for (int i = 0; i < Pessoas; ++i) {
+        const QString cpf = QString::number(10000000000LL + i);
+        fixture.pessoa(cpf, QStringLiteral("PESSOA %1").arg(i), TipoCadastro::Autonomo);
+        const bool naoCabe = ultimoNaoCabe && i == Pessoas - 1;
+        // R$ (i + 1),00 in ten-thousandths.
+        fixture.item(abril, cpf, TipoCadastro::Autonomo,
+                     naoCabe ? qint64(100000000000000000) : (i + 1) * 10000LL);
+    }
+    QVERIFY(db.commit());
+    QTemporaryDir out;
+    const QString tributavel = out.filePath(dirfNomeTributavel(Setor, QStringLiteral("2010")));
+    writeFileAtomically(tributavel, "antigo\r\n");
+    test::ScriptedInteraction ui;
+    ui.fileAnswers.enqueue(out.filePath(QStringLiteral("x.txt")));
+
+    const GeracaoDirf::Resultado resultado = GeracaoDirf(*dm, ui).gerar(QStringLiteral("2010"));
+
+    if (ultimoNaoCabe) {
+        QCOMPARE(resultado, GeracaoDirf::Resultado::Erro);
+        // The earlier file stays as it was; nothing is left beside it.
+        QCOMPARE(filesIn(out.path()), QStringList{QFileInfo(tributavel).fileName()});
+        QCOMPARE(readAll(tributavel), QByteArray("antigo\r\n"));
+        return;
+    }
+    QCOMPARE(resultado, GeracaoDirf::Resultado::Gerado);
+    const QByteArray bytes = readAll(tributavel);
+    QCOMPARE(bytes.size(), qsizetype(Pessoas) * (DirfLeiaute::LarguraTributavel + 2));
+    for (int i = 0; i < Pessoas; ++i) {
+        // Sequence, record type, paying CNPJ, revenue code, natural person, "000", CPF, name;
+        // January to March empty; April's gross in cents, no deductions nor tax; May to
+        // December and the thirteenth empty; then "0", 39 blanks and "9".
+        const QByteArray zeros(15, '0');
+        const QByteArray esperado =
+            QByteArray::number(i + 1).rightJustified(8, '0') + "2" + "76281935000268" + "0588" + "1" + "000" +
+            QByteArray::number(10000000000LL + i) +
+            QByteArray("PESSOA " + QByteArray::number(i)).leftJustified(60, ' ') + zeros.repeated(9) +
+            QByteArray::number((i + 1) * 100).rightJustified(15, '0') + zeros.repeated(2) +
+            zeros.repeated(8 * 3 + 3) + "0" + QByteArray(39, ' ') + "9\r\n";
+        QCOMPARE(bytes.mid(qsizetype(i) * 730, 730), esperado);
+    }
 }
 
 void TestDirf::cancellation_data()
