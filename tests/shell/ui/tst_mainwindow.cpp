@@ -11,6 +11,7 @@
 #include "windowlookup.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,7 +20,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
-#include <QFileInfo>
 #include <QTimer>
 #include <functional>
 
@@ -482,10 +482,9 @@ void TestMainWindow::restoreFromTheToolsMenu()
     m_window->commandAction(QStringLiteral("Restaurar cópia de segurança"))->trigger();
     // A file is kept beside itself; a server database as a dump beside the archive.
     const QString stamp = QStringLiteral(".anterior-20240502-100000");
-    const QString kept =
-        database.isServer()
-            ? QFileInfo(archive).absoluteDir().filePath(database.location().name + stamp + QStringLiteral(".dump"))
-            : database.fileName() + stamp;
+    const QString kept = database.isServer() ? QFileInfo(archive).absoluteDir().filePath(
+                                                   database.location().name + stamp + QStringLiteral(".dump"))
+                                             : database.fileName() + stamp;
     QCOMPARE(m_ui.fileDialogs, QStringList{QStringLiteral("Restaurar cópia de segurança")});
     QCOMPARE(m_ui.texts(),
              (QStringList{
@@ -518,16 +517,17 @@ void TestMainWindow::databaseCheckTellsItIsSound()
     m_ui.clear();
     m_window->commandAction(QStringLiteral("Verificar banco de dados"))->trigger();
     const Database &database = m_window->dm().database();
-    QCOMPARE(m_ui.texts(),
-             QStringList{database.isServer()
-                             ? QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
-                                              "PostgreSQL, que cuida da própria integridade.")
-                                   .arg(QStringLiteral("%1:%2/%3")
-                                            .arg(database.location().host)
-                                            .arg(database.location().port)
-                                            .arg(database.location().name))
-                             : QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
-                                   .arg(QDir::toNativeSeparators(database.fileName()))});
+    QCOMPARE(
+        m_ui.texts(),
+        QStringList{database.isServer()
+                        ? QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
+                                         "PostgreSQL, que cuida da própria integridade.")
+                              .arg(QStringLiteral("%1:%2/%3")
+                                       .arg(database.location().host)
+                                       .arg(database.location().port)
+                                       .arg(database.location().name))
+                        : QStringLiteral("O banco de dados \"%1\" foi lido por inteiro e está íntegro.")
+                              .arg(QDir::toNativeSeparators(database.fileName()))});
     QVERIFY(!m_window->mainCommandsLocked());
 }
 
@@ -609,12 +609,13 @@ void TestMainWindow::menusAndToolbarInOrder()
     mnemonics(menus, QStringLiteral("menu"));
     QCOMPARE(m_window->commandAction(QStringLiteral("Funções"))->text(), QStringLiteral("F&unções"));
 
-    // The toolbar's commands carry icons (the theme's, else Qt's own).
+    // The toolbar's commands carry icons (the theme's, else Qt's own) that draw something.
     for (const QString &caption :
          {QStringLiteral("Pessoal"), QStringLiteral("Folhas"), QStringLiteral("Funções"),
-          QStringLiteral("Projetos"), QStringLiteral("Sair")})
-        QVERIFY2(!m_window->findChild<QAction *>(QStringLiteral("toolbar:") + caption)->icon().isNull(),
-                 qPrintable(caption));
+          QStringLiteral("Projetos"), QStringLiteral("Sair")}) {
+        const QIcon icon = m_window->findChild<QAction *>(QStringLiteral("toolbar:") + caption)->icon();
+        QVERIFY2(!icon.pixmap(16).isNull() && !icon.availableSizes().isEmpty(), qPrintable(caption));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
