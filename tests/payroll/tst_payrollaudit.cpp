@@ -171,28 +171,42 @@ void TestPayrollAudit::eventsNameTheRecord()
 void TestPayrollAudit::noEventNoChange_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("new sheet") << QStringLiteral("sheet");
-    QTest::newRow("new item") << QStringLiteral("item");
+    QTest::addColumn<int>("items"); // items stored before the attempt, and still after it
+    QTest::newRow("new sheet") << QStringLiteral("sheet") << 0;
+    QTest::newRow("new item") << QStringLiteral("item") << 0;
+    QTest::newRow("sheet deleted") << QStringLiteral("sheet deletion") << 1;
+    QTest::newRow("item removed") << QStringLiteral("item removal") << 1;
 }
 
 // Without the history table the change fails with the database's message and nothing is kept.
 void TestPayrollAudit::noEventNoChange()
 {
     QFETCH(QString, kind);
+    QFETCH(int, items);
+    if (items > 0)
+        insertItem(m_folha, cpfAna, QStringLiteral("01"));
+    login(NivelAdministrador);
     const int sheets = count(QStringLiteral("tbl_folha"));
     execSql(db(), test::dropTableStatement(QStringLiteral("tbl_audit")));
     m_ui.clear();
     if (kind == QStringLiteral("sheet")) {
         Folha folha = validSheet(QStringLiteral("FOLHA EXTRA"));
         QVERIFY(m_folhas->salvar(folha));
-    } else {
+    } else if (kind == QStringLiteral("item")) {
         TdmItemFolha dados = itens();
         QVERIFY(!dados.adicionar(m_folha, cpfAna, dialogo(porValor(QStringLiteral("10")))));
+    } else if (kind == QStringLiteral("sheet deletion")) {
+        m_ui.confirmAnswers.enqueue(true);
+        QVERIFY(!m_folhas->excluir(m_folha));
+    } else {
+        m_ui.confirmAnswers.enqueue(true);
+        QVERIFY(!itens().remover(m_folha, cpfAna));
     }
-    QCOMPARE(m_ui.messages.size(), 1);
-    QCOMPARE(m_ui.messages.constFirst().kind, QStringLiteral("error"));
+    const QList<test::ScriptedInteraction::Message> shown = m_ui.messages;
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.constLast().kind, QStringLiteral("error"));
     QCOMPARE(count(QStringLiteral("tbl_folha")), sheets);
-    QCOMPARE(count(QStringLiteral("tbl_itemfolha")), 0);
+    QCOMPARE(count(QStringLiteral("tbl_itemfolha")), items);
 }
 
 QTEST_GUILESS_MAIN(TestPayrollAudit)
