@@ -79,6 +79,26 @@ std::optional<FieldError> UserRegister::prepareForSave(UserRecord &record, bool 
     return std::nullopt;
 }
 
+QStringList UserRegister::changedFields(const QString &originalId, const UserRecord &record) const
+{
+    SqlQuery stored(m_db, QStringLiteral("SELECT nome_usuario, nivel_nivelacesso, bloqueado_usuario FROM "
+                                         "tbl_usuario WHERE id_usuario = :paraOriginal"));
+    stored.bind(QStringLiteral("paraOriginal"), originalId).exec();
+    QStringList campos;
+    if (!stored.next())
+        return campos;
+    if (stored.value(0).toString() != record.nome)
+        campos.append(CampoNomeCompleto);
+    if (stored.value(1).toString() != record.nivel)
+        campos.append(QStringLiteral("Nível de Acesso (antes %1)").arg(stored.value(1).toString()));
+    const bool wasBlocked = stored.value(2).toInt() != 0;
+    if (wasBlocked != *record.bloqueado)
+        campos.append(wasBlocked ? QStringLiteral("Acesso Bloqueado (antes sim)")
+                                 : QStringLiteral("Acesso Bloqueado (antes não)"));
+    stored.finish();
+    return campos;
+}
+
 std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, const QString &originalId)
 {
     if (auto error = prepareForSave(record, isNew))
@@ -102,6 +122,7 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
         return FieldError{CampoUsuario, QStringLiteral("Já existe um usuário com este ID.")};
 
     const QVariant blocked = *record.bloqueado ? 1 : 0;
+    QStringList campos;
     if (isNew) {
         SqlQuery(m_db,
                  QStringLiteral("INSERT INTO tbl_usuario (id_usuario, nome_usuario, nivel_nivelacesso, "
@@ -114,6 +135,7 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
                    {QStringLiteral("paraSenha"), record.senha}})
             .exec();
     } else {
+        campos = changedFields(originalId, record);
         // The password is never changed from here.
         SqlQuery(m_db,
                  QStringLiteral("UPDATE tbl_usuario SET id_usuario = :paraID, nome_usuario = :paraNome, "
@@ -127,10 +149,13 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
             .exec();
         m_lidos.forget({originalId});
     }
+    const QString campoAlterados =
+        campos.isEmpty() ? QString() : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "));
     m_audit.record(isNew ? QStringLiteral("INCLUSÃO de Usuário: %1 ;").arg(record.id)
                    : originalId == record.id
-                       ? QStringLiteral("ALTERAÇÃO de Usuário: %1 ;").arg(record.id)
-                       : QStringLiteral("ALTERAÇÃO de Usuário: %1 (antes %2) ;").arg(record.id, originalId));
+                       ? QStringLiteral("ALTERAÇÃO de Usuário: %1%2 ;").arg(record.id, campoAlterados)
+                       : QStringLiteral("ALTERAÇÃO de Usuário: %1 (antes %2)%3 ;")
+                             .arg(record.id, originalId, campoAlterados));
     m_lidos.remember(m_db, {record.id});
     transaction.commit();
     return std::nullopt;

@@ -58,6 +58,9 @@ public:
     void resetPassword(const QString &id);
 
 private:
+    // The captions of the fields an edit changes, as the change event names them.
+    QStringList changedFields(const QString &originalId, const UserRecord &record) const;
+
     QSqlDatabase m_db;
     SessionAudit m_audit;
     mutable StoredRows m_lidos; // as list() read them

@@ -181,10 +181,17 @@ const QList<Case> &cases()
              u.id = QStringLiteral("josefa");
              QCOMPARE(dados.save(u, false, QStringLiteral("joseph")), std::nullopt);
              dados.list();
+             u.nome = QStringLiteral("JOSEFA");
+             u.nivel = QStringLiteral("ADMINISTRADOR");
+             u.bloqueado = true;
+             QCOMPARE(dados.save(u, false, QStringLiteral("josefa")), std::nullopt);
+             dados.list();
              dados.remove(QStringLiteral("josefa"));
          },
          {QStringLiteral("INCLUSÃO de Usuário: joseph ;"),
           QStringLiteral("ALTERAÇÃO de Usuário: josefa (antes joseph) ;"),
+          QStringLiteral("ALTERAÇÃO de Usuário: josefa - campos: Nome Completo, Nível de Acesso (antes "
+                         "USUÁRIO), Acesso Bloqueado (antes não) ;"),
           QStringLiteral("EXCLUSÃO de Usuário: josefa ;")}},
         {"password change",
          [](TdmPrincipal &dm) { storePassword(dm, QStringLiteral("maria"), QStringLiteral("segredo1")); },
