@@ -221,6 +221,8 @@ ListSetup::ListSetup(QTableView *view, QTableWidget *table, ListProxyModel *prox
     , m_key(key)
     , m_columns(columns)
 {
+    // Arrows move between the cells; Tab leaves the list like any other field.
+    m_view->setTabKeyNavigation(false);
     QHeaderView *h = header();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
@@ -361,8 +363,10 @@ QLineEdit *ListSetup::filterBox(QWidget *parent)
                                         "maiúsculas, minúsculas nem acentos. Esc limpa o filtro."));
     connect(m_filterBox, &QLineEdit::textChanged, this, &ListSetup::setFilterText);
     m_filterBox->installEventFilter(this);
-    // The box stands above its list: Tab goes from the box to the list.
-    QWidget::setTabOrder(m_filterBox, m_view);
+    // The box stands above its list: Tab goes from the box to the list. The box is put in
+    // front of the list, which keeps its own place among the window's fields.
+    if (m_view->window() == m_filterBox->window())
+        QWidget::setTabOrder(m_view->previousInFocusChain(), m_filterBox);
     return m_filterBox;
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/taborder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -53,6 +54,7 @@ TfrmFolhaPag::TfrmFolhaPag(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
+    orderTabsAsLaidOut(this);
 
     recarregarLista(std::nullopt, Posicao::Ultima);
     m_adicionar->setFocus();

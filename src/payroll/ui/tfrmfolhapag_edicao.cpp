@@ -133,6 +133,8 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
 {
     auto *tab = new QWidget;
     m_descricao = new QPlainTextEdit(tab);
+    // Tab goes on to the next field; a description needs no tab characters.
+    m_descricao->setTabChangesFocus(true);
     m_descricao->setAccessibleName(QStringLiteral("Descrição da Folha de Pagamento"));
     connect(m_descricao, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_descricao->toPlainText();

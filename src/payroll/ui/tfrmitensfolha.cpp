@@ -5,6 +5,7 @@
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/taborder.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,6 +77,7 @@ TfrmItensFolha::TfrmItensFolha(TdmPrincipal &dm, HrDirectory &hr, Interaction &u
     layout->addWidget(criarCabecalhoFolha(cabecalho, this));
     layout->addLayout(listas, 1);
     layout->addLayout(rodape);
+    orderTabsAsLaidOut(this);
 
     recarregar();
     m_pessoas->setFocus();

@@ -30,6 +30,7 @@ TfrmAjudaTipoCadastro::TfrmAjudaTipoCadastro(QWidget *parent)
     grade->verticalHeader()->hide();
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->setSelectionMode(QAbstractItemView::NoSelection);
+    grade->setTabKeyNavigation(false);
 
     const auto setRow = [grade](int row, const QStringList &cells, bool bold) {
         for (int column = 0; column < cells.size(); ++column) {

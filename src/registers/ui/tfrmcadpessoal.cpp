@@ -8,6 +8,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/taborder.h"
 #include "widgets/typingguard.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,7 @@ TfrmCadPessoal::TfrmCadPessoal(TdmPrincipal &dm, HrDirectory &hr, Interaction &u
     m_paginas->addWidget(criarPaginaEdicao());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_paginas);
+    orderTabsAsLaidOut(this);
 
     carregarTabelasAuxiliares();
     recarregar({});

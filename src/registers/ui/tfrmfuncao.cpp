@@ -39,6 +39,8 @@ QWidget *TfrmFuncao::buildEditor()
     m_valor->setAlignment(Qt::AlignRight);
     setHint(m_valor, QStringLiteral("Valor de uma unidade, como 1.234,56."));
     m_descricao = new QPlainTextEdit(editor);
+    // Tab goes on to the next field; a description needs no tab characters.
+    m_descricao->setTabChangesFocus(true);
 
     auto *form = new QFormLayout(editor);
     form->setContentsMargins({});

@@ -36,6 +36,8 @@ QWidget *TfrmProjeto::buildEditor()
     m_nome = new QLineEdit(editor);
     setLengthLimit(m_nome, 150);
     m_descricao = new QPlainTextEdit(editor);
+    // Tab goes on to the next field; a description needs no tab characters.
+    m_descricao->setTabChangesFocus(true);
 
     auto *form = new QFormLayout(editor);
     form->setContentsMargins({});

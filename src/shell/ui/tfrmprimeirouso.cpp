@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "migration/accessmigration.h"
 #include "widgets/guarded.h"
+#include "widgets/taborder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,7 @@ TfrmPrimeiroUso::TfrmPrimeiroUso(QString dataFolder, Interaction &ui, QWidget *p
     layout->addSpacing(8);
     layout->addWidget(m_continue);
     layout->addWidget(m_leave);
+    orderTabsAsLaidOut(this);
 
     connect(m_create, &QPushButton::clicked, this, &TfrmPrimeiroUso::createNew);
     connect(m_bring, &QPushButton::clicked, this, &TfrmPrimeiroUso::bringOld);
