@@ -47,6 +47,8 @@ private Q_SLOTS:
 private:
     // The window named in a data row, shown, with its edit page open where it has one.
     QWidget *open(const QString &window);
+    // The field named `caption` of that window, shown and enabled, or null.
+    QLineEdit *openField(const QString &window, const QString &caption);
 
     std::unique_ptr<test::TempDataFolder> m_folder;
     std::unique_ptr<TdmPrincipal> m_dm;
@@ -104,6 +106,26 @@ QWidget *TestTypingGuard::open(const QString &window)
     return m_window.get();
 }
 
+QLineEdit *TestTypingGuard::openField(const QString &window, const QString &caption)
+{
+    QWidget *root = open(window);
+    QLineEdit *edit = root ? test::fieldNamed(root, caption) : nullptr;
+    return edit && edit->isVisible() && edit->isEnabled() ? edit : nullptr;
+}
+
+namespace
+{
+
+// Empties the field as a person does: select all, delete.
+void clearByKeys(QLineEdit *edit)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+}
+
+} // namespace
+
 void TestTypingGuard::clickInTheBlanksThenType_data()
 {
     QTest::addColumn<QString>("window");
@@ -134,13 +156,9 @@ void TestTypingGuard::clickInTheBlanksThenType()
     QFETCH(QString, caption);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QWidget *root = open(window);
-    QVERIFY(root);
-    QLineEdit *edit = test::fieldNamed(root, caption);
-    QVERIFY2(edit && edit->isVisible() && edit->isEnabled(), qPrintable(caption));
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
+    QLineEdit *edit = openField(window, caption);
+    QVERIFY2(edit, qPrintable(caption));
+    clearByKeys(edit);
 
     // Half way along the mask's characters, where the blanks are.
     const int middle = int(edit->displayText().size() / 2);
@@ -154,9 +172,8 @@ void TestTypingGuard::clickInTheBlanksThenType()
 
 void TestTypingGuard::clickInsideTheTypedTextStays()
 {
-    QWidget *root = open(QStringLiteral("relatorio"));
-    QVERIFY(root);
-    QLineEdit *edit = test::fieldNamed(root, CampoCpfRendimentos);
+    QLineEdit *edit = openField(QStringLiteral("relatorio"), CampoCpfRendimentos);
+    QVERIFY(edit);
     QTest::keyClicks(edit, QStringLiteral("5299822"));
     // On the "9" after the first dot: a correction there replaces it.
     edit->setCursorPosition(4);
@@ -185,9 +202,7 @@ void TestTypingGuard::lengthLimitInTheTooltip()
     QFETCH(QString, window);
     QFETCH(QString, caption);
     QFETCH(QString, tooltip);
-    QWidget *root = open(window);
-    QVERIFY(root);
-    QLineEdit *edit = test::fieldNamed(root, caption);
+    QLineEdit *edit = openField(window, caption);
     QVERIFY2(edit, qPrintable(caption));
     const QPoint inside = edit->rect().center();
     QHelpEvent help(QEvent::ToolTip, inside, edit->mapToGlobal(inside));
@@ -217,8 +232,8 @@ void TestTypingGuard::overfillIsTold()
     QFETCH(int, limit);
     QFETCH(bool, paste);
     QFETCH(bool, mainWindow);
-    QWidget *root = open(window);
-    QVERIFY(root);
+    QLineEdit *edit = openField(window, caption);
+    QVERIFY2(edit, qPrintable(caption));
     QMainWindow host;
     if (mainWindow) {
         host.setCentralWidget(m_window.release());
@@ -226,10 +241,7 @@ void TestTypingGuard::overfillIsTold()
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
     }
-    QLineEdit *edit = test::fieldNamed(root, caption);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
+    clearByKeys(edit);
     const QString full(limit - 3, u'k');
     QTest::keyClicks(edit, full);
     QVERIFY(!QToolTip::isVisible());
