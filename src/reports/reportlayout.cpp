@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPaintDevice>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace kelm
@@ -209,13 +210,47 @@ private:
         }
     }
 
-    qreal wrappedHeight(const QString &text, const TextStyle &style, qreal width) const
+    qreal measuredHeight(const QString &text, const TextStyle &style, qreal width) const
     {
         const QFontMetricsF metrics(style.font(), &m_device);
         const QRectF bounds =
             metrics.boundingRect(QRectF(0, 0, width * m_unitsPerMmX, 1e9),
                                  int(style.alignment | Qt::AlignTop | Qt::TextWordWrap), text);
         return bounds.height() / m_unitsPerMmY;
+    }
+
+    struct LineOfStyle {
+        qreal widestCharacter; // device units
+        qreal height;          // millimetres
+    };
+
+    const LineOfStyle &lineOf(const TextStyle &style) const
+    {
+        const auto key = std::make_pair(style.pointSize, style.bold);
+        auto found = m_lines.find(key);
+        if (found == m_lines.end()) {
+            const QFontMetricsF metrics(style.font(), &m_device);
+            found = m_lines
+                        .emplace(key, LineOfStyle{metrics.maxWidth(),
+                                                  measuredHeight(QStringLiteral("X"), style, 1e6)})
+                        .first;
+        }
+        return found->second;
+    }
+
+    // Shaping a text to measure it is most of a listing's layout. A text that cannot wrap is
+    // one line of its style: printable Latin-1 (the report family's own glyphs, no line
+    // break) that would fit its box even if every character were the widest one.
+    qreal wrappedHeight(const QString &text, const TextStyle &style, qreal width) const
+    {
+        const LineOfStyle &line = lineOf(style);
+        const bool oneLine = !text.isEmpty() &&
+                             qreal(text.size()) * line.widestCharacter <= width * m_unitsPerMmX &&
+                             std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                                 const char16_t u = c.unicode();
+                                 return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+                             });
+        return oneLine ? line.height : measuredHeight(text, style, width);
     }
 
     // The band without its subreports: at least as tall as its items, taller when a wrapped
@@ -480,6 +515,7 @@ private:
     const qreal m_unitsPerMmY;
     const Band m_titleBlock;
     const Band m_footer;
+    mutable std::map<std::pair<qreal, bool>, LineOfStyle> m_lines; // by point size and weight
     QList<LaidOutPage> m_pages;
     qreal m_y = 0;
     qreal m_bodyTop = 0; // below the headers repeated on the current page
