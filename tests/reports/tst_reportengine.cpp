@@ -83,6 +83,7 @@ private Q_SLOTS:
     void groupPlacement_data();
     void groupPlacement();
     void wrappedTextPushesNextLineDown();
+    void oneLineOfWrappedTextIsOneLine();
     void subreportKeptTogether_data();
     void subreportKeptTogether();
     void linkedSubreportPrintsEachParentsRecords();
@@ -340,6 +341,34 @@ void TestReportEngine::wrappedTextPushesNextLineDown()
     QVERIFY2(secondTop >= lowestWrapped,
              qPrintable(QStringLiteral("%1 < %2").arg(secondTop).arg(lowestWrapped)));
     QCOMPARE(test::pdfPages(out->file).first().count(QStringLiteral("palavra")), 40);
+}
+
+// A band lower than a line grows to the line its wrapped text needs: the same for every text
+// that fits on one line, whatever its characters.
+void TestReportEngine::oneLineOfWrappedTextIsOneLine()
+{
+    Report report = baseReport(QStringLiteral("Uma linha"));
+    const QStringList texts = {QStringLiteral("curto"), QStringLiteral("Ação Ênio"), QStringLiteral("€ 10"),
+                               QStringLiteral("Łódź"), QStringLiteral("fim")};
+    for (int i = 0; i < texts.size(); ++i)
+        report.records.append(
+            {{QStringLiteral("n"), QStringLiteral("L%1").arg(i)}, {QStringLiteral("t"), texts.at(i)}});
+    report.detail.height = 1;
+    report.detail.add(ReportItem::field(QRectF(0, 0, 20, 1), QStringLiteral("n")))
+        .add(ReportItem::field(QRectF(40, 0, 80, 1), QStringLiteral("t"), {}, TextStyle().wrapped()));
+    const auto out = render(report);
+
+    QList<qreal> tops;
+    for (const test::PdfWord &word : test::pdfWords(out->file))
+        if (word.text.startsWith(u'L') && word.text.size() == 2)
+            tops.append(word.box.top());
+    QCOMPARE(tops.size(), texts.size());
+    const qreal step = tops.at(1) - tops.at(0);
+    QVERIFY2(step > 2, qPrintable(QString::number(step))); // a line of 8 points, not the 1 mm band
+    for (int i = 2; i < tops.size(); ++i)
+        QVERIFY2(qAbs(tops.at(i) - tops.at(i - 1) - step) < 0.01,
+                 qPrintable(
+                     QStringLiteral("%1: %2 against %3").arg(i).arg(tops.at(i) - tops.at(i - 1)).arg(step)));
 }
 
 void TestReportEngine::subreportKeptTogether_data()
