@@ -5,17 +5,11 @@
 
 namespace
 {
-
-kelm::DeferredLibrary &libhogweed()
-{
-    static kelm::DeferredLibrary library(QStringLiteral(KELM_LIBHOGWEED_SONAME));
-    return library;
-}
-
+kelm::DeferredLibrary libhogweed(QStringLiteral(KELM_LIBHOGWEED_SONAME));
 } // namespace
 
 // clang-format off
-KELM_DEFERRED_FUNCTION(libhogweed(), int, nettle_ed25519_sha512_verify,
+KELM_DEFERRED_FUNCTION(libhogweed, int, nettle_ed25519_sha512_verify,
                        (const uint8_t *key, size_t length, const uint8_t *message, const uint8_t *signature),
                        (key, length, message, signature))
 // clang-format on

@@ -4,6 +4,8 @@
 
 #include <QLibrary>
 #include <QString>
+#include <memory>
+#include <mutex>
 
 namespace kelm
 {
@@ -21,8 +23,9 @@ public:
 class DeferredLibrary
 {
 public:
-    // `soname`: the file name the library is loaded by ("libzip.so.4").
-    explicit DeferredLibrary(const QString &soname);
+    // `soname`: the file name the library is loaded by ("libzip.so.4"). Nothing else happens
+    // until the first call, so a library object can be a file's static.
+    explicit DeferredLibrary(QString soname);
 
     // The function `name`, the library loaded the first time. Raises LibraryLoadError.
     template <typename Function> Function function(const char *name)
@@ -33,7 +36,9 @@ public:
 private:
     QFunctionPointer resolve(const char *name);
 
-    QLibrary m_library;
+    const QString m_soname;
+    std::once_flag m_loading;
+    std::unique_ptr<QLibrary> m_library;
 };
 
 } // namespace kelm
