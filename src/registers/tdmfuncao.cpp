@@ -80,6 +80,26 @@ QString TdmFuncao::nomeGravado(qint64 linha) const
     return query.bind(QStringLiteral("pLinha"), linha).scalar().toString();
 }
 
+QStringList TdmFuncao::camposAlterados(const Funcao &funcao) const
+{
+    SqlQuery gravada(m_db, QStringLiteral("SELECT nome_funcao, unidade_funcao, valorunidade_funcao, "
+                                          "descricao_funcao FROM tbl_funcao WHERE rowid = :pLinha"));
+    gravada.bind(QStringLiteral("pLinha"), *funcao.linha).exec();
+    QStringList campos;
+    if (!gravada.next())
+        return campos;
+    if (gravada.value(0).toString() != funcao.nome)
+        campos.append(QStringLiteral("Nome (antes %1)").arg(gravada.value(0).toString()));
+    if (gravada.value(1).toString() != funcao.unidade)
+        campos.append(QStringLiteral("Unidade (antes %1)").arg(gravada.value(1).toString()));
+    const Money valor = Money::fromSql(gravada.value(2));
+    if (valor != funcao.valor)
+        campos.append(QStringLiteral("Valor da Unidade (antes %1)").arg(valor.toString()));
+    if (gravada.value(3).toString() != funcao.descricao)
+        campos.append(QStringLiteral("Descrição"));
+    return campos;
+}
+
 std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
 {
     if (funcao.linha && nomeGravado(*funcao.linha) == FuncaoNenhuma)
@@ -101,8 +121,10 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
         return FieldError{CampoFuncao::Nome, QStringLiteral("Já existe uma função com este nome.")};
 
     const bool novo = !funcao.linha;
+    QStringList campos;
     if (funcao.linha) {
         m_lidos.verify(m_db, {*funcao.linha});
+        campos = camposAlterados(funcao);
         SqlQuery(m_db,
                  QStringLiteral("UPDATE tbl_funcao SET nome_funcao = :pNome, unidade_funcao = :pUnidade, "
                                 "valorunidade_funcao = :pValor, descricao_funcao = :pDescricao "
@@ -127,8 +149,11 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
             .exec();
         funcao.linha = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
-    m_audit.record(QStringLiteral("%1 de Função: %2 ;")
-                       .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), funcao.nome));
+    m_audit.record(QStringLiteral("%1 de Função: %2%3 ;")
+                       .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), funcao.nome,
+                            campos.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))));
     m_lidos.remember(m_db, {*funcao.linha});
     transaction.commit();
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kelm
@@ -67,6 +68,8 @@ public:
 
 private:
     QString nomeGravado(qint64 linha) const;
+    // What an edit changes in the stored row, as the change event names it.
+    QStringList camposAlterados(const Funcao &funcao) const;
 
     QSqlDatabase m_db;
     SessionAudit m_audit;

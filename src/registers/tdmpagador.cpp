@@ -9,7 +9,9 @@
 #include "util/text.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <iterator>
+#include <utility>
 
 namespace kelm
 {
@@ -17,11 +19,50 @@ namespace kelm
 namespace
 {
 
-const QString selectPagadores =
-    QStringLiteral("SELECT cod_pagador, cnpj_pagador, ident_pagador, nome_pagador, endemp_pagador, "
-                   "endnum_pagador, endcomp_pagador, endcidade_pagador, uf_estado, endcep_pagador, "
-                   "codbanco_pagador, nomebanco_pagador, agencia_pagador, conta_pagador, dac_pagador "
-                   "FROM tbl_pagador ORDER BY cod_pagador");
+// The stored columns, in the order of camposPagador().
+const QString colunasPagador =
+    QStringLiteral("cnpj_pagador, ident_pagador, nome_pagador, endemp_pagador, endnum_pagador, "
+                   "endcomp_pagador, endcidade_pagador, uf_estado, endcep_pagador, codbanco_pagador, "
+                   "nomebanco_pagador, agencia_pagador, conta_pagador, dac_pagador");
+
+const QString selectPagadores = QStringLiteral("SELECT cod_pagador, ") + colunasPagador +
+                                QStringLiteral(" FROM tbl_pagador ORDER BY cod_pagador");
+
+// Each field with its caption on screen, in the order of colunasPagador.
+QList<std::pair<QString, QString>> camposPagador(const Pagador &p)
+{
+    using namespace CampoPagador;
+    return {{Cnpj, p.cnpj},
+            {Identificacao, p.identificacao},
+            {Nome, p.nome},
+            {Endereco, p.endereco},
+            {Numero, p.numero},
+            {Complemento, p.complemento},
+            {Cidade, p.cidade},
+            {Uf, p.uf},
+            {Cep, p.cep},
+            {Banco, p.banco},
+            {NomeBanco, p.nomeBanco},
+            {Agencia, p.agencia},
+            {Conta, p.conta},
+            {Dac, p.dac}};
+}
+
+// The captions of the fields `p` changes in its stored row.
+QStringList camposAlterados(const QSqlDatabase &db, const Pagador &p)
+{
+    SqlQuery gravado(db, QStringLiteral("SELECT ") + colunasPagador +
+                             QStringLiteral(" FROM tbl_pagador WHERE cod_pagador = :pCodigo"));
+    gravado.bind(QStringLiteral("pCodigo"), *p.codigo).exec();
+    QStringList campos;
+    if (!gravado.next())
+        return campos;
+    const QList<std::pair<QString, QString>> novos = camposPagador(p);
+    for (int i = 0; i < novos.size(); ++i)
+        if (gravado.value(i).toString() != novos.at(i).second)
+            campos.append(novos.at(i).first);
+    return campos;
+}
 
 QString digitos(const QString &text)
 {
@@ -82,11 +123,7 @@ std::optional<FieldError> verificarTamanhos(const Pagador &p)
 TdmPagador::TdmPagador(QSqlDatabase db, SessionAudit audit)
     : m_db(std::move(db))
     , m_audit(audit)
-    , m_lidos(QStringLiteral("tbl_pagador"), QStringLiteral("cod_pagador"),
-              QStringLiteral("cnpj_pagador, ident_pagador, nome_pagador, endemp_pagador, endnum_pagador, "
-                             "endcomp_pagador, endcidade_pagador, uf_estado, endcep_pagador, "
-                             "codbanco_pagador, nomebanco_pagador, agencia_pagador, conta_pagador, "
-                             "dac_pagador"))
+    , m_lidos(QStringLiteral("tbl_pagador"), QStringLiteral("cod_pagador"), colunasPagador)
 {
 }
 
@@ -209,8 +246,11 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
                                   ":pNome, :pEnd, :pNum, :pComp, :pCidade, :pUf, :pCep, :pBanco, "
                                   ":pNomeBanco, :pAgencia, :pConta, :pDac)");
     Transaction transaction(m_db);
-    if (p.codigo)
+    QStringList campos;
+    if (p.codigo) {
         m_lidos.verify(m_db, {*p.codigo});
+        campos = camposAlterados(m_db, p);
+    }
     SqlQuery query(m_db, sql);
     query.bind({{QStringLiteral("pCnpj"), p.cnpj},
                 {QStringLiteral("pIdent"), p.identificacao},
@@ -232,9 +272,12 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
     const bool novo = !p.codigo;
     if (!p.codigo)
         p.codigo = query.lastInsertId().toLongLong();
-    m_audit.record(QStringLiteral("%1 de Pagador: %2 - CNPJ %3 ;")
+    m_audit.record(QStringLiteral("%1 de Pagador: %2 - CNPJ %3%4 ;")
                        .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), p.identificacao,
-                            cnpjFormatado(p.cnpj)));
+                            cnpjFormatado(p.cnpj),
+                            campos.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))));
     query.finish();
     m_lidos.remember(m_db, {*p.codigo});
     transaction.commit();

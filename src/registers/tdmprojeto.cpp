@@ -60,6 +60,21 @@ QString TdmProjeto::nomeGravado(qint64 codigo) const
     return query.bind(QStringLiteral("pCodigo"), codigo).scalar().toString();
 }
 
+QStringList TdmProjeto::camposAlterados(const Projeto &projeto) const
+{
+    SqlQuery gravado(m_db, QStringLiteral("SELECT nome_projeto, descricao_projeto FROM tbl_projeto "
+                                          "WHERE cod_projeto = :pCodigo"));
+    gravado.bind(QStringLiteral("pCodigo"), *projeto.codigo).exec();
+    QStringList campos;
+    if (!gravado.next())
+        return campos;
+    if (gravado.value(0).toString() != projeto.nome)
+        campos.append(QStringLiteral("Nome (antes %1)").arg(gravado.value(0).toString()));
+    if (gravado.value(1).toString() != projeto.descricao)
+        campos.append(QStringLiteral("Descrição"));
+    return campos;
+}
+
 std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
 {
     if (projeto.nome.trimmed().isEmpty())
@@ -72,8 +87,10 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
         return FieldError{CampoProjeto::Nome, naoModificar};
 
     const bool novo = !projeto.codigo;
+    QStringList campos;
     if (projeto.codigo) {
         m_lidos.verify(m_db, {*projeto.codigo});
+        campos = camposAlterados(projeto);
         SqlQuery(m_db, QStringLiteral("UPDATE tbl_projeto SET nome_projeto = :pNome, "
                                       "descricao_projeto = :pDescricao WHERE cod_projeto = :pCodigo"))
             .bind({{QStringLiteral("pNome"), projeto.nome},
@@ -90,10 +107,12 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
             .exec();
         projeto.codigo = SqlDialect(m_db).insertedId(insert).toLongLong();
     }
-    m_audit.record(QStringLiteral("%1 de Projeto: %2 - %3 ;")
+    m_audit.record(QStringLiteral("%1 de Projeto: %2 - %3%4 ;")
                        .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"))
                        .arg(*projeto.codigo)
-                       .arg(projeto.nome));
+                       .arg(projeto.nome, campos.isEmpty() ? QString()
+                                                           : QStringLiteral(" - campos: ") +
+                                                                 campos.join(QStringLiteral(", "))));
     m_lidos.remember(m_db, {*projeto.codigo});
     transaction.commit();
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kelm
@@ -55,6 +56,8 @@ public:
 
 private:
     QString nomeGravado(qint64 codigo) const;
+    // What an edit changes in the stored row, as the change event names it.
+    QStringList camposAlterados(const Projeto &projeto) const;
 
     QSqlDatabase m_db;
     SessionAudit m_audit;

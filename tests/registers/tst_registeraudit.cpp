@@ -128,7 +128,9 @@ const QList<Case> &cases()
              dados.excluir(*lido.codigo);
          },
          {QStringLiteral("INCLUSÃO de Pagador: FUNDO ESTADUAL - CNPJ 12.ABC.345/01DE-35 ;"),
-          QStringLiteral("ALTERAÇÃO de Pagador: FUNDO NOVO - CNPJ 12.ABC.345/01DE-35 ;"),
+          QStringLiteral(
+              "ALTERAÇÃO de Pagador: FUNDO NOVO - CNPJ 12.ABC.345/01DE-35 - campos: Identificação do "
+              "Pagador ;"),
           QStringLiteral("EXCLUSÃO de Pagador: FUNDO NOVO - CNPJ 12.ABC.345/01DE-35 ;")}},
         {"payer in use: refused, nothing recorded",
          [](TdmPrincipal &dm) {
@@ -150,11 +152,15 @@ const QList<Case> &cases()
              QCOMPARE(dados.salvar(f), std::nullopt);
              dados.listar();
              f.nome = QStringLiteral("REVISOR");
+             f.valor = Money::fromReais(12);
              QCOMPARE(dados.salvar(f), std::nullopt);
              dados.listar();
              dados.excluir(f);
          },
-         {QStringLiteral("INCLUSÃO de Função: DIGITADOR ;"), QStringLiteral("ALTERAÇÃO de Função: REVISOR ;"),
+         {QStringLiteral("INCLUSÃO de Função: DIGITADOR ;"),
+          QStringLiteral(
+              "ALTERAÇÃO de Função: REVISOR - campos: Nome (antes DIGITADOR), Valor da Unidade (antes "
+              "10,00) ;"),
           QStringLiteral("EXCLUSÃO de Função: REVISOR ;")}},
         {"project: insert, change, delete",
          [](TdmPrincipal &dm) {
@@ -169,7 +175,7 @@ const QList<Case> &cases()
              dados.excluir(p);
          },
          {QStringLiteral("INCLUSÃO de Projeto: %1 - CENSO ;"),
-          QStringLiteral("ALTERAÇÃO de Projeto: %1 - CENSO 2026 ;"),
+          QStringLiteral("ALTERAÇÃO de Projeto: %1 - CENSO 2026 - campos: Nome (antes CENSO) ;"),
           QStringLiteral("EXCLUSÃO de Projeto: %1 - CENSO 2026 ;")}},
         {"user: insert, rename, delete",
          [](TdmPrincipal &dm) {
