@@ -9,6 +9,7 @@
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/taborder.h"
 #include "widgets/typingguard.h"
 
 #include <QComboBox>
@@ -408,6 +409,10 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
     m_itemPage = page;
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // Moving the page into this window keeps only part of its Tab order: it is laid again.
+    orderTabsAsLaidOut(page);
+    // The page's first field, not whatever follows the hidden button that opened it.
+    page->setFocus();
 }
 
 void TfrmFolhaPag::returnFromItemPage()

@@ -77,6 +77,8 @@ TfrmItensFolha::TfrmItensFolha(TdmPrincipal &dm, HrDirectory &hr, Interaction &u
     layout->addWidget(criarCabecalhoFolha(cabecalho, this));
     layout->addLayout(listas, 1);
     layout->addLayout(rodape);
+    // Whoever shows the page gives the focus to the people list.
+    setFocusProxy(m_pessoas);
     orderTabsAsLaidOut(this);
 
     recarregar();
