@@ -124,6 +124,15 @@ void clearByKeys(QLineEdit *edit)
     QTest::keyClick(edit, Qt::Key_Delete);
 }
 
+// A click where the character at `position` is drawn; the cursor starts elsewhere.
+void clickAtCharacter(QLineEdit *edit, int position)
+{
+    edit->setCursorPosition(position);
+    const QPoint there = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, there);
+}
+
 } // namespace
 
 void TestTypingGuard::clickInTheBlanksThenType_data()
@@ -161,11 +170,7 @@ void TestTypingGuard::clickInTheBlanksThenType()
     clearByKeys(edit);
 
     // Half way along the mask's characters, where the blanks are.
-    const int middle = int(edit->displayText().size() / 2);
-    edit->setCursorPosition(middle);
-    const QPoint there = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    edit->setCursorPosition(0);
-    QTest::mouseClick(edit, Qt::LeftButton, {}, there);
+    clickAtCharacter(edit, int(edit->displayText().size() / 2));
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->displayText(), shown);
 }
@@ -176,10 +181,7 @@ void TestTypingGuard::clickInsideTheTypedTextStays()
     QVERIFY(edit);
     QTest::keyClicks(edit, QStringLiteral("5299822"));
     // On the "9" after the first dot: a correction there replaces it.
-    edit->setCursorPosition(4);
-    const QPoint there = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    edit->setCursorPosition(0);
-    QTest::mouseClick(edit, Qt::LeftButton, {}, there);
+    clickAtCharacter(edit, 4);
     QCOMPARE(edit->cursorPosition(), 4);
     QTest::keyClicks(edit, QStringLiteral("8"));
     QCOMPARE(edit->text(), QStringLiteral("529.882.2-"));
