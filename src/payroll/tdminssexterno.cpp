@@ -1,5 +1,6 @@
 #include "payroll/tdminssexterno.h"
 
+#include "common/editconflict.h"
 #include "common/interaction.h"
 #include "db/dberror.h"
 #include "db/sqldialect.h"
@@ -110,6 +111,12 @@ GravacaoInssExterno TdmInssExterno::gravar(RecebimentoExterno &recebimento)
             for (const auto &[nome, valor] : valores)
                 query.bind(nome, valor);
             query.bind(QStringLiteral("pId"), *recebimento.id).exec();
+            // Deleted from another workstation since the list was read: nothing to change, and
+            // saying it was saved would be false. The window reads the list again.
+            if (query.numRowsAffected() == 0) {
+                m_ui.error(EditConflict::messageFor(EditConflict::Kind::Deleted));
+                return GravacaoInssExterno::Descartada;
+            }
         } else {
             SqlQuery query(
                 m_dm.connection(),

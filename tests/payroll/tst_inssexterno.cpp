@@ -37,6 +37,7 @@ private Q_SLOTS:
     void incompleteRowIsDiscarded();
     void saveAsksFirst();
     void editAndDelete();
+    void changeOfARowDeletedElsewhere();
     void closingWithAPendingRow_data();
     void closingWithAPendingRow();
     void cpfWithAQuoteIsJustAValue();
@@ -203,6 +204,29 @@ void TestInssExterno::editAndDelete()
     QCOMPARE(rows(), 1);
     QCOMPARE(m_ui.messages.last(),
              (ScriptedInteraction::Message{QStringLiteral("confirm"), QStringLiteral("Deseja excluir?")}));
+}
+
+void TestInssExterno::changeOfARowDeletedElsewhere()
+{
+    insertRow(cpfAna, QStringLiteral("EMPRESA X"), QStringLiteral("2024-03-10 00:00:00"), 10000);
+    TdmInssExterno inss(*m_dm, m_ui, cpfAna);
+    RecebimentoExterno linha = inss.listar(QDate(2024, 3, 1))->first();
+    // Another workstation deletes the row while this one edits it.
+    SqlQuery(m_dm->connection(), QStringLiteral("DELETE FROM tbl_recebextinss")).exec();
+    const int eventos =
+        SqlQuery(m_dm->connection(), QStringLiteral("SELECT count(*) FROM tbl_audit")).scalar().toInt();
+    linha.valorBruto = reais("55,55");
+    m_ui.confirmAnswers.enqueue(true);
+    QCOMPARE(inss.salvar(linha), GravacaoInssExterno::Descartada);
+    QCOMPARE(rows(), 0);
+    QCOMPARE(
+        m_ui.messages.last(),
+        (ScriptedInteraction::Message{
+            QStringLiteral("error"), QStringLiteral("Este registro foi excluído por outro usuário depois que "
+                                                    "você começou a editá-lo. Os dados atuais foram "
+                                                    "carregados novamente.")}));
+    QCOMPARE(SqlQuery(m_dm->connection(), QStringLiteral("SELECT count(*) FROM tbl_audit")).scalar().toInt(),
+             eventos);
 }
 
 void TestInssExterno::closingWithAPendingRow_data()
