@@ -1,12 +1,14 @@
 #include "widgets/typingguard.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolTip>
@@ -72,6 +74,18 @@ qsizetype insertedLength(const QKeyEvent *key)
     return text.size();
 }
 
+// The standard menu's "Colar", known by its shortcut whatever the language of its caption.
+QAction *pasteAction(const QMenu *menu)
+{
+    const QString keys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    const auto actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->text().endsWith(keys))
+            return action;
+    }
+    return nullptr;
+}
+
 class TypingGuard : public QObject
 {
 public:
@@ -101,6 +115,21 @@ protected:
                 const QString own = edit->toolTip();
                 QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
                                    own.isEmpty() ? limit : own + u'\n' + limit, edit);
+            }
+            return true;
+        case QEvent::ContextMenu:
+            // The menu's "Colar" cuts the text as a key does: the same notice.
+            if (!limitsLength(edit) || edit->isReadOnly())
+                return false;
+            if (QMenu *menu = edit->createStandardContextMenu()) {
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                if (QAction *paste = pasteAction(menu)) {
+                    const qsizetype kept = edit->text().size() - edit->selectedText().size();
+                    if (kept + QGuiApplication::clipboard()->text().size() > edit->maxLength())
+                        connect(paste, &QAction::triggered, edit,
+                                [edit] { showFieldNotice(edit, lengthLimitNotice(edit->maxLength())); });
+                }
+                menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
             }
             return true;
         case QEvent::KeyPress:

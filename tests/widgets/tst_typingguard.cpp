@@ -20,12 +20,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 
 using namespace kelm;
 
@@ -217,14 +220,18 @@ void TestTypingGuard::overfillIsTold_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("limit");
-    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("how"); // typed, pasted by key or from the field's menu
     QTest::addColumn<bool>("mainWindow");
     QTest::newRow("typed, sector name in the main window") << "setor"
-                                                           << "Nome do Setor" << 100 << false << true;
+                                                           << "Nome do Setor" << 100 << "typed" << true;
     QTest::newRow("pasted, sector name in the main window") << "setor"
-                                                            << "Nome do Setor" << 100 << true << true;
-    QTest::newRow("typed, user at log-in") << "login" << CampoUsuario << 25 << false << false;
-    QTest::newRow("pasted, user at log-in") << "login" << CampoUsuario << 25 << true << false;
+                                                            << "Nome do Setor" << 100 << "paste key" << true;
+    QTest::newRow("pasted from the menu, sector name") << "setor"
+                                                       << "Nome do Setor" << 100 << "paste menu" << true;
+    QTest::newRow("typed, user at log-in") << "login" << CampoUsuario << 25 << "typed" << false;
+    QTest::newRow("pasted, user at log-in") << "login" << CampoUsuario << 25 << "paste key" << false;
+    QTest::newRow("pasted from the menu, user at log-in")
+        << "login" << CampoUsuario << 25 << "paste menu" << false;
 }
 
 void TestTypingGuard::overfillIsTold()
@@ -232,7 +239,7 @@ void TestTypingGuard::overfillIsTold()
     QFETCH(QString, window);
     QFETCH(QString, caption);
     QFETCH(int, limit);
-    QFETCH(bool, paste);
+    QFETCH(QString, how);
     QFETCH(bool, mainWindow);
     QLineEdit *edit = openField(window, caption);
     QVERIFY2(edit, qPrintable(caption));
@@ -249,9 +256,24 @@ void TestTypingGuard::overfillIsTold()
     QVERIFY(!QToolTip::isVisible());
 
     const QString overflow = QStringLiteral("wxyz");
-    if (paste) {
+    if (how == u"paste key") {
         QGuiApplication::clipboard()->setText(overflow);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == u"paste menu") {
+        QGuiApplication::clipboard()->setText(overflow);
+        const QPoint inside = edit->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside, edit->mapToGlobal(inside));
+        QApplication::sendEvent(edit, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The menu's paste command, named in the menu with its Ctrl+V.
+        const QString keys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        const auto actions = menu->actions();
+        const auto paste = std::find_if(actions.cbegin(), actions.cend(),
+                                        [&](const QAction *a) { return a->text().endsWith(keys); });
+        QVERIFY(paste != actions.cend());
+        (*paste)->trigger();
+        menu->close();
     } else {
         QTest::keyClicks(edit, overflow);
     }
