@@ -23,7 +23,7 @@ namespace CampoFuncao
 {
 inline const QString Nome = QStringLiteral("Nome da Função");
 inline const QString Unidade = QStringLiteral("Nome da Unidade");
-inline const QString Valor = QStringLiteral("Varlor da Unidade");
+inline const QString Valor = QStringLiteral("Valor da Unidade");
 inline const QString Descricao = QStringLiteral("Descrição da Função");
 } // namespace CampoFuncao
 

@@ -183,7 +183,7 @@ Report buildCadastroPessoalReport(TdmPrincipal &dm, const QString &cpf)
     layout.line({{QStringLiteral("Tipo de Cadastro:"), QStringLiteral("cod_tipocadastro"), 28, 95},
                  {QStringLiteral("Matrícula:"), QStringLiteral("matric_cadpessoal"), 17, 48}});
     layout.line({{QStringLiteral("RG:"), QStringLiteral("rg_cadpessoal"), 7, 40},
-                 {QStringLiteral("Orgão Emissor:"), QStringLiteral("orgaorg_cadpessoal"), 24, 45}});
+                 {QStringLiteral("Órgão Emissor:"), QStringLiteral("orgaorg_cadpessoal"), 24, 45}});
     layout.line({{QStringLiteral("Documento Previdência:"), QStringLiteral("nome_tipodocinss"), 42, 18},
                  {QStringLiteral("NIT/PIS/PASEP:"), QStringLiteral("numdocinss_cadpessoal"), 25, 40},
                  {QStringLiteral("CPF:"), QStringLiteral("cpf_cadpessoal"), 8, 40, formats::cpfValue}});

@@ -56,7 +56,7 @@ Report buildFolhaPorBancoReport(TdmPrincipal &dm, int codFolha)
             {87, 28, QStringLiteral("CPF"), QStringLiteral("cpf_cadpessoal"), formats::cpfValue},
             {117, 55, QStringLiteral("Tipo de Cadastro"), QStringLiteral("cod_tipocadastro")},
             {174, 30, QStringLiteral("Identidade"), QStringLiteral("rg")},
-            {206, 20, QStringLiteral("Orgão"), QStringLiteral("orgaorg")},
+            {206, 20, QStringLiteral("Órgão"), QStringLiteral("orgaorg")},
             {228, 18, QStringLiteral("Agência"), QStringLiteral("agenciaImpressa")},
             {248, 26, QStringLiteral("Conta"), QStringLiteral("contaImpressa")},
         },

@@ -123,9 +123,9 @@ Report descontosDePensao(const Report &pai, ReportRecords registros)
     };
     const QList<Coluna> colunas{
         {0, 28, QStringLiteral("CPF descontado"), QStringLiteral("cpf_cadpessoal"), formats::cpfValue, false},
-        {30, 28, QStringLiteral("CPF befeficiário"), QStringLiteral("cpf_pessoalpensao"), formats::cpfValue,
+        {30, 28, QStringLiteral("CPF beneficiário"), QStringLiteral("cpf_pessoalpensao"), formats::cpfValue,
          false},
-        {60, 75, QStringLiteral("Nome befeficiário"), QStringLiteral("nome_pessoalpensao"), {}, false},
+        {60, 75, QStringLiteral("Nome beneficiário"), QStringLiteral("nome_pessoalpensao"), {}, false},
         {137, 20, QStringLiteral("Percentual"), QStringLiteral("percent_pessoalpensao"), formats::moneyValue,
          true},
         {162, 35, QStringLiteral("Modalidade de desconto"), {}, {}, false},
@@ -254,7 +254,7 @@ Report relatorioDaFolha(TdmPrincipal &dm, const QString &titulo, const DadosFolh
     QString projetos;
     for (const QString &projeto : folha.projetos)
         projetos += projeto + QStringLiteral(" - ");
-    banda.add(ReportItem::caption(QRectF(0, 11.5, 48, Linha), QStringLiteral("Projetos associados a folha:"),
+    banda.add(ReportItem::caption(QRectF(0, 11.5, 48, Linha), QStringLiteral("Projetos associados à folha:"),
                                   negrito().size(9)));
     banda.add(
         ReportItem::caption(QRectF(48, 11.5, largura - 48, Linha), projetos, texto().size(9).wrapped()));

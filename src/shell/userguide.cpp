@@ -23,6 +23,18 @@ QString userGuidePath(const QString &applicationDir)
     return {};
 }
 
+QString userGuidePage(const QString &applicationDir, const QString &page)
+{
+    const QString guide = userGuidePath(applicationDir);
+    if (guide.isEmpty() || page.isEmpty())
+        return guide;
+    const QFileInfo found(guide);
+    // The installed guide is HTML beside its index; the source tree's is a folder of Markdown.
+    const QString candidate = found.isDir() ? QDir(guide).filePath(page + QStringLiteral(".md"))
+                                            : found.dir().filePath(page + QStringLiteral(".html"));
+    return QFileInfo::exists(candidate) ? QDir::cleanPath(candidate) : guide;
+}
+
 QString userGuideMissingMessage()
 {
     return QStringLiteral("O guia do usuário não foi encontrado nesta instalação. "

@@ -1,8 +1,10 @@
 #include "widgets/editbuttons.h"
 
 #include "common/editsession.h"
+#include "widgets/windowkeys.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -21,18 +23,23 @@ void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cance
 
 void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel)
 {
-    const auto press = [page](const QKeySequence &keys, QAbstractButton *button) {
-        if (!button)
-            return;
-        auto *shortcut = new QShortcut(keys, page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isEnabled() && button->isVisible())
-                button->click();
-        });
-    };
-    press(QKeySequence::Save, save);
-    press(QKeySequence(Qt::Key_Escape), cancel);
+    pressOnKeys(page, QKeySequence::Save, save);
+    pressOnKeys(page, QKeySequence(Qt::Key_Escape), cancel);
+}
+
+void addDialogEditShortcuts(QDialog *dialog, QAbstractButton *save, QAbstractButton *cancel)
+{
+    pressOnKeys(dialog, QKeySequence::Save, save);
+    if (!cancel)
+        return;
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, dialog, [dialog, cancel] {
+        if (cancel->isEnabled() && cancel->isVisible())
+            cancel->click();
+        else
+            dialog->reject();
+    });
 }
 
 } // namespace kelm

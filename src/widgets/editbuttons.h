@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QDialog;
 class QWidget;
 
 namespace kelm
@@ -20,5 +21,9 @@ void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cance
 // The standard keys of an editing page: Ctrl+S presses `save` and Esc presses `cancel`
 // (either may be null), each only while its button is enabled, from anywhere on `page`.
 void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel);
+
+// The same keys in a dialog that edits rows: Esc cancels the row being edited, and closes the
+// dialog as usual when nothing is being edited.
+void addDialogEditShortcuts(QDialog *dialog, QAbstractButton *save, QAbstractButton *cancel);
 
 } // namespace kelm

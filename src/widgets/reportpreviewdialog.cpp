@@ -3,7 +3,9 @@
 #include "reports/reportexport.h"
 #include "reports/reportrenderer.h"
 #include "widgets/guarded.h"
+#include "widgets/themeicon.h"
 #include "widgets/widgetinteraction.h"
+#include "widgets/windowkeys.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelm
@@ -42,6 +45,7 @@ ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent, 
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowTitle(report.title);
+    setGuidePage(this, QStringLiteral("relatorios"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_printer->setDocName(report.title);
     // The engine lays out the report's own margins: the printer draws from the paper's corner.
@@ -52,15 +56,22 @@ ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent, 
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreviewDialog::paintPages);
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::showPagePosition);
 
+    // Browsing and zoom show their icons only, their names in the tooltips; the commands keep
+    // their names too. So the whole bar fits in the window, none behind the overflow arrow.
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto named = [toolBar](QAction *action) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return action;
+    };
     const auto add = [this, toolBar](const QString &text, QStyle::StandardPixmap icon, auto slot) {
         QAction *action = toolBar->addAction(style()->standardIcon(icon), text);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
     const auto addThemed = [this, toolBar](const QString &text, const QString &iconName, auto slot) {
-        QAction *action = toolBar->addAction(QIcon::fromTheme(iconName), text);
+        QAction *action = toolBar->addAction(themeIcon(iconName), text);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
@@ -87,14 +98,15 @@ ReportPreviewDialog::ReportPreviewDialog(const Report &report, QWidget *parent, 
     addThemed(QStringLiteral("Página inteira"), QStringLiteral("zoom-fit-best"),
               [this] { m_preview->fitInView(); });
     toolBar->addSeparator();
-    addThemed(QStringLiteral("Imprimir..."), QStringLiteral("document-print"), &ReportPreviewDialog::print)
+    named(addThemed(QStringLiteral("Imprimir..."), QStringLiteral("document-print"),
+                    &ReportPreviewDialog::print))
         ->setShortcut(QKeySequence::Print);
-    add(QStringLiteral("Salvar PDF..."), QStyle::SP_DialogSaveButton, &ReportPreviewDialog::savePdf)
+    named(add(QStringLiteral("Salvar PDF..."), QStyle::SP_DialogSaveButton, &ReportPreviewDialog::savePdf))
         ->setShortcut(QKeySequence::Save);
-    addThemed(QStringLiteral("Exportar planilha..."), QStringLiteral("x-office-spreadsheet"),
-              &ReportPreviewDialog::exportSpreadsheet);
+    named(addThemed(QStringLiteral("Exportar planilha..."), QStringLiteral("x-office-spreadsheet"),
+                    &ReportPreviewDialog::exportSpreadsheet));
     toolBar->addSeparator();
-    add(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, &QDialog::accept);
+    named(add(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, &QDialog::accept));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

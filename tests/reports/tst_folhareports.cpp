@@ -310,7 +310,7 @@ void TestFolhaReports::listByRegisterType()
             QStringLiteral("Folha: 00001 Processo: 00000000000777"),
             QStringLiteral("PRÉVIA!"),
             QStringLiteral("Dt. início: 01/03/2010 Dt. fim: 31/03/2010 Período: Março/2010"),
-            QStringLiteral("Projetos associados a folha: BOLSAS - EXTENSÃO -"),
+            QStringLiteral("Projetos associados à folha: BOLSAS - EXTENSÃO -"),
             QStringLiteral("AUTÔNOMO"),
             QStringLiteral("CPF Nome Doc. INSS Bruto Auxílio Alimentação Nº de dependentes"),
             QStringLiteral("111.444.777-35 ANA LIMA 12500000035 1.000,00 50,00 2"),
@@ -331,7 +331,7 @@ void TestFolhaReports::listByRegisterType()
             QStringLiteral("Totais de outros recebimentos no mês: 500,00 10,00"),
             QStringLiteral("Pagamento de Descontos de Pensão"),
             QStringLiteral(
-                "CPF descontado CPF befeficiário Nome befeficiário Percentual Modalidade de desconto "
+                "CPF descontado CPF beneficiário Nome beneficiário Percentual Modalidade de desconto "
                 "Bruto IR Líquido"),
             QStringLiteral("111.444.777-35 987.654.321-00 MARIA PENSIONISTA 30,00 Antes 300,00 4,50 295,50"),
             QStringLiteral("Totais de descontos de pensão: 300,00 4,50 295,50"),
@@ -412,7 +412,7 @@ void TestFolhaReports::listByBank()
                             QStringLiteral("Folha: 00001 Processo: 00000000000777"),
                             QStringLiteral("Data de pgto.: 20/03/2010 Data Início: 01/03/2010 Data Fim: "
                                            "31/03/2010 Período: Março/2010"),
-                            QStringLiteral("Nome CPF Tipo de Cadastro Identidade Orgão Agência Conta"),
+                            QStringLiteral("Nome CPF Tipo de Cadastro Identidade Órgão Agência Conta"),
                             // Payment orders come first ("000"), without bank data.
                             QStringLiteral("Ordem de Pagamento"),
                             QStringLiteral("BRUNO COSTA 529.982.247-25 ESTAGIÁRIO MG-5299 SSP"),

@@ -157,7 +157,7 @@ void TestPessoasReports::personRecord()
                             QStringLiteral("Identificação"),
                             QStringLiteral("Nome: JOAO D'AVILA-SOUZA"),
                             QStringLiteral("Tipo de Cadastro: AUTÔNOMO Matrícula: M-7781"),
-                            QStringLiteral("RG: 12.345.678-9 Orgão Emissor: SSP/VA"),
+                            QStringLiteral("RG: 12.345.678-9 Órgão Emissor: SSP/VA"),
                             QStringLiteral("Documento Previdência: PIS NIT/PIS/PASEP: 12500000007 "
                                            "CPF: 123.456.789-09"),
                             QStringLiteral("Endereçamento"),

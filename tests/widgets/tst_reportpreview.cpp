@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
 
 using namespace kelm;
 
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void exportsRowsToASpreadsheet_data();
     void exportsRowsToASpreadsheet();
     void savesAPdfAndSaysWhere();
+    void toolbarFitsTheWindow_data();
+    void toolbarFitsTheWindow();
 };
 
 void TestReportPreview::showsEveryPage_data()
@@ -205,6 +209,36 @@ void TestReportPreview::savesAPdfAndSaysWhere()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     dialog.close();
+}
+
+void TestReportPreview::toolbarFitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default size") << QSize();
+    QTest::newRow("1024x768 screen") << QSize(1024, 768);
+}
+
+void TestReportPreview::toolbarFitsTheWindow()
+{
+    QFETCH(QSize, size);
+    ReportPreviewDialog dialog(payments());
+    if (size.isValid())
+        dialog.resize(size);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *toolBar = dialog.findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    // Every command is on the bar itself, none behind the overflow arrow, and each has an icon.
+    QVERIFY(toolBar->width() <= dialog.width());
+    for (QAction *action : toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget *button = toolBar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), qPrintable(action->text()));
+        QVERIFY2(toolBar->rect().contains(button->geometry()), qPrintable(action->text()));
+        if (!action->text().isEmpty() && !qobject_cast<QWidgetAction *>(action))
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+    }
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "session/installsettings.h"
 #include "session/tdmprincipal.h"
+#include "widgets/windowkeys.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -82,10 +83,11 @@ TfrmBackup::TfrmBackup(TdmPrincipal &dm, Interaction &ui, QWidget *parent, QStri
     , m_dataFolder(std::move(dataFolder))
 {
     setWindowTitle(QStringLiteral("Backup dos dados do sistema"));
+    setGuidePage(this, QStringLiteral("dados-e-backup"));
     setModal(true);
 
     auto *text = new QLabel(QStringLiteral("Efetuar backup da base de dados do sistema KELM. Realize essa "
-                                           "operação com freqüência para evitar perda de dados."),
+                                           "operação com frequência para evitar perda de dados."),
                             this);
     text->setWordWrap(true);
 

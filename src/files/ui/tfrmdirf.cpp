@@ -4,6 +4,7 @@
 #include "files/dirfgeracao.h"
 #include "session/tdmprincipal.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/windowkeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,6 +27,7 @@ TfrmDirf::TfrmDirf(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     , m_ui(ui)
 {
     setWindowTitle(DirfTextos::TituloJanela);
+    setGuidePage(this, QStringLiteral("arquivos"));
     setModal(true);
 
     auto *box = new QGroupBox(QStringLiteral("Informações para a base do cálculo:"), this);

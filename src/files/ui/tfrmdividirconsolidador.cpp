@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "widgets/fieldsupport.h"
+#include "widgets/windowkeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ TfrmDividirConsolidador::TfrmDividirConsolidador(int totalRegistros, Interaction
     , m_ui(ui)
 {
     setWindowTitle(QStringLiteral("Dividir Arquivo Consolidador"));
+    setGuidePage(this, QStringLiteral("arquivos"));
 
     auto *total = new QLineEdit(QString::number(totalRegistros), this);
     total->setReadOnly(true);

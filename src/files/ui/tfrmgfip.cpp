@@ -5,6 +5,7 @@
 #include "reports/report.h"
 #include "reports/reportformats.h"
 #include "widgets/guarded.h"
+#include "widgets/windowkeys.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -32,6 +33,7 @@ TfrmGfip::TfrmGfip(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     , m_ui(ui)
 {
     setWindowTitle(QStringLiteral("Informe a competência para a GFIP"));
+    setGuidePage(this, QStringLiteral("arquivos"));
     setModal(true);
 
     const QDate hoje = QDate::currentDate();

@@ -5,6 +5,7 @@
 #include "imports/importacaoplanilha.h"
 #include "imports/ui/gradeplanilha.h"
 #include "imports/ui/progressoimportacao.h"
+#include "widgets/windowkeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ TfrmImportarCadastroPessoal::TfrmImportarCadastroPessoal(TdmPrincipal &dm, HrDir
 {
     setObjectName(QStringLiteral("frmImportarCadastroPessoal"));
     setWindowTitle(TituloImportarCadastroPessoal);
+    setGuidePage(this, QStringLiteral("importacoes"));
     setModal(true);
 
     m_caminho = new QLineEdit(this);

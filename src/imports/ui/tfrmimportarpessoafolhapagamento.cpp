@@ -6,6 +6,7 @@
 #include "imports/ui/progressoimportacao.h"
 #include "imports/ui/tfrmimportarcadastropessoal.h"
 #include "widgets/guarded.h"
+#include "widgets/windowkeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -30,6 +31,7 @@ TfrmImportarPessoaFolhaPagamento::TfrmImportarPessoaFolhaPagamento(TdmPrincipal 
 {
     setObjectName(QStringLiteral("FrmImportarPessoaFolhaPagamento"));
     setWindowTitle(TituloImportarPessoaFolhaPagamento);
+    setGuidePage(this, QStringLiteral("importacoes"));
     setModal(true);
 
     auto *codigo = new QLineEdit(QString::number(codFolha), this);

@@ -4,6 +4,7 @@
 #include "payroll/ui/tfrminssexterno.h"
 #include "payroll/ui/tfrmitensfolha_comum.h"
 #include "registers/ui/tfrmajudatipocadastro.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 
 #include <QComboBox>
@@ -43,6 +44,7 @@ TfrmAddFuncao::TfrmAddFuncao(TdmPrincipal &dm, Interaction &ui, const QList<Func
     connect(ajuda, &QPushButton::clicked, this, &TfrmAddFuncao::abrirAjuda);
     connect(m_recebimentoExterno, &QPushButton::clicked, this, &TfrmAddFuncao::abrirRecebimentoExterno);
     connect(salvar, &QPushButton::clicked, this, &TfrmAddFuncao::salvar);
+    addDialogEditShortcuts(this, salvar, nullptr);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *botoes = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "common/interaction.h"
 #include "reports/memoriacalculoreport.h"
 #include "widgets/guarded.h"
+#include "widgets/windowkeys.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -25,8 +26,9 @@ TfrmCalculoFolha::TfrmCalculoFolha(TdmPrincipal &dm, Interaction &ui, const calc
     setObjectName(QStringLiteral("frmCalculoFolha"));
     setWindowTitle(QStringLiteral("Calcular retenções - Folha %1").arg(memoria.codFolha));
     auto *aviso = new QLabel(
-        QStringLiteral("Confira a memória de cálculo. \"Gravar\" grava os valores dos %1 item(ns) calculado(s); "
-                       "os valores informados manualmente são mantidos.")
+        QStringLiteral(
+            "Confira a memória de cálculo. \"Gravar\" grava os valores dos %1 item(ns) calculado(s); "
+            "os valores informados manualmente são mantidos.")
             .arg(memoria.calculados()),
         this);
     aviso->setWordWrap(true);
@@ -45,6 +47,7 @@ TfrmCalculoFolha::TfrmCalculoFolha(TdmPrincipal &dm, Interaction &ui, const calc
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(imprimir, &QPushButton::clicked, this, &TfrmCalculoFolha::imprimir);
+    addPrintShortcut(this, imprimir);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(aviso);

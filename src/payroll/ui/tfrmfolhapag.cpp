@@ -11,7 +11,9 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/menumnemonics.h"
 #include "widgets/taborder.h"
+#include "widgets/windowkeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -107,6 +109,7 @@ QWidget *TfrmFolhaPag::buildListPage()
     QMenu *ate2011 = relatorios->addMenu(QStringLiteral("FOLHA DE PAGAMENTO ATÉ 2011"));
     ate2011->addAction(QStringLiteral("Por Tipo de Cadastro"), this,
                        [this] { imprimir(imprimirFolhaAte2011); });
+    addMnemonics(relatorios->actions());
     m_imprimir->setMenu(relatorios);
     connect(m_adicionar, &QPushButton::clicked, this, &TfrmFolhaPag::adicionar);
     connect(m_editar, &QPushButton::clicked, this, &TfrmFolhaPag::editar);
@@ -124,6 +127,10 @@ QWidget *TfrmFolhaPag::buildListPage()
     layout->addWidget(filtro);
     layout->addWidget(m_lista);
     layout->addLayout(botoes);
+
+    // Anywhere in the window while the list shows.
+    addFindShortcut(this, m_busca);
+    addPrintShortcut(this, m_imprimir);
     return page;
 }
 
@@ -154,6 +161,7 @@ void TfrmFolhaPag::buildContextMenu()
     });
     m_calcular->setEnabled(false);
     m_fecharFolha->setEnabled(false);
+    addMnemonics(m_lista->actions());
 }
 
 void TfrmFolhaPag::importarItens()

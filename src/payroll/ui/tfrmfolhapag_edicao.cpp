@@ -117,6 +117,7 @@ QWidget *TfrmFolhaPag::buildEditPage()
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, &TfrmFolhaPag::escapar);
+    addEditShortcuts(page, m_salvar, nullptr);
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -148,7 +149,7 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
     });
 
     m_projetos = gradeSomenteLeitura({QStringLiteral("Código"), QStringLiteral("Nome do Projeto")},
-                                     QStringLiteral("Projeto associado a folha"), tab);
+                                     QStringLiteral("Projeto associado à folha"), tab);
     m_projetosConfigurados =
         ListSetup::install(m_projetos, QStringLiteral("folha_projetos"), {{SortAs::Number, SortAs::Text}, 1});
     setHint(m_projetos, QStringLiteral("Duplo Clique para associar projeto"));
@@ -158,7 +159,7 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Descrição da Folha de Pagamento"), tab));
     layout->addWidget(m_descricao);
-    layout->addWidget(new QLabel(QStringLiteral("Projeto associado a folha"), tab));
+    layout->addWidget(new QLabel(QStringLiteral("Projeto associado à folha"), tab));
     layout->addWidget(m_projetos);
     return tab;
 }

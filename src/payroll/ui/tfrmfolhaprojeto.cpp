@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "payroll/tdmfolha.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 
@@ -23,7 +24,7 @@ TfrmFolhaProjeto::TfrmFolhaProjeto(TdmFolha &folhas, Interaction &ui, int codFol
     , m_codFolha(codFolha)
     , m_vinculo(vinculo)
 {
-    setWindowTitle(QStringLiteral("Projetos associados a folha"));
+    setWindowTitle(QStringLiteral("Projetos associados à folha"));
     setModal(true);
 
     m_codigo = new QLineEdit(this);
@@ -50,6 +51,7 @@ TfrmFolhaProjeto::TfrmFolhaProjeto(TdmFolha &folhas, Interaction &ui, int codFol
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmFolhaProjeto::cancelar);
     connect(m_excluir, &QPushButton::clicked, this, &TfrmFolhaProjeto::excluir);
     connect(m_fechar, &QPushButton::clicked, this, &QDialog::accept);
+    addDialogEditShortcuts(this, m_salvar, m_cancelar);
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -13,7 +13,7 @@ namespace kelm
 class Interaction;
 class TdmFolha;
 
-// "Projetos associados a folha": edits one project link of a sheet. Choosing a project
+// "Projetos associados à folha": edits one project link of a sheet. Choosing a project
 // changes the link (or starts the sheet's first one) until "Salvar", "Cancelar" or "Excluir".
 class TfrmFolhaProjeto : public QDialog
 {

@@ -6,6 +6,7 @@
 #include "payroll/ui/tfrmitensfolha_comum.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
@@ -85,6 +86,7 @@ TfrmInssExterno::TfrmInssExterno(TdmPrincipal &dm, Interaction &ui, const QStrin
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmInssExterno::cancelar);
     connect(m_excluir, &QPushButton::clicked, this, &TfrmInssExterno::excluir);
     connect(m_fechar, &QPushButton::clicked, this, &TfrmInssExterno::fechar);
+    addDialogEditShortcuts(this, m_salvar, m_cancelar);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pessoa);

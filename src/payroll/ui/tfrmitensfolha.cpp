@@ -6,6 +6,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/taborder.h"
+#include "widgets/windowkeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ TfrmItensFolha::TfrmItensFolha(TdmPrincipal &dm, HrDirectory &hr, Interaction &u
     auto *listas = new QHBoxLayout;
     listas->addWidget(criarPessoas(), 1);
     listas->addWidget(criarParticipantes(), 2);
+    addFindShortcut(this, m_busca->caixa());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(criarCabecalhoFolha(cabecalho, this));
@@ -89,7 +91,7 @@ QWidget *TfrmItensFolha::criarPessoas()
 {
     auto *painel = new QWidget(this);
     m_pessoas = criarGrade(tituloPessoas, {QStringLiteral("CPF"), QStringLiteral("NOME")}, painel);
-    setHint(m_pessoas, QStringLiteral("Dê um duplo clique para adicionar um item a folha."));
+    setHint(m_pessoas, QStringLiteral("Dê um duplo clique para adicionar um item à folha."));
     m_pessoas->installEventFilter(this);
     m_pessoasConfiguradas =
         ListSetup::install(m_pessoas, QStringLiteral("itens_pessoas"), {{SortAs::Digits, SortAs::Text}, 1});

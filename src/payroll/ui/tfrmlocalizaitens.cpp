@@ -4,6 +4,7 @@
 #include "reports/comprovantepagamento.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/windowkeys.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -72,6 +73,9 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, &TfrmLocalizaItens::closeRequested);
+    // Ctrl+P prints the selected person's receipt.
+    addFindShortcut(this, m_busca->caixa());
+    addPrintShortcut(this, individual);
 
     auto *rodape = new QHBoxLayout;
     rodape->addWidget(m_busca, 1);

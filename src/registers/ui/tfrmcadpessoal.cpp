@@ -10,6 +10,7 @@
 #include "widgets/mdichild.h"
 #include "widgets/taborder.h"
 #include "widgets/typingguard.h"
+#include "widgets/windowkeys.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -18,7 +19,6 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -126,13 +126,8 @@ QWidget *TfrmCadPessoal::criarPaginaLista()
     layout->addLayout(botoes);
 
     // Ctrl+F goes to the search box, Ctrl+P prints the selected person.
-    auto *procurar = new QShortcut(QKeySequence::Find, pagina);
-    procurar->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(procurar, &QShortcut::activated, m_busca, [this] {
-        m_busca->setFocus(Qt::ShortcutFocusReason);
-        m_busca->selectAll();
-    });
-    imprimir->setShortcut(QKeySequence::Print);
+    addFindShortcut(this, m_busca);
+    addPrintShortcut(this, imprimir);
     return pagina;
 }
 

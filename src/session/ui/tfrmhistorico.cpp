@@ -6,6 +6,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 #include "widgets/mdichild.h"
+#include "widgets/windowkeys.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -117,8 +118,12 @@ TfrmHistorico::TfrmHistorico(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     filtro->addWidget(imprimir);
     filtro->addWidget(fechar);
 
+    QLineEdit *caixaFiltro = m_gradeConfigurada->filterBox(this);
+    addFindShortcut(this, caixaFiltro);
+    addPrintShortcut(this, imprimir);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_gradeConfigurada->filterBox(this));
+    layout->addWidget(caixaFiltro);
     layout->addWidget(m_grade, 1);
     layout->addWidget(detalhe);
     layout->addLayout(filtro);

@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/mdichild.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kelm
@@ -53,20 +53,15 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     m_salvar = new QPushButton(QStringLiteral("Salvar"), this);
     setHint(m_salvar, QStringLiteral("Salva as alterações para as variáveis."));
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    setHint(m_cancelar, QStringLiteral("Decarta as alterações para as variáveis."));
+    setHint(m_cancelar, QStringLiteral("Descarta as alterações para as variáveis."));
     m_fechar = new QPushButton(QStringLiteral("Fechar"), this);
     setHint(m_fechar, QStringLiteral("Fecha o formulário."));
     connect(m_salvar, &QPushButton::clicked, this, &TfrmSetor::salvar);
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmSetor::cancelar);
     connect(m_fechar, &QPushButton::clicked, this, [this] { closeMdiChild(this); });
 
-    // Esc belongs to this window only, not to the whole workspace.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_editing)
-            cancelar();
-    });
+    // Ctrl+S and Esc belong to this window only, not to the whole workspace.
+    addEditShortcuts(this, m_salvar, m_cancelar);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "session/dbrhswitch.h"
+#include "widgets/editbuttons.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 
@@ -36,6 +37,7 @@ TfrmValidaRh::TfrmValidaRh(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     salvar->setAutoDefault(false);
     fechar->setAutoDefault(false);
     connect(salvar, &QPushButton::clicked, this, &TfrmValidaRh::salvar);
+    addDialogEditShortcuts(this, salvar, nullptr);
     // Nothing is written until "Salvar", so closing discards an unsaved change.
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -7,10 +7,12 @@
 #include "session/installsettings.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
-#include "shell/ui/deferredicon.h"
 #include "shell/ui/tfrmsobre.h"
 #include "widgets/guarded.h"
+#include "widgets/menumnemonics.h"
+#include "widgets/themeicon.h"
 #include "widgets/widgetinteraction.h"
+#include "widgets/windowkeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,7 +23,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +34,28 @@ namespace
 {
 
 const QString refusedExit = QStringLiteral("Feche todos os formulários antes de sair do sistema.");
+
+// The guide's page that explains each workspace window, which F1 opens.
+QString guidePageOf(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::Pessoal:
+    case WindowKind::Pagadores:
+    case WindowKind::Funcoes:
+    case WindowKind::Projetos:
+        return QStringLiteral("cadastros");
+    case WindowKind::Folhas:
+        return QStringLiteral("folhas");
+    case WindowKind::Setor:
+        return QStringLiteral("primeiro-acesso");
+    case WindowKind::Usuarios:
+    case WindowKind::Historico:
+        return QStringLiteral("usuarios");
+    case WindowKind::Consolidador:
+        return QStringLiteral("arquivos");
+    }
+    return {};
+}
 
 // Windows that must be closed before the application may end.
 constexpr WindowKind exitBlockers[] = {WindowKind::Pessoal, WindowKind::Folhas, WindowKind::Pagadores,
@@ -74,6 +97,7 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
 
 TfrmPrincipal::~TfrmPrincipal()
 {
+    setGuideOpener({});
     // Workspace windows hold queries on the connection: they go before the data modules,
     // and without unlocking a window that is being destroyed.
     for (QMdiSubWindow *frame : m_mdi->subWindowList()) {
@@ -81,35 +105,6 @@ TfrmPrincipal::~TfrmPrincipal()
         delete frame;
     }
 }
-
-namespace
-{
-
-// "&Funções": the caption with the first letter that no other entry of `menu` uses yet
-// marked, word starts first, so every entry is reachable with Alt and one key.
-QString withMnemonic(const QMenu *menu, const QString &caption)
-{
-    QString used;
-    for (const QAction *action : menu->actions()) {
-        const QString text = action->text();
-        const qsizetype mark = text.indexOf(u'&');
-        if (mark >= 0 && mark + 1 < text.size())
-            used.append(text.at(mark + 1).toUpper());
-    }
-    const auto free = [&](qsizetype i) {
-        const QChar c = caption.at(i);
-        return c.isLetterOrNumber() && !used.contains(c.toUpper());
-    };
-    for (qsizetype i = 0; i < caption.size(); ++i)
-        if ((i == 0 || caption.at(i - 1).isSpace()) && free(i))
-            return caption.left(i) + u'&' + caption.mid(i);
-    for (qsizetype i = 0; i < caption.size(); ++i)
-        if (free(i))
-            return caption.left(i) + u'&' + caption.mid(i);
-    return caption;
-}
-
-} // namespace
 
 void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
 {
@@ -147,7 +142,7 @@ void TfrmPrincipal::replaceHrLink(std::unique_ptr<TdmRH> rh)
 QAction *TfrmPrincipal::addCommand(QMenu *menu, const QString &caption, const QString &hint,
                                    void (TfrmPrincipal::*slot)())
 {
-    QAction *action = menu->addAction(withMnemonic(menu, caption));
+    QAction *action = menu->addAction(withMnemonic(menu->actions(), caption));
     action->setObjectName(caption);
     if (!hint.isEmpty()) {
         action->setStatusTip(hint);
@@ -188,7 +183,9 @@ void TfrmPrincipal::buildMenus()
                QStringLiteral("Emite relatório de pagamento anual para um CPF."),
                &TfrmPrincipal::pagamentoAnualCpf);
     relatorio->addSeparator();
-    QMenu *ir = relatorio->addMenu(withMnemonic(relatorio, QStringLiteral("IR - Imposto de Renda")));
+    QMenu *ir =
+        relatorio->addMenu(withMnemonic(relatorio->actions(), QStringLiteral("IR - Imposto de Renda")));
+    ir->menuAction()->setObjectName(QStringLiteral("IR - Imposto de Renda"));
     addCommand(ir, QStringLiteral("Por CPF"),
                QStringLiteral("Emite comprovante/demonstrativo de pagamento anual para um CPF."),
                &TfrmPrincipal::rendimentosCpf);
@@ -211,7 +208,8 @@ void TfrmPrincipal::buildMenus()
     addCommand(ferramentas, QStringLiteral("Verificar banco de dados"),
                QStringLiteral("Lê todas as páginas do banco de dados e diz se ele está íntegro."),
                &TfrmPrincipal::verificarBanco);
-    QMenu *usuario = ferramentas->addMenu(withMnemonic(ferramentas, QStringLiteral("Usuário")));
+    QMenu *usuario = ferramentas->addMenu(withMnemonic(ferramentas->actions(), QStringLiteral("Usuário")));
+    usuario->menuAction()->setObjectName(QStringLiteral("Usuário"));
     addCommand(
         usuario, QStringLiteral("Gerenciar Usuários"),
         QStringLiteral("Permite o gerenciamento de usuários para este sistema. Acesso Administrativo."),
@@ -223,8 +221,10 @@ void TfrmPrincipal::buildMenus()
                &TfrmPrincipal::historico);
     addCommand(ferramentas, QStringLiteral("Setor"),
                QStringLiteral("Informações sobre o Setor Utilizador deste Sistema."), &TfrmPrincipal::setor);
-    ferramentas->addAction(withMnemonic(ferramentas, QStringLiteral("Tabelas de INSS e IR")), this,
-                           [this] { abrirTabelasImposto(*m_dm, *m_ui, this); });
+    ferramentas
+        ->addAction(withMnemonic(ferramentas->actions(), QStringLiteral("Tabelas de INSS e IR")), this,
+                    [this] { abrirTabelasImposto(*m_dm, *m_ui, this); })
+        ->setObjectName(QStringLiteral("Tabelas de INSS e IR"));
     ferramentas->addSeparator();
     addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
                &TfrmPrincipal::consolidador);
@@ -237,10 +237,43 @@ void TfrmPrincipal::buildMenus()
         addCommand(ajuda, QStringLiteral("Guia do usuário"),
                    QStringLiteral("Abre o guia do usuário do KELM."), &TfrmPrincipal::guiaUsuario);
     guia->setShortcut(QKeySequence(Qt::Key_F1));
-    guia->setIcon(themeIconOrStandard(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
+    setGuideOpener([this] { guiaUsuario(); });
     addAction(guia);
     addCommand(ajuda, QStringLiteral("Sobre o KELM"),
                QStringLiteral("Mostra a versão do sistema e a pasta de dados."), &TfrmPrincipal::sobre);
+
+    // Icons of the desktop's theme by their freedesktop names, KELM's own where it has none.
+    const std::pair<QString, QString> icons[] = {
+        {QStringLiteral("Cadastros de Pessoal"), QStringLiteral("system-users")},
+        {QStringLiteral("Folhas de Pagamento"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("Funções"), QStringLiteral("view-list-details")},
+        {QStringLiteral("Projetos"), QStringLiteral("folder")},
+        {QStringLiteral("PAGADORES"), QStringLiteral("x-office-address-book")},
+        {QStringLiteral("DIRF"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("GFIP"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("DB-RH"), QStringLiteral("network-server")},
+        {QStringLiteral("Sair"), QStringLiteral("application-exit")},
+        {QStringLiteral("Pagamento anual por CPF"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("IR - Imposto de Renda"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("Por CPF"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("Todos"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("Folhas pagas por Projeto"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("Folhas pagas"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("BACKUP"), QStringLiteral("document-save")},
+        {QStringLiteral("Restaurar cópia de segurança"), QStringLiteral("document-revert")},
+        {QStringLiteral("Verificar banco de dados"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("Usuário"), QStringLiteral("system-users")},
+        {QStringLiteral("Gerenciar Usuários"), QStringLiteral("system-users")},
+        {QStringLiteral("Trocar Senha"), QStringLiteral("dialog-password")},
+        {QStringLiteral("Histórico de Operações"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("Setor"), QStringLiteral("preferences-system")},
+        {QStringLiteral("Tabelas de INSS e IR"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("Guia do usuário"), QStringLiteral("help-contents")},
+        {QStringLiteral("Sobre o KELM"), QStringLiteral("help-about")},
+    };
+    for (const auto &[caption, icon] : icons)
+        commandAction(caption)->setIcon(themeIcon(icon));
 
     m_lockableMenus = {arquivo, relatorio, ferramentas};
 }
@@ -253,36 +286,30 @@ void TfrmPrincipal::buildToolBar()
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QFont bold(QStringLiteral("Verdana"));
     bold.setBold(true);
-    // Icons of the desktop's theme by their freedesktop names; Qt's own where the theme has none.
+    // Each button shows its menu command's icon.
     const struct {
         QString caption;
         QString hint;
         QString menuCommand;
-        QString icon;
-        QStyle::StandardPixmap fallback;
     } buttons[] = {
         {QStringLiteral("Pessoal"), QStringLiteral("Cadastro de Pessoal"),
-         QStringLiteral("Cadastros de Pessoal"), QStringLiteral("system-users"), QStyle::SP_DirHomeIcon},
+         QStringLiteral("Cadastros de Pessoal")},
         {QStringLiteral("Folhas"), QStringLiteral("Folhas de Pagamento"),
-         QStringLiteral("Folhas de Pagamento"), QStringLiteral("x-office-spreadsheet"),
-         QStyle::SP_FileDialogDetailedView},
+         QStringLiteral("Folhas de Pagamento")},
         {QStringLiteral("Funções"), QStringLiteral("Funções de Prestação de Serviço"),
-         QStringLiteral("Funções"), QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView},
-        {QStringLiteral("Projetos"), QStringLiteral("Projetos"), QStringLiteral("Projetos"),
-         QStringLiteral("folder"), QStyle::SP_DirIcon},
-        {QStringLiteral("Sair"), QString(), QStringLiteral("Sair"), QStringLiteral("application-exit"),
-         QStyle::SP_DialogCloseButton},
+         QStringLiteral("Funções")},
+        {QStringLiteral("Projetos"), QStringLiteral("Projetos"), QStringLiteral("Projetos")},
+        {QStringLiteral("Sair"), QString(), QStringLiteral("Sair")},
     };
     for (const auto &button : buttons) {
-        QAction *action =
-            m_toolBar->addAction(themeIconOrStandard(button.icon, button.fallback), button.caption);
+        QAction *menuCommand = commandAction(button.menuCommand);
+        QAction *action = m_toolBar->addAction(menuCommand->icon(), button.caption);
         action->setObjectName(QStringLiteral("toolbar:") + button.caption);
         action->setFont(bold);
         if (!button.hint.isEmpty()) {
             action->setToolTip(button.hint);
             action->setStatusTip(button.hint);
         }
-        QAction *menuCommand = commandAction(button.menuCommand);
         connect(action, &QAction::triggered, menuCommand, &QAction::trigger);
         m_lockableToolbar.append(action);
     }
@@ -399,6 +426,7 @@ QMdiSubWindow *TfrmPrincipal::showWorkspaceWindow(WindowKind kind, QWidget *cont
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         connect(frame, &QObject::destroyed, this, [this, kind] { lockingWindowClosed(kind); });
     }
+    setGuidePage(content, guidePageOf(kind));
     m_windows.insert(int(kind), frame);
     frame->showMaximized();
     return frame;

@@ -22,10 +22,13 @@
 #include "shell/updatecheck.h"
 #include "shell/userguide.h"
 #include "widgets/guarded.h"
+#include "widgets/windowkeys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QUrl>
 
@@ -175,7 +178,11 @@ void TfrmPrincipal::sobre()
 
 void TfrmPrincipal::guiaUsuario()
 {
-    const QString guia = userGuidePath(QCoreApplication::applicationDirPath());
+    // The page about the window in front: a dialog, else the workspace's active window.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front && m_mdi->activeSubWindow())
+        front = m_mdi->activeSubWindow()->widget();
+    const QString guia = userGuidePage(QCoreApplication::applicationDirPath(), guidePage(front));
     if (guia.isEmpty()) {
         m_ui->information(userGuideMissingMessage());
         return;

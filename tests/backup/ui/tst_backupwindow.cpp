@@ -78,7 +78,7 @@ void TestBackupWindow::showsItsTexts()
         texts.append(label->text());
     QCOMPARE(texts.mid(0, 1),
              QStringList{QStringLiteral("Efetuar backup da base de dados do sistema KELM. Realize essa "
-                                        "operação com freqüência para evitar perda de dados.")});
+                                        "operação com frequência para evitar perda de dados.")});
     QVERIFY(backupButton(window));
     QCOMPARE(backupButton(window)->text(), QStringLiteral("Backup"));
     QVERIFY(backupButton(window)->isDefault());

@@ -38,13 +38,13 @@ QAction *menuEntry(QMenu *menu, const QString &caption, const QString &submenu =
 {
     if (!submenu.isEmpty()) {
         for (QAction *action : menu->actions()) {
-            if (action->menu() && action->text() == submenu)
+            if (action->menu() && action->text().remove(u'&') == submenu)
                 return menuEntry(action->menu(), caption);
         }
         return nullptr;
     }
     for (QAction *action : menu->actions()) {
-        if (!action->menu() && action->text() == caption)
+        if (!action->menu() && action->text().remove(u'&') == caption)
             return action;
     }
     return nullptr;

@@ -9,12 +9,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelm;
 using Messages = QList<test::ScriptedInteraction::Message>;
@@ -54,6 +56,9 @@ private Q_SLOTS:
     void cancelOnANewSheetReturnsToTheList();
     void closedSheetIsReadOnlyExceptProcessAndPayer();
     void escPressesCancelarOrFechar();
+    void ctrlSSavesAndEscCancels_data();
+    void ctrlSSavesAndEscCancels();
+    void listKeysFindAndPrint();
     void refusesToCloseOnTheEditingPage();
     void duplicate_data();
     void duplicate();
@@ -142,7 +147,7 @@ QAction *TestFolhaWindow::menuAction(const QString &caption) const
 {
     const auto actions = list()->actions();
     for (QAction *action : actions) {
-        if (action->text() == caption)
+        if (action->text().remove(u'&') == caption)
             return action;
     }
     return nullptr;
@@ -220,7 +225,7 @@ void TestFolhaWindow::createSheetWithProcess123AndLinkAProject()
     });
     click(QStringLiteral("Salvar"));
 
-    QCOMPARE(linkWindow, (QStringList{QStringLiteral("Projetos associados a folha"), QStringLiteral("2")}));
+    QCOMPARE(linkWindow, (QStringList{QStringLiteral("Projetos associados à folha"), QStringLiteral("2")}));
     QCOMPARE(m_ui.messages,
              (Messages{pergunta(perguntaProjeto), pergunta(QStringLiteral("Deseja salvar o registro?"))}));
     QCOMPARE(SqlQuery(m_dm->connection(),
@@ -241,7 +246,7 @@ void TestFolhaWindow::createSheetWithProcess123AndLinkAProject()
     QVERIFY(onEditPage());
     QCOMPARE(field(QStringLiteral("Código"))->text(), QStringLiteral("1"));
     QCOMPARE(field(CampoProcesso)->text(), QStringLiteral("00000000000123"));
-    QTableWidget *projetos = grid(QStringLiteral("Projeto associado a folha"));
+    QTableWidget *projetos = grid(QStringLiteral("Projeto associado à folha"));
     QCOMPARE(projetos->rowCount(), 1);
     QCOMPARE(projetos->item(0, 1)->text(), QStringLiteral("BOLSAS"));
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
@@ -339,7 +344,7 @@ void TestFolhaWindow::closedSheetIsReadOnlyExceptProcessAndPayer()
     QCOMPARE(window()->focusWidget(), field(CampoProcesso));
 
     // No project link window for a closed sheet.
-    QTableWidget *projetos = grid(QStringLiteral("Projeto associado a folha"));
+    QTableWidget *projetos = grid(QStringLiteral("Projeto associado à folha"));
     QTest::mouseDClick(projetos->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!QApplication::activeModalWidget());
 
@@ -367,6 +372,53 @@ void TestFolhaWindow::escPressesCancelarOrFechar()
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
     QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
     QVERIFY(!onEditPage());
+}
+
+void TestFolhaWindow::ctrlSSavesAndEscCancels_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Ctrl+S") << QKeySequence(QKeySequence::Save) << QStringLiteral("ABERTA X");
+    QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape) << QStringLiteral("ABERTA");
+}
+
+void TestFolhaWindow::ctrlSSavesAndEscCancels()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, stored);
+    const int codigo = insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    clickRow(0);
+    click(QStringLiteral("Editar"));
+    field(CampoNomeFolha)->setFocus();
+    QTest::keyClicks(field(CampoNomeFolha), QStringLiteral(" X"));
+    QTest::keySequence(field(CampoNomeFolha), keys);
+    QVERIFY(!button(QStringLiteral("Cancelar"))->isEnabled());
+    QCOMPARE(field(CampoNomeFolha)->text(), stored);
+    QCOMPARE(TdmFolha(*m_dm, m_ui).ler(codigo)->nome, stored);
+    QVERIFY(onEditPage());
+}
+
+void TestFolhaWindow::listKeysFindAndPrint()
+{
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    list()->setFocus();
+    QTest::keySequence(list(), QKeySequence::Find);
+    QCOMPARE(QApplication::focusWidget(), field(QStringLiteral("Localizar")));
+
+    // Ctrl+P opens "Imprimir"'s menu of reports.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                shown.append(action->text().remove(u'&') + u'|');
+            menu->close();
+        }
+    });
+    QTest::keySequence(list(), QKeySequence::Print);
+    QCOMPARE(shown, QStringLiteral("Por Tipo de Cadastro|Por Função|Por Forma de Pagamento|"
+                                   "FOLHA DE PAGAMENTO ATÉ 2011|"));
 }
 
 void TestFolhaWindow::refusesToCloseOnTheEditingPage()

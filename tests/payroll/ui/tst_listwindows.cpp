@@ -268,7 +268,7 @@ void TestListWindows::orderMenuGoesBackToTheWindowsOrder()
 
     QAction *porCodigo = nullptr;
     for (QAction *action : view->actions()) {
-        if (action->text() == QStringLiteral("Ordenar por Código da Folha"))
+        if (action->text().remove(u'&') == QStringLiteral("Ordenar por Código da Folha"))
             porCodigo = action;
     }
     QVERIFY(porCodigo);

@@ -172,6 +172,10 @@ void TestSetorWindow::saveAndCancelFollowTheEditing_data()
     QTest::newRow("Cancelar") << QStringLiteral("Cancelar") << QStringLiteral("SETOR ANTIGO")
                               << QStringList();
     QTest::newRow("Esc") << QStringLiteral("Esc") << QStringLiteral("SETOR ANTIGO") << QStringList();
+    QTest::newRow("Ctrl+S") << QStringLiteral("Ctrl+S") << QStringLiteral("SETOR NOVO")
+                            << QStringList{
+                                   QStringLiteral("maria | ALTERAÇÃO das Informações do Setor: SETOR NOVO "
+                                                  "- campos: Nome (antes SETOR ANTIGO) ;")};
 }
 
 void TestSetorWindow::saveAndCancelFollowTheEditing()
@@ -195,6 +199,8 @@ void TestSetorWindow::saveAndCancelFollowTheEditing()
 
     if (action == QStringLiteral("Esc"))
         QTest::keyClick(nome, Qt::Key_Escape);
+    else if (action == QStringLiteral("Ctrl+S"))
+        QTest::keySequence(nome, QKeySequence::Save);
     else
         QTest::mouseClick(button(action), Qt::LeftButton);
 
