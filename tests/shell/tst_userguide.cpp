@@ -15,6 +15,8 @@ class TestUserGuide : public QObject
 private Q_SLOTS:
     void installedGuideBesideThePrograms();
     void buildTreeFallsBackToTheSources();
+    void installedPageOfAWindow_data();
+    void installedPageOfAWindow();
 };
 
 void TestUserGuide::installedGuideBesideThePrograms()
@@ -38,6 +40,31 @@ void TestUserGuide::buildTreeFallsBackToTheSources()
     QVERIFY2(found.endsWith(QStringLiteral("/docs/guia")), qPrintable(found));
     QVERIFY(QFileInfo::exists(found + QStringLiteral("/index.md")));
     QVERIFY(userGuideMissingMessage().contains(QStringLiteral("/usr/share/doc/kelm/guia/")));
+}
+
+void TestUserGuide::installedPageOfAWindow_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("a page the guide has") << QStringLiteral("folhas") << QStringLiteral("folhas.html");
+    QTest::newRow("a page it lacks") << QStringLiteral("inexistente") << QStringLiteral("index.html");
+    QTest::newRow("no page") << QString() << QStringLiteral("index.html");
+}
+
+void TestUserGuide::installedPageOfAWindow()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, opened);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    const QDir guide(prefix.filePath(QStringLiteral("share/doc/kelm/guia")));
+    QVERIFY(guide.mkpath(QStringLiteral(".")));
+    for (const QString name : {QStringLiteral("index.html"), QStringLiteral("folhas.html")}) {
+        QFile file(guide.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(userGuidePage(prefix.filePath(QStringLiteral("bin")), page),
+             QFileInfo(guide.filePath(opened)).absoluteFilePath());
 }
 
 QTEST_MAIN(TestUserGuide)

@@ -34,8 +34,8 @@ const QList<QStringList> &colunas()
          QStringLiteral("Alíquota (%)"), QStringLiteral("Encargo da organização (%)"),
          QStringLiteral("Seguro acidente de trabalho (%)")},
         {QStringLiteral("Vigência"), QStringLiteral("Dedução por dependente")},
-        {QStringLiteral("Vigência"), QStringLiteral("Base de cálculo a partir de"),
-         QStringLiteral("Alíquota (%)"), QStringLiteral("Parcela a deduzir")},
+        {QStringLiteral("Vigência"), QStringLiteral("Base de cálculo a partir de"), QStringLiteral("Alíquota (%)"),
+         QStringLiteral("Parcela a deduzir")},
         {QStringLiteral("Vigência"), QStringLiteral("Desconto simplificado mensal"),
          QStringLiteral("Redução total até o bruto de"), QStringLiteral("Redução máxima"),
          QStringLiteral("Redução parcial até o bruto de"), QStringLiteral("Constante da redução parcial"),
@@ -74,8 +74,8 @@ QDate vigenciaDigitada(const QTableWidget *grade, int row)
 {
     const std::optional<QDate> data = dates::parseDisplayDate(celula(grade, row, 0));
     if (!data)
-        throw TabelaImpostoErro(
-            QStringLiteral("Vigência inválida na linha %1: digite a data como dd/mm/aaaa.").arg(row + 1));
+        throw TabelaImpostoErro(QStringLiteral("Vigência inválida na linha %1: digite a data como dd/mm/aaaa.")
+                                    .arg(row + 1));
     return *data;
 }
 
@@ -228,20 +228,16 @@ void TfrmTabelasImposto::salvar()
             calculo::GrupoFaixasIr grupo{vigencia, {}};
             for (int r = 0; r < g->rowCount(); ++r) {
                 const std::optional<QDate> gravada = vigenciaGravada(g, r);
-                const bool doGrupo =
-                    original ? gravada == original : (!gravada && vigenciaDigitada(g, r) == vigencia);
+                const bool doGrupo = original ? gravada == original : (!gravada && vigenciaDigitada(g, r) == vigencia);
                 if (!doGrupo)
                     continue;
                 if (vigenciaDigitada(g, r) != vigencia)
-                    throw TabelaImpostoErro(
-                        QStringLiteral("As faixas de uma mesma vigência devem ter a mesma data."));
+                    throw TabelaImpostoErro(QStringLiteral("As faixas de uma mesma vigência devem ter a mesma data."));
                 const QList<Money> v = valores(g, r, cab);
                 grupo.faixas.append({v.at(0), v.at(1), v.at(2)});
             }
             std::sort(grupo.faixas.begin(), grupo.faixas.end(),
-                      [](const calculo::FaixaIr &a, const calculo::FaixaIr &b) {
-                          return a.baseCalculo < b.baseCalculo;
-                      });
+                      [](const calculo::FaixaIr &a, const calculo::FaixaIr &b) { return a.baseCalculo < b.baseCalculo; });
             tabelas.gravarFaixasIr(grupo, original);
             return;
         }
@@ -254,8 +250,7 @@ void TfrmTabelasImposto::salvar()
             tabelas.gravarIr({vigencia, v.at(0)}, original);
             break;
         default:
-            tabelas.gravarParametros({vigencia, {v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5)}},
-                                     original);
+            tabelas.gravarParametros({vigencia, {v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5)}}, original);
             break;
         }
     });
@@ -275,14 +270,14 @@ void TfrmTabelasImposto::excluir()
         g->removeRow(row); // typed, never stored
         return;
     }
-    const QString pergunta =
-        pagina == Faixas ? QStringLiteral("Deseja excluir todas as faixas do IR vigentes a partir de %1?")
-                         : QStringLiteral("Deseja excluir a linha vigente a partir de %1?");
+    const QString pergunta = pagina == Faixas
+                                 ? QStringLiteral("Deseja excluir todas as faixas do IR vigentes a partir de %1?")
+                                 : QStringLiteral("Deseja excluir a linha vigente a partir de %1?");
     if (!m_ui.confirm(pergunta.arg(dates::toDisplay(*original))))
         return;
-    static const QList<TabelasImposto::Tabela> tabelas = {
-        TabelasImposto::Tabela::Inss, TabelasImposto::Tabela::Ir, TabelasImposto::Tabela::FaixaIr,
-        TabelasImposto::Tabela::Parametros};
+    static const QList<TabelasImposto::Tabela> tabelas = {TabelasImposto::Tabela::Inss, TabelasImposto::Tabela::Ir,
+                                                          TabelasImposto::Tabela::FaixaIr,
+                                                          TabelasImposto::Tabela::Parametros};
     if (guarded(m_ui, [&] { TabelasImposto(m_dm).excluir(tabelas.at(pagina), *original); }))
         carregarPagina(pagina);
 }

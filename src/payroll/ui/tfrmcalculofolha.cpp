@@ -26,9 +26,8 @@ TfrmCalculoFolha::TfrmCalculoFolha(TdmPrincipal &dm, Interaction &ui, const calc
     setObjectName(QStringLiteral("frmCalculoFolha"));
     setWindowTitle(QStringLiteral("Calcular retenções - Folha %1").arg(memoria.codFolha));
     auto *aviso = new QLabel(
-        QStringLiteral(
-            "Confira a memória de cálculo. \"Gravar\" grava os valores dos %1 item(ns) calculado(s); "
-            "os valores informados manualmente são mantidos.")
+        QStringLiteral("Confira a memória de cálculo. \"Gravar\" grava os valores dos %1 item(ns) calculado(s); "
+                       "os valores informados manualmente são mantidos.")
             .arg(memoria.calculados()),
         this);
     aviso->setWordWrap(true);

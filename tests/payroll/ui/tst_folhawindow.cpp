@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace kelm;
 using Messages = QList<test::ScriptedInteraction::Message>;
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void ctrlSSavesAndEscCancels_data();
     void ctrlSSavesAndEscCancels();
     void listKeysFindAndPrint();
+    void menuEntriesHaveTheirOwnMnemonics_data();
+    void menuEntriesHaveTheirOwnMnemonics();
     void refusesToCloseOnTheEditingPage();
     void duplicate_data();
     void duplicate();
@@ -419,6 +423,38 @@ void TestFolhaWindow::listKeysFindAndPrint()
     QTest::keySequence(list(), QKeySequence::Print);
     QCOMPARE(shown, QStringLiteral("Por Tipo de Cadastro|Por Função|Por Forma de Pagamento|"
                                    "FOLHA DE PAGAMENTO ATÉ 2011|"));
+}
+
+void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("list's context menu") << QStringLiteral("context");
+    QTest::newRow("Imprimir") << QStringLiteral("Imprimir");
+}
+
+void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics()
+{
+    QFETCH(QString, menu);
+    openWindow();
+    const QList<QAction *> entries = menu == QStringLiteral("context")
+                                         ? list()->actions()
+                                         : qobject_cast<QPushButton *>(button(menu))->menu()->actions();
+    QVERIFY(!entries.isEmpty());
+    // One marked letter per entry, none repeated within the menu (nor within a submenu).
+    const std::function<void(const QList<QAction *> &)> check = [&](const QList<QAction *> &actions) {
+        QString keys;
+        for (const QAction *action : actions) {
+            const QString text = action->text();
+            const qsizetype mark = text.indexOf(u'&');
+            QVERIFY2(mark >= 0 && mark + 1 < text.size(), qPrintable(text));
+            const QChar key = text.at(mark + 1).toUpper();
+            QVERIFY2(!keys.contains(key), qPrintable(text));
+            keys.append(key);
+            if (action->menu())
+                check(action->menu()->actions());
+        }
+    };
+    check(entries);
 }
 
 void TestFolhaWindow::refusesToCloseOnTheEditingPage()

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void init() { setUpWithPeople(); }
     void cleanup() { tearDown(); }
     void externalWindowBrowsingAndEditing();
+    void keysSaveCancelAndClose_data();
+    void keysSaveCancelAndClose();
 };
 
 void TestInssExternoWindow::externalWindowBrowsingAndEditing()
@@ -106,6 +108,41 @@ void TestInssExternoWindow::externalWindowBrowsingAndEditing()
                                          "EMPRESA A em 31/03/2024 ;"),
                           QStringLiteral("maria | EXCLUSÃO de INSS Externo: ANA LIMA - CPF 111.111.111-11 - "
                                          "EMPRESA A em 31/03/2024 ;")}));
+}
+
+void TestInssExternoWindow::keysSaveCancelAndClose_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("rowsStored");
+    // Ctrl+S is "Salvar" (which asks), Esc is "Cancelar" while a row is edited.
+    QTest::newRow("Ctrl+S") << QKeySequence(QKeySequence::Save) << 1;
+    QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape) << 0;
+}
+
+void TestInssExternoWindow::keysSaveCancelAndClose()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, rowsStored);
+    TfrmInssExterno janela(*m_dm, m_ui, cpfAna, QStringLiteral("ANA LIMA"));
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    click(&janela, QStringLiteral("Adicionar"));
+    QLineEdit *origem = fieldNamed(&janela, CampoInssExterno::Origem);
+    QTest::keyClicks(origem, QStringLiteral("EMPRESA C"));
+    fieldNamed(&janela, CampoInssExterno::Data)->setText(QStringLiteral("05/03/2024"));
+    fieldNamed(&janela, CampoInssExterno::ValorBruto)->setText(QStringLiteral("300"));
+    if (rowsStored)
+        m_ui.confirmAnswers.enqueue(true);
+    QTest::keySequence(origem, keys);
+    QVERIFY(!buttonNamed(&janela, QStringLiteral("Salvar"))->isEnabled());
+    QVERIFY(janela.isVisible());
+    QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT count(*) FROM tbl_recebextinss")).scalar().toInt(),
+             rowsStored);
+
+    // With nothing being edited, Esc closes the window.
+    QTest::keyClick(grid(&janela, QStringLiteral("Contribuições Externas")), Qt::Key_Escape);
+    QVERIFY(!janela.isVisible());
 }
 
 QTEST_MAIN(TestInssExternoWindow)

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "openedurls.h"
 #include "scriptedinteraction.h"
 #include "shell/ui/tfrmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
@@ -14,18 +15,6 @@
 #include <QUrl>
 
 using namespace kelm;
-
-// Receives what QDesktopServices would have handed to the desktop.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestHelpMenu : public QObject
 {
@@ -56,8 +45,7 @@ void TestHelpMenu::guideOpensWithF1EvenWhileLocked()
     test::TempDataFolder folder;
     test::ScriptedInteraction ui;
     TfrmPrincipal window(folder.path(), &ui);
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    test::OpenedUrls opened;
 
     window.lockMainCommands();
     QVERIFY(!window.commandAction(QStringLiteral("Ajuda"))->isEnabled());
@@ -66,7 +54,6 @@ void TestHelpMenu::guideOpensWithF1EvenWhileLocked()
     QVERIFY(window.actions().contains(guia));
     QVERIFY(guia->isEnabled());
     guia->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     QCOMPARE(opened.urls.size(), 1);
     QVERIFY(opened.urls.first().isLocalFile());

@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "db/sqlquery.h"
 #include "fixtures.h"
+#include "openedurls.h"
 #include "scriptedinteraction.h"
 #include "session/tdmprincipal.h"
 #include "shell/ui/tfrmprincipal.h"
@@ -21,18 +22,6 @@
 #include <QUrl>
 
 using namespace kelm;
-
-// Receives what QDesktopServices would have handed to the desktop.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 // The standard keys over the main window's workspace windows.
 class TestWindowKeys : public QObject
@@ -142,10 +131,8 @@ void TestWindowKeys::f1OpensTheGuidePageOfTheWindow()
     start();
     QWidget *focus = open(command);
     QVERIFY(focus);
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    test::OpenedUrls opened;
     QTest::keyClick(focus, Qt::Key_F1);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     QCOMPARE(opened.urls.size(), 1);
     const QFileInfo shown(opened.urls.first().toLocalFile());
@@ -161,8 +148,7 @@ void TestWindowKeys::f1OpensTheGuidePageOfTheWindow()
 void TestWindowKeys::f1OverADialogOpensItsPage()
 {
     start();
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    test::OpenedUrls opened;
     QString dialogTitle;
     test::whenModalShown([&](QWidget *dialog) {
         dialogTitle = dialog->windowTitle();
@@ -173,7 +159,6 @@ void TestWindowKeys::f1OverADialogOpensItsPage()
         dialog->close();
     });
     m_window->commandAction(QStringLiteral("BACKUP"))->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     QCOMPARE(dialogTitle, QStringLiteral("Backup dos dados do sistema"));
     QCOMPARE(opened.urls.size(), 1);
