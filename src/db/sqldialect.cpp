@@ -69,9 +69,10 @@ QString SqlDialect::equalsCaseless(const QString &left, const QString &right) co
 
 QString SqlDialect::orderCaseless(const QString &expression) const
 {
+    // The folded key is computed once per row and compared by code point on both engines.
     if (m_postgres)
         return QStringLiteral("kelm_ci(%1) COLLATE \"C\"").arg(expression);
-    return expression + QStringLiteral(" COLLATE KELM_CI");
+    return QStringLiteral("kelm_ci(%1)").arg(expression);
 }
 
 QString SqlDialect::insertOrIgnore(const QString &insert) const

@@ -41,6 +41,30 @@ int compareCI(void *, int lengthA, const void *a, int lengthB, const void *b)
     return QString::compare(fold(left), fold(right), Qt::CaseSensitive);
 }
 
+// kelm_ci(text): the text folded as KELM_CI folds it. Sorting by it lets SQLite fold each
+// row once into its sort record and compare the keys by their bytes, instead of calling the
+// collation for every pair; UTF-8 byte order is code-point order, as on the server.
+void foldedKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    if (std::all_of(bytes, bytes + length, [](unsigned char c) { return c < 0x80; })) {
+        QByteArray lower(reinterpret_cast<const char *>(bytes), length);
+        for (char &c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        }
+        sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = fold(QString::fromUtf8(reinterpret_cast<const char *>(bytes), length)).toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 QString argumentText(sqlite3_value *value)
 {
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
@@ -123,6 +147,9 @@ void installSqliteFunctions(const QSqlDatabase &db)
         throw DbError(QStringLiteral("Erro no banco de dados: conexão SQLite indisponível."));
 
     int rc = sqlite3_create_collation_v2(connection, "KELM_CI", SQLITE_UTF8, nullptr, compareCI, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(connection, "kelm_ci", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        foldedKeyFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(connection, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         likeFunction, nullptr, nullptr, nullptr);

@@ -10,7 +10,8 @@ namespace kelm
 // file stays readable and queryable by the standard sqlite3 tool.
 inline constexpr char16_t CollateCI[] = u"COLLATE KELM_CI";
 
-// Installs the KELM_CI collation and a LIKE that ignores case for accented letters too
+// Installs the KELM_CI collation, kelm_ci(text) (the folded text, a sort key in the same
+// order as the collation), and a LIKE that ignores case for accented letters too
 // (SQLite's own LIKE folds only A-Z). Per connection; the file itself is not changed.
 void installSqliteFunctions(const QSqlDatabase &db);
 

@@ -114,6 +114,17 @@ void TestSqliteFunctions::collationOrdersFoldedText()
                           .scalar()
                           .toInt();
     QCOMPARE(igual != 0 ? 0 : (menor != 0 ? -1 : 1), ordem);
+
+    // The sort key kelm_ci() orders by its plain bytes exactly as the collation does.
+    const auto chave = [&](const QString &sql) {
+        return SqlQuery(dm->connection(), sql)
+            .bind({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}})
+            .scalar()
+            .toInt();
+    };
+    const int chaveIgual = chave(QStringLiteral("SELECT kelm_ci(:a) = kelm_ci(:b)"));
+    const int chaveMenor = chave(QStringLiteral("SELECT kelm_ci(:a) < kelm_ci(:b)"));
+    QCOMPARE(chaveIgual != 0 ? 0 : (chaveMenor != 0 ? -1 : 1), ordem);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteFunctions)
