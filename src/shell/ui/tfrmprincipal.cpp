@@ -8,6 +8,7 @@
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
+#include "widgets/elidinglabel.h"
 #include "widgets/guarded.h"
 #include "widgets/menumnemonics.h"
 #include "widgets/themeicon.h"
@@ -82,14 +83,15 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
     auto *sessao = new QLabel(statusBar());
     sessao->setObjectName(QStringLiteral("sessao"));
     statusBar()->addPermanentWidget(sessao);
-    auto *pastaDados = new QLabel(sobre::linhaPastaDados(m_dataFolder), statusBar());
+    // The paths give up their width first, shortened in the middle, so that the session
+    // stays whole on a narrow screen; each shows its whole path in its tooltip.
+    auto *pastaDados = new ElidingLabel(statusBar());
+    pastaDados->setText(sobre::linhaPastaDados(m_dataFolder));
     pastaDados->setObjectName(QStringLiteral("pastaDados"));
-    pastaDados->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addPermanentWidget(pastaDados);
-    auto *banco = new QLabel(statusBar());
+    statusBar()->addPermanentWidget(pastaDados, 1);
+    auto *banco = new ElidingLabel(statusBar());
     banco->setObjectName(QStringLiteral("bancoDados"));
-    banco->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addPermanentWidget(banco);
+    statusBar()->addPermanentWidget(banco, 1);
     // Created disabled: a log-in enables it.
     setEnabled(false);
     m_updaterStarted = runUpdateCheckAtCreation();
@@ -111,7 +113,7 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
     m_dm = std::move(dm);
     // Which database is open: the file, or the server and the database's name.
     const DatabaseLocation &location = m_dm->database().location();
-    if (auto *banco = statusBar()->findChild<QLabel *>(QStringLiteral("bancoDados")))
+    if (auto *banco = statusBar()->findChild<ElidingLabel *>(QStringLiteral("bancoDados")))
         banco->setText(location.isServer()
                            ? QStringLiteral("Banco de dados: %1").arg(location.description())
                            : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));

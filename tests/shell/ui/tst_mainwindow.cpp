@@ -8,6 +8,7 @@
 #include "session/tdmprincipal.h"
 #include "shell/ui/tfrmprincipal.h"
 #include "util/passwordcipher.h"
+#include "widgets/elidinglabel.h"
 #include "windowlookup.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void exitRefusedWhileLockingWindowIsOpen();
     void eachWindowGivesBackOnlyItsOwnLock();
     void statusBarShowsTheSession();
+    void statusBarKeepsTheSessionWholeWhenNarrow();
     void historyOffersPurgeAbove500();
     void itemPageLendsThePersonnelButton();
     void backupRefusedWhileAWindowIsOpen();
@@ -378,6 +380,34 @@ void TestMainWindow::statusBarShowsTheSession()
     test::click(frame->widget(), QStringLiteral("Fechar"));
     QTRY_COMPARE(sessao->text(),
                  QStringLiteral("Usuário: maria  |  Nível: ADMINISTRADOR  |  Setor: SETOR NOVO"));
+}
+
+void TestMainWindow::statusBarKeepsTheSessionWholeWhenNarrow()
+{
+    start();
+    const QString setor = QStringLiteral("SETOR DE PAGAMENTO DE PESSOAL EXTERNO E DE BOLSAS DE PESQUISA");
+    execSql(m_window->dm().connection(), QStringLiteral("UPDATE tbl_setor SET nome_setor = '%1'").arg(setor));
+    m_window->commandAction(QStringLiteral("Setor"))->trigger();
+    QMdiSubWindow *frame = m_window->workspaceWindow(WindowKind::Setor);
+    QVERIFY(frame);
+    test::click(frame->widget(), QStringLiteral("Fechar"));
+    m_window->resize(1024, 700);
+    const auto *sessao = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("sessao"));
+    QTRY_VERIFY(sessao->text().endsWith(setor));
+    QTRY_VERIFY(sessao->width() >= sessao->sizeHint().width());
+
+    // The paths give way: shortened in the middle within their width, whole in the tooltip.
+    for (const QString &nome : {QStringLiteral("pastaDados"), QStringLiteral("bancoDados")}) {
+        const auto *caminho = m_window->statusBar()->findChild<ElidingLabel *>(nome);
+        QVERIFY(caminho);
+        QVERIFY(caminho->isVisibleTo(m_window.get()));
+        QCOMPARE(caminho->toolTip(), caminho->text());
+        QVERIFY(caminho->fontMetrics().horizontalAdvance(caminho->shownText()) <=
+                caminho->contentsRect().width());
+    }
+    const auto *pasta = m_window->statusBar()->findChild<ElidingLabel *>(QStringLiteral("pastaDados"));
+    QCOMPARE(pasta->text(), QStringLiteral("Pasta de dados: ") + QDir::toNativeSeparators(m_folder->path()));
+    QVERIFY(pasta->shownText().contains(u'…'));
 }
 
 void TestMainWindow::itemPageLendsThePersonnelButton()
