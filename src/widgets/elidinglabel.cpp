@@ -9,7 +9,7 @@ namespace kelm
 ElidingLabel::ElidingLabel(QWidget *parent)
     : QLabel(parent)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidingLabel::setText(const QString &text)

@@ -88,10 +88,10 @@ TfrmPrincipal::TfrmPrincipal(const QString &dataFolder, Interaction *ui, QWidget
     auto *pastaDados = new ElidingLabel(statusBar());
     pastaDados->setText(sobre::linhaPastaDados(m_dataFolder));
     pastaDados->setObjectName(QStringLiteral("pastaDados"));
-    statusBar()->addPermanentWidget(pastaDados, 1);
+    statusBar()->addPermanentWidget(pastaDados);
     auto *banco = new ElidingLabel(statusBar());
     banco->setObjectName(QStringLiteral("bancoDados"));
-    statusBar()->addPermanentWidget(banco, 1);
+    statusBar()->addPermanentWidget(banco);
     // Created disabled: a log-in enables it.
     setEnabled(false);
     m_updaterStarted = runUpdateCheckAtCreation();
