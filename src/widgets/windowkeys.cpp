@@ -43,12 +43,19 @@ void pressOnKeys(QWidget *window, const QKeySequence &keys, QAbstractButton *but
 
 void addFindShortcut(QWidget *window, QLineEdit *box)
 {
-    QObject::connect(windowShortcut(window, QKeySequence::Find), &QShortcut::activated, box, [box] {
-        if (!box->isEnabled() || !box->isVisible())
-            return;
-        box->setFocus(Qt::ShortcutFocusReason);
-        box->selectAll();
-    });
+    addFindShortcut(window, [box] { return box; });
+}
+
+void addFindShortcut(QWidget *window, std::function<QLineEdit *()> box)
+{
+    QObject::connect(windowShortcut(window, QKeySequence::Find), &QShortcut::activated, window,
+                     [box = std::move(box)] {
+                         QLineEdit *found = box();
+                         if (!found || !found->isEnabled() || !found->isVisible())
+                             return;
+                         found->setFocus(Qt::ShortcutFocusReason);
+                         found->selectAll();
+                     });
 }
 
 void addPrintShortcut(QWidget *window, QAbstractButton *button)

@@ -16,6 +16,9 @@ void pressOnKeys(QWidget *window, const QKeySequence &keys, QAbstractButton *but
 
 // Ctrl+F puts the focus in `box`, its text selected so typing replaces it, from anywhere on `window`.
 void addFindShortcut(QWidget *window, QLineEdit *box);
+// The same for a window whose search box depends on what it shows: `box` gives it (brought
+// into view if it has to be), or null when there is none at the moment.
+void addFindShortcut(QWidget *window, std::function<QLineEdit *()> box);
 
 // Ctrl+P presses `button` (a print button, perhaps with its menu) from anywhere on `window`.
 void addPrintShortcut(QWidget *window, QAbstractButton *button);

@@ -128,8 +128,16 @@ QWidget *TfrmFolhaPag::buildListPage()
     layout->addWidget(m_lista);
     layout->addLayout(botoes);
 
-    // Anywhere in the window while the list shows.
-    addFindShortcut(this, m_busca);
+    // Anywhere in the window: the search box while the list shows; on a sheet being edited,
+    // the filter of its payments, their tab brought to the front.
+    addFindShortcut(this, [this]() -> QLineEdit * {
+        if (m_busca->isVisible())
+            return m_busca;
+        if (!m_filtroItens || !m_abas || !m_abas->isVisible())
+            return nullptr;
+        m_abas->setCurrentWidget(m_filtroItens->parentWidget());
+        return m_filtroItens;
+    });
     addPrintShortcut(this, m_imprimir);
     return page;
 }

@@ -140,6 +140,7 @@ private:
     ListSetup *m_projetosConfigurados = nullptr;
     QTableWidget *m_itens = nullptr;
     ListSetup *m_itensConfigurados = nullptr;
+    QLineEdit *m_filtroItens = nullptr;
     QPushButton *m_salvar = nullptr;
     QPushButton *m_cancelar = nullptr;
     QPushButton *m_comprovante = nullptr;

@@ -179,7 +179,8 @@ QWidget *TfrmFolhaPag::buildItensTab()
           SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
          1});
     auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(m_itensConfigurados->filterBox(tab));
+    m_filtroItens = m_itensConfigurados->filterBox(tab);
+    layout->addWidget(m_filtroItens);
     layout->addWidget(m_itens);
     return tab;
 }

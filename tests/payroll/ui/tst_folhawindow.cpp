@@ -61,6 +61,7 @@ private Q_SLOTS:
     void ctrlSSavesAndEscCancels_data();
     void ctrlSSavesAndEscCancels();
     void listKeysFindAndPrint();
+    void findOnTheEditPageGoesToThePaymentsFilter();
     void menuEntriesHaveTheirOwnMnemonics_data();
     void menuEntriesHaveTheirOwnMnemonics();
     void refusesToCloseOnTheEditingPage();
@@ -423,6 +424,22 @@ void TestFolhaWindow::listKeysFindAndPrint()
     QTest::keySequence(list(), QKeySequence::Print);
     QCOMPARE(shown, QStringLiteral("Por Tipo de Cadastro|Por Função|Por Forma de Pagamento|"
                                    "FOLHA DE PAGAMENTO ATÉ 2011|"));
+}
+
+void TestFolhaWindow::findOnTheEditPageGoesToThePaymentsFilter()
+{
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    clickRow(0);
+    click(QStringLiteral("Editar"));
+    QVERIFY(onEditPage());
+    field(CampoNomeFolha)->setFocus();
+    QTest::keySequence(field(CampoNomeFolha), QKeySequence::Find);
+    auto *filtro = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(filtro);
+    QCOMPARE(filtro->placeholderText(), QStringLiteral("Filtrar…"));
+    QVERIFY(filtro->isVisible());
+    QVERIFY(onEditPage());
 }
 
 void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics_data()
