@@ -108,10 +108,7 @@ QString eventoGravacao(const Folha &folha, const std::optional<Folha> &antes)
         campos.append(CampoDtFinal);
     if (folha.descricao != antes->descricao)
         campos.append(QStringLiteral("Descrição"));
-    return QStringLiteral("ALTERAÇÃO ") + folhaNomeada +
-           (campos.isEmpty() ? QString()
-                             : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))) +
-           QStringLiteral(" ;");
+    return QStringLiteral("ALTERAÇÃO ") + folhaNomeada + eventoCampos(campos) + QStringLiteral(" ;");
 }
 
 } // namespace

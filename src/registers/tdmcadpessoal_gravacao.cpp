@@ -218,7 +218,7 @@ QString camposAlterados(const Pessoa &antes, const Pessoa &depois)
                           ? campo->legenda + QStringLiteral(" (antes ") + antes.nome.trimmed() + u')'
                           : campo->legenda);
     }
-    return campos.isEmpty() ? QString() : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "));
+    return eventoCampos(campos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
+#include "session/sessionaudit.h"
 
 namespace kelm
 {
@@ -151,9 +152,7 @@ std::optional<FieldError> TdmFuncao::salvar(Funcao &funcao)
     }
     m_audit.record(QStringLiteral("%1 de Função: %2%3 ;")
                        .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), funcao.nome,
-                            campos.isEmpty()
-                                ? QString()
-                                : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))));
+                            eventoCampos(campos)));
     m_lidos.remember(m_db, {*funcao.linha});
     transaction.commit();
     return std::nullopt;

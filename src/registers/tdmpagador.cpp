@@ -3,6 +3,7 @@
 #include "db/sqlquery.h"
 #include "registers/estados.h"
 #include "registers/registerchecks.h"
+#include "session/sessionaudit.h"
 #include "util/bankdigits.h"
 #include "util/conversionerror.h"
 #include "util/identifiers.h"
@@ -274,10 +275,7 @@ std::optional<FieldError> TdmPagador::salvar(Pagador &pagador)
         p.codigo = query.lastInsertId().toLongLong();
     m_audit.record(QStringLiteral("%1 de Pagador: %2 - CNPJ %3%4 ;")
                        .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"), p.identificacao,
-                            cnpjFormatado(p.cnpj),
-                            campos.isEmpty()
-                                ? QString()
-                                : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))));
+                            cnpjFormatado(p.cnpj), eventoCampos(campos)));
     query.finish();
     m_lidos.remember(m_db, {*p.codigo});
     transaction.commit();

@@ -4,6 +4,7 @@
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "registers/registerchecks.h"
+#include "session/sessionaudit.h"
 
 namespace kelm
 {
@@ -110,9 +111,7 @@ std::optional<FieldError> TdmProjeto::salvar(Projeto &projeto)
     m_audit.record(QStringLiteral("%1 de Projeto: %2 - %3%4 ;")
                        .arg(novo ? QStringLiteral("INCLUSÃO") : QStringLiteral("ALTERAÇÃO"))
                        .arg(*projeto.codigo)
-                       .arg(projeto.nome, campos.isEmpty() ? QString()
-                                                           : QStringLiteral(" - campos: ") +
-                                                                 campos.join(QStringLiteral(", "))));
+                       .arg(projeto.nome, eventoCampos(campos)));
     m_lidos.remember(m_db, {*projeto.codigo});
     transaction.commit();
     return std::nullopt;

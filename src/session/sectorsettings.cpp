@@ -1,6 +1,7 @@
 #include "session/sectorsettings.h"
 
 #include "db/sqlquery.h"
+#include "session/sessionaudit.h"
 
 #include <QStringList>
 #include <optional>
@@ -22,9 +23,7 @@ QString eventoSetor(const std::optional<SectorInfo> &antes, const SectorInfo &de
         campos.append(QStringLiteral("Endereço"));
     if (antes->telefone != depois.telefone)
         campos.append(QStringLiteral("Telefone (antes %1)").arg(antes->telefone));
-    return QStringLiteral("ALTERAÇÃO das Informações do Setor: %1").arg(depois.nome) +
-           (campos.isEmpty() ? QString()
-                             : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "))) +
+    return QStringLiteral("ALTERAÇÃO das Informações do Setor: %1").arg(depois.nome) + eventoCampos(campos) +
            QStringLiteral(" ;");
 }
 

@@ -49,4 +49,9 @@ QString eventoPessoa(const QString &nome, const QString &cpf)
     return nome.trimmed() + QStringLiteral(" - CPF ") + mostrado;
 }
 
+QString eventoCampos(const QStringList &campos)
+{
+    return campos.isEmpty() ? QString() : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "));
+}
+
 } // namespace kelm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kelm
@@ -38,5 +39,9 @@ QString eventoArquivo(const QString &path);
 // How events name a person: "JOSE DA SILVA - CPF 123.456.789-09". A CPF that is not 11
 // digits is written as stored; without a name, "CPF 123.456.789-09" alone.
 QString eventoPessoa(const QString &nome, const QString &cpf);
+
+// How a change event names the fields changed: " - campos: Nome, Telefone", or nothing when
+// none is named.
+QString eventoCampos(const QStringList &campos);
 
 } // namespace kelm

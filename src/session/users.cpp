@@ -4,6 +4,7 @@
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "session/accesspolicy.h"
+#include "session/sessionaudit.h"
 #include "util/passwordcipher.h"
 
 namespace kelm
@@ -149,8 +150,7 @@ std::optional<FieldError> UserRegister::save(UserRecord &record, bool isNew, con
             .exec();
         m_lidos.forget({originalId});
     }
-    const QString campoAlterados =
-        campos.isEmpty() ? QString() : QStringLiteral(" - campos: ") + campos.join(QStringLiteral(", "));
+    const QString campoAlterados = eventoCampos(campos);
     m_audit.record(isNew ? QStringLiteral("INCLUSÃO de Usuário: %1 ;").arg(record.id)
                    : originalId == record.id
                        ? QStringLiteral("ALTERAÇÃO de Usuário: %1%2 ;").arg(record.id, campoAlterados)
