@@ -44,6 +44,7 @@ public:
         if (!m_pdf.isEmpty())
             m_pages = renderToPdf(report, m_pdf);
     }
+    bool wantsPreview() const override { return !m_pdf.isEmpty(); }
     int pages() const { return m_pages; }
 
 private:

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,9 +93,8 @@ O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM
 da seção [banco] do kelm.ini da pasta de dados, ou o arquivo database/kelm.db dela.
 Use "kelm-cli COMANDO --help" para as opções de cada comando.)";
 
-// Reports lay out and paint text, which needs the font machinery of a GUI application;
-// the command line shows no window, so that runs on the offscreen platform.
-std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+// Whether the command paints a report: "report", and "gfip" when asked for its report's PDF.
+bool paintsReport(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -104,11 +104,27 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
         }
         if (argument.startsWith('-'))
             continue;
-        if (argument == "report" || argument == "gfip") {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            return std::make_unique<QGuiApplication>(argc, argv);
-        }
-        break;
+        if (argument == "report")
+            return true;
+        if (argument == "gfip")
+            return std::any_of(argv + i + 1, argv + argc, [](const char *option) {
+                const QByteArray text(option);
+                return text == "--report" || text.startsWith("--report=");
+            });
+        return false;
+    }
+    return false;
+}
+
+// Reports lay out and paint text, which needs the font machinery of a GUI application;
+// the command line shows no window, so that runs on the offscreen platform. The other
+// commands do without it: a GUI application costs its start and its end (the font
+// configuration is read even to be released).
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    if (paintsReport(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
     }
     return std::make_unique<QCoreApplication>(argc, argv);
 }

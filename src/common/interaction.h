@@ -52,6 +52,9 @@ public:
     }
 
     virtual void preview(const Report &report) = 0;
+    // False when a preview would be thrown away (the command line with no PDF to write), so
+    // that a report of thousands of rows built only for it is not built at all.
+    virtual bool wantsPreview() const { return true; }
 
     // Long work: begin, step, end. The default shows nothing.
     virtual void progressBegin(const QString &caption, int maximum)
@@ -96,6 +99,7 @@ public:
         m_target.filesWritten(text, paths);
     }
     void preview(const Report &report) override { m_target.preview(report); }
+    bool wantsPreview() const override { return m_target.wantsPreview(); }
     void progressBegin(const QString &caption, int maximum) override
     {
         m_target.progressBegin(caption, maximum);
@@ -123,6 +127,7 @@ public:
     }
     QString chooseOpenFile(FileKind, const QString &, const QString &) override { return {}; }
     void preview(const Report &) override {}
+    bool wantsPreview() const override { return false; }
 };
 
 } // namespace kelm

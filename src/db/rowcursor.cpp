@@ -150,4 +150,14 @@ QVariant RowCursor::value(int column) const
     }
 }
 
+Money RowCursor::amount(int column) const
+{
+    // Amounts are stored as whole numbers; anything else goes through the general conversion.
+    if (isInteger(column))
+        return Money::fromRaw(integer(column));
+    if (isNull(column))
+        return Money();
+    return Money::fromSql(value(column));
+}
+
 } // namespace kelm

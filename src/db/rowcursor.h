@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/money.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,8 @@ public:
     // The value for columns that may hold other types: NULL invalid, whole numbers qlonglong,
     // floating point double, anything else its text.
     QVariant value(int column) const;
+    // An amount as Money::fromSql reads it, without a QVariant for the usual whole number.
+    Money amount(int column) const;
 
 private:
     sqlite3 *m_db = nullptr;

@@ -70,16 +70,6 @@ bool acrescentarLatin1(QByteArray &destino, const char *utf8, int tamanho)
     return true;
 }
 
-Money valor(const RowCursor &query, int coluna)
-{
-    // Amounts are stored as integers; anything else goes through the general conversion.
-    if (query.isInteger(coluna))
-        return Money::fromRaw(query.integer(coluna));
-    if (query.isNull(coluna))
-        return Money();
-    return Money::fromSql(query.value(coluna));
-}
-
 } // namespace
 
 QByteArrayView LinhasDaFolha::texto(qsizetype linha, Texto coluna) const
@@ -169,10 +159,10 @@ LinhasDaFolha LinhasDaFolha::ler(const QSqlDatabase &db, int codFolha, const QDa
             throw DbError(QStringLiteral("Erro no banco de dados: a folha é grande demais para exportar."));
         l.dependentes = int(query.integer(Dependentes));
         l.cpfIdentificadorUnico = query.integer(CpfIdentificadorUnico) != 0;
-        l.bruto = valor(query, Bruto).raw();
-        l.auxilio = valor(query, Auxilio).raw();
-        l.brutoExterno = valor(query, BrutoExterno).raw();
-        l.inssExterno = valor(query, InssExterno).raw();
+        l.bruto = query.amount(Bruto).raw();
+        l.auxilio = query.amount(Auxilio).raw();
+        l.brutoExterno = query.amount(BrutoExterno).raw();
+        l.inssExterno = query.amount(InssExterno).raw();
         linhas.m_linhas.append(l);
     }
     return linhas;

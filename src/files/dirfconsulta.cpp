@@ -74,19 +74,12 @@ struct SomasDaPessoa {
     QMap<int, Money> outrosIsentos;
 };
 
-// An amount as Money::fromSql reads it, without a QVariant for the usual integer.
-Money valor(const RowCursor &cursor, int column)
-{
-    return cursor.isInteger(column) ? Money::fromRaw(cursor.integer(column))
-                                    : Money::fromSql(cursor.value(column));
-}
-
 void somar(SomasDoMes &mes, const RowCursor &query)
 {
-    mes.bruto += valor(query, 3);
-    mes.previdencia += valor(query, 4);
-    mes.inss += valor(query, 5);
-    mes.ir += valor(query, 6);
+    mes.bruto += query.amount(3);
+    mes.previdencia += query.amount(4);
+    mes.inss += query.amount(5);
+    mes.ir += query.amount(6);
 }
 
 DirfSomaMensal somaMensal(const SomasDaPessoa &pessoa, const QString &cpf, int mes, const SomasDoMes &somas)
@@ -231,7 +224,7 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
         const bool mesValido = mes >= 1 && mes <= 12;
         if (isento) {
             Money &bruto = mesValido ? pessoa.isentas[size_t(mes - 1)] : pessoa.outrosIsentos[mes];
-            bruto += valor(query, 3);
+            bruto += query.amount(3);
             if (mesValido)
                 pessoa.mesesIsentos |= quint16(1u << (mes - 1));
         } else {

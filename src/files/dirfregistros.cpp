@@ -1,5 +1,6 @@
 #include "files/dirfregistros.h"
 
+#include "files/directrecord.h"
 #include "files/fixedwidth.h"
 
 #include <QLocale>
@@ -65,124 +66,58 @@ void porCpf(const QList<DirfSomaMensal> &somas, const std::function<void(int)> &
     }
 }
 
-// The record written straight into the file's bytes, for the usual person: every text in
-// the range where Windows-1252 and Latin-1 agree and every amount fitting its field.
-// Anything else returns false and the record is built field by field, which names the
-// value that does not fit.
-class Direto
+// An amount of the layout written straight: cents cut toward zero, as dirfValor() writes them.
+bool valorDireto(DirectRecord &registro, const Money &quantia)
 {
-public:
-    explicit Direto(char *destino)
-        : m_destino(destino)
-    {
-    }
-
-    bool texto(QStringView valor, int largura, Fill preenchimento)
-    {
-        if (preenchimento == Fill::Cut && valor.size() > largura)
-            valor = valor.first(largura);
-        if (valor.size() > largura)
-            return false;
-        const char pad = preenchimento == Fill::ZerosLeft ? '0' : ' ';
-        const bool aDireita = preenchimento == Fill::ZerosLeft || preenchimento == Fill::SpacesLeft;
-        const qsizetype antes = aDireita ? largura - valor.size() : 0;
-        std::fill_n(m_destino, antes, pad);
-        char *celula = m_destino + antes;
-        for (qsizetype i = 0; i < valor.size(); ++i) {
-            const char16_t u = valor[i].unicode();
-            if (u > 0xFF || (u >= 0x80 && u < 0xA0))
-                return false;
-            celula[i] = char(u);
-        }
-        std::fill_n(celula + valor.size(), largura - antes - valor.size(), pad);
-        m_destino += largura;
-        return true;
-    }
-
-    // The layout's own constants, plain ASCII.
-    void constante(QStringView texto)
-    {
-        for (const QChar c : texto)
-            *m_destino++ = char(c.unicode());
-    }
-
-    void brancos(int largura)
-    {
-        std::fill_n(m_destino, largura, ' ');
-        m_destino += largura;
-    }
-
-    bool valor(const Money &quantia)
-    {
-        qint64 centavos = quantia.toCents(RoundingMode::TowardZero);
-        if (centavos < 0 || centavos > MaiorValor)
-            return false;
-        for (int i = DirfLeiaute::DigitosValor - 1; i >= 0; --i) {
-            m_destino[i] = char('0' + centavos % 10);
-            centavos /= 10;
-        }
-        m_destino += DirfLeiaute::DigitosValor;
-        return true;
-    }
-
-    void zeros(int campos)
-    {
-        std::fill_n(m_destino, campos * DirfLeiaute::DigitosValor, '0');
-        m_destino += campos * DirfLeiaute::DigitosValor;
-    }
-
-private:
-    static constexpr qint64 MaiorValor = 999'999'999'999'999;
-    char *m_destino;
-};
+    return registro.cents(quantia.toCents(RoundingMode::TowardZero), DirfLeiaute::DigitosValor);
+}
 
 bool tributavelDireto(char *destino, int sequencia, const DirfSomaMensal &pessoa,
                       const std::array<const DirfSomaMensal *, 12> &meses)
 {
-    Direto registro(destino);
-    if (!registro.texto(QString::number(sequencia), Sequencial.width, Sequencial.fill))
+    DirectRecord registro(destino);
+    if (!registro.text(QString::number(sequencia), Sequencial))
         return false;
-    registro.constante(u"2");
-    registro.constante(Cnpj);
-    registro.constante(CodigoReceita);
-    registro.constante(u"1"); // natural person
-    registro.constante(u"000");
-    if (!registro.texto(pessoa.cpf, Cpf.width, Cpf.fill) ||
-        !registro.texto(pessoa.nome, Nome.width, Nome.fill))
+    registro.constant(u"2");
+    registro.constant(Cnpj);
+    registro.constant(CodigoReceita);
+    registro.constant(u"1"); // natural person
+    registro.constant(u"000");
+    if (!registro.text(pessoa.cpf, Cpf) || !registro.text(pessoa.nome, Nome))
         return false;
     for (const DirfSomaMensal *soma : meses) {
         if (!soma) {
-            registro.zeros(3);
+            registro.zeros(3 * DirfLeiaute::DigitosValor);
             continue;
         }
-        if (!registro.valor(soma->bruto) || !registro.valor(soma->previdencia + soma->inss) ||
-            !registro.valor(soma->ir))
+        if (!valorDireto(registro, soma->bruto) || !valorDireto(registro, soma->previdencia + soma->inss) ||
+            !valorDireto(registro, soma->ir))
             return false;
     }
-    registro.zeros(3);
-    registro.constante(u"0");
-    registro.brancos(Brancos.width);
-    registro.constante(u"9");
+    registro.zeros(3 * DirfLeiaute::DigitosValor);
+    registro.constant(u"0");
+    registro.blanks(Brancos.width);
+    registro.constant(u"9");
     return true;
 }
 
 bool isentoDireto(char *destino, const DirfSomaMensal &pessoa,
                   const std::array<const DirfSomaMensal *, 12> &meses)
 {
-    Direto registro(destino);
-    if (!registro.texto(pessoa.cpf, Cpf.width, Cpf.fill))
+    DirectRecord registro(destino);
+    if (!registro.text(pessoa.cpf, Cpf))
         return false;
-    registro.constante(u"|");
-    if (!registro.texto(pessoa.nome, Nome.width, Nome.fill))
+    registro.constant(u"|");
+    if (!registro.text(pessoa.nome, Nome))
         return false;
     for (const DirfSomaMensal *soma : meses) {
-        registro.constante(u"|");
+        registro.constant(u"|");
         if (!soma)
-            registro.zeros(1);
-        else if (!registro.valor(soma->bruto))
+            registro.zeros(DirfLeiaute::DigitosValor);
+        else if (!valorDireto(registro, soma->bruto))
             return false;
     }
-    registro.constante(u"*");
+    registro.constant(u"*");
     return true;
 }
 

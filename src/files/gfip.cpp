@@ -1,6 +1,6 @@
 #include "files/gfip.h"
 
-#include "db/sqlquery.h"
+#include "db/rowcursor.h"
 #include "util/dates.h"
 
 namespace kelm
@@ -29,7 +29,8 @@ QList<GfipPessoa> consultaGfip(const QSqlDatabase &db, const GfipCompetencia &co
     const QDate fim = inicio.addDays(inicio.daysInMonth() - 1);
     // The month's sheets first, then their items (CROSS JOIN fixes that order in SQLite):
     // walking every item to find one month's costs the whole table.
-    SqlQuery query(
+    // Read straight from the engine: a month of a large archive has tens of thousands of people.
+    RowCursor query(
         db, QStringLiteral(
                 "SELECT p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal, "
                 "SUM(i.salbruto_itemfolha), SUM(i.descinss_itemfolha), SUM(i.recebextinss_itemfolha), "
@@ -40,15 +41,12 @@ QList<GfipPessoa> consultaGfip(const QSqlDatabase &db, const GfipCompetencia &co
                 "AND f.dtLiquidDef BETWEEN :pInicio AND :pFim "
                 "GROUP BY p.cpf_cadpessoal, p.nome_cadpessoal, p.numdocinss_cadpessoal "
                 "ORDER BY p.numdocinss_cadpessoal, p.cpf_cadpessoal"));
-    query
-        .bind({{QStringLiteral("pInicio"), dates::startOfDayText(inicio)},
-               {QStringLiteral("pFim"), dates::endOfDayText(fim)}})
-        .exec();
+    query.bind(QStringLiteral("pInicio"), dates::startOfDayText(inicio))
+        .bind(QStringLiteral("pFim"), dates::endOfDayText(fim));
     QList<GfipPessoa> pessoas;
     while (query.next())
-        pessoas.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                        Money::fromSql(query.value(3)), Money::fromSql(query.value(4)),
-                        Money::fromSql(query.value(5)), Money::fromSql(query.value(6))});
+        pessoas.append({query.text(0), query.text(1), query.text(2), query.amount(3), query.amount(4),
+                        query.amount(5), query.amount(6)});
     return pessoas;
 }
 

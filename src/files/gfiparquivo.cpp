@@ -1,5 +1,6 @@
 #include "files/gfiparquivo.h"
 
+#include "files/directrecord.h"
 #include "files/fixedwidth.h"
 #include "files/orgaopagador.h"
 #include "util/text.h"
@@ -11,6 +12,69 @@ namespace
 {
 
 const QString Fim = QStringLiteral("*");
+
+// The worker record's fields that vary from person to person, shared by both of its builders.
+constexpr FieldSpec Cnpj{"CNPJ", 14, Fill::SpacesRight};
+constexpr FieldSpec DocInss{"Documento INSS (PIS/PASEP/NIT)", 11, Fill::SpacesRight};
+constexpr FieldSpec NomeTrabalhador{"Nome", 70, Fill::Cut};
+constexpr int DigitosValor = 15;
+
+QString documentoInss(const GfipPessoa &pessoa)
+{
+    return pessoa.numDocInss.trimmed().left(15);
+}
+
+QString nomeTrabalhador(const GfipPessoa &pessoa)
+{
+    return RetiraAcentos(RetiraPontuacao(pessoa.nome));
+}
+
+qint64 centavos(const Money &amount)
+{
+    return amount.toCents(RoundingMode::HalfAwayFromZero);
+}
+
+// Occurrence "05": the person also contributed through another paying source, so the
+// INSS discounted here is reported for SEFIP to account for the ceiling.
+bool outraFonte(const GfipPessoa &pessoa)
+{
+    return pessoa.recebExtInss > Money();
+}
+
+// registroTrabalhador() written straight into the file's bytes; false when the person
+// needs the general builder (a character outside Latin-1, a value that does not fit).
+bool trabalhadorDireto(char *destino, const GfipPessoa &pessoa)
+{
+    DirectRecord registro(destino);
+    registro.constant(u"301");
+    if (!registro.text(orgao::Cnpj, Cnpj))
+        return false;
+    registro.blanks(15);
+    if (!registro.text(documentoInss(pessoa), DocInss))
+        return false;
+    registro.blanks(8);
+    registro.constant(u"13");
+    if (!registro.text(nomeTrabalhador(pessoa), NomeTrabalhador))
+        return false;
+    registro.blanks(39);
+    registro.constant(u"05199");
+    if (!registro.cents(centavos(pessoa.bruto), DigitosValor))
+        return false;
+    registro.zeros(15);
+    registro.blanks(2);
+    if (outraFonte(pessoa)) {
+        registro.constant(u"05");
+        if (!registro.cents(centavos(pessoa.descInss), DigitosValor))
+            return false;
+    } else {
+        registro.blanks(2);
+        registro.zeros(DigitosValor);
+    }
+    registro.zeros(45);
+    registro.blanks(98);
+    registro.constant(Fim);
+    return true;
+}
 
 QString dono(const GfipPessoa &pessoa)
 {
@@ -32,7 +96,7 @@ void endereco(FixedWidthRecord &record)
 
 QString valor(const Money &amount, const QString &owner, const char *campo)
 {
-    const qint64 cents = amount.toCents(RoundingMode::HalfAwayFromZero);
+    const qint64 cents = centavos(amount);
     if (cents < 0)
         throw RecordWidthError(QStringLiteral("O campo \"%1\" de %2 é negativo (%3): o leiaute só aceita "
                                               "valores positivos.")
@@ -48,7 +112,7 @@ QString registroCabecalho(const GfipCompetencia &competencia, const QString &con
         .add({"Brancos", 51, Fill::SpacesRight}, {})
         .add({"Tipo de remessa", 1, Fill::SpacesRight}, QStringLiteral("1"))
         .add({"Tipo de inscricao", 1, Fill::SpacesRight}, QStringLiteral("1"))
-        .add({"CNPJ", 14, Fill::SpacesRight}, orgao::Cnpj)
+        .add(Cnpj, orgao::Cnpj)
         .add({"Nome", 30, Fill::SpacesRight}, orgao::NomeCurto)
         .add({"Contato", 20, Fill::Cut}, RetiraAcentos(RetiraPontuacao(contato)).trimmed());
     endereco(record);
@@ -72,7 +136,7 @@ QString registroEmpresa()
 {
     FixedWidthRecord record(QStringLiteral("registro da empresa da GFIP"), LarguraRegistro);
     record.add({"Tipo", 3, Fill::SpacesRight}, QStringLiteral("101"))
-        .add({"CNPJ", 14, Fill::SpacesRight}, orgao::Cnpj)
+        .add(Cnpj, orgao::Cnpj)
         .add({"Zeros", 36, Fill::ZerosLeft}, {})
         .add({"Nome", 40, Fill::SpacesRight}, orgao::Nome);
     endereco(record);
@@ -99,25 +163,23 @@ QString registroEmpresa()
 QString registroTrabalhador(const GfipPessoa &pessoa)
 {
     const QString owner = dono(pessoa);
-    // Occurrence "05": the person also contributed through another paying source, so the
-    // INSS discounted here is reported for SEFIP to account for the ceiling.
-    const bool outraFonte = pessoa.recebExtInss > Money();
+    const bool ocorrencia = outraFonte(pessoa);
     FixedWidthRecord record(owner, LarguraRegistro);
     record.add({"Tipo", 3, Fill::SpacesRight}, QStringLiteral("301"))
-        .add({"CNPJ", 14, Fill::SpacesRight}, orgao::Cnpj)
+        .add(Cnpj, orgao::Cnpj)
         .add({"Brancos", 15, Fill::SpacesRight}, {})
-        .add({"Documento INSS (PIS/PASEP/NIT)", 11, Fill::SpacesRight}, pessoa.numDocInss.trimmed().left(15))
+        .add(DocInss, documentoInss(pessoa))
         .add({"Brancos", 8, Fill::SpacesRight}, {})
         .add({"Categoria", 2, Fill::SpacesRight}, QStringLiteral("13"))
-        .add({"Nome", 70, Fill::Cut}, RetiraAcentos(RetiraPontuacao(pessoa.nome)))
+        .add(NomeTrabalhador, nomeTrabalhador(pessoa))
         .add({"Brancos", 39, Fill::SpacesRight}, {})
         .add({"CBO", 5, Fill::SpacesRight}, QStringLiteral("05199"))
-        .add({"Remuneracao", 15, Fill::ZerosLeft}, valor(pessoa.bruto, owner, "Remuneracao"))
+        .add({"Remuneracao", DigitosValor, Fill::ZerosLeft}, valor(pessoa.bruto, owner, "Remuneracao"))
         .add({"Zeros", 15, Fill::ZerosLeft}, {})
         .add({"Brancos", 2, Fill::SpacesRight}, {})
-        .add({"Ocorrencia", 2, Fill::SpacesRight}, outraFonte ? QStringLiteral("05") : QString())
-        .add({"Valor descontado do segurado", 15, Fill::ZerosLeft},
-             outraFonte ? valor(pessoa.descInss, owner, "Valor descontado do segurado") : QString())
+        .add({"Ocorrencia", 2, Fill::SpacesRight}, ocorrencia ? QStringLiteral("05") : QString())
+        .add({"Valor descontado do segurado", DigitosValor, Fill::ZerosLeft},
+             ocorrencia ? valor(pessoa.descInss, owner, "Valor descontado do segurado") : QString())
         .add({"Zeros", 45, Fill::ZerosLeft}, {})
         .add({"Brancos", 98, Fill::SpacesRight}, {})
         .add({"Fim de linha", 1, Fill::SpacesRight}, Fim);
@@ -140,8 +202,12 @@ QByteArray montaArquivo(const GfipCompetencia &competencia, const QString &conta
     FixedWidthFile file;
     file.append(registroCabecalho(competencia, contato), QStringLiteral("cabeçalho da GFIP"));
     file.append(registroEmpresa(), QStringLiteral("registro da empresa da GFIP"));
-    for (const GfipPessoa &pessoa : pessoas)
-        file.append(registroTrabalhador(pessoa), dono(pessoa));
+    file.reserve((pessoas.size() + 3) * (LarguraRegistro + 2));
+    for (const GfipPessoa &pessoa : pessoas) {
+        if (!file.appendInPlace(LarguraRegistro,
+                                [&](char *destino) { return trabalhadorDireto(destino, pessoa); }))
+            file.append(registroTrabalhador(pessoa), dono(pessoa));
+    }
     file.append(registroTrailer(), QStringLiteral("registro final da GFIP"));
     return file.bytes();
 }

@@ -49,7 +49,8 @@ GfipResultado gerarGfip(TdmPrincipal &dm, Interaction &ui, const GfipCompetencia
         }
     }
     // The report is printed even when the file was not saved: it is the month's record.
-    ui.preview(buildGfipReport(dm, competencia, pessoas));
+    if (ui.wantsPreview())
+        ui.preview(buildGfipReport(dm, competencia, pessoas));
     return resultado;
 }
 

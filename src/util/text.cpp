@@ -62,6 +62,7 @@ constexpr std::array<AccentFold, 48> AccentFolds{{
 // The signs the fixed-width layouts cannot carry.
 constexpr std::u16string_view PunctuationSigns = u"'\"!@#$%¨&*()-_=+´`[{]}~^<,>.:;?/\\|ªº§¬";
 static_assert(PunctuationSigns.size() == 38);
+static_assert(std::ranges::all_of(PunctuationSigns, [](char16_t c) { return c < 0x100; }));
 
 } // namespace
 
@@ -108,9 +109,14 @@ QString RetiraAcentos(const QString &text)
 
 QString RetiraPontuacao(const QString &text)
 {
-    const auto isSign = [](QChar c) {
-        return PunctuationSigns.find(c.unicode()) != std::u16string_view::npos;
-    };
+    // Every sign is below 0x100: one table look-up per character instead of a search.
+    static const std::array<bool, 256> signs = [] {
+        std::array<bool, 256> table{};
+        for (const char16_t sign : PunctuationSigns)
+            table[sign] = true;
+        return table;
+    }();
+    const auto isSign = [](QChar c) { return c.unicode() < signs.size() && signs[c.unicode()]; };
     // Most fields have no sign and no outer blank: hand the same text back without copying.
     if (std::none_of(text.cbegin(), text.cend(), isSign) &&
         (text.isEmpty() || (text.front() != Blank && text.back() != Blank)))

@@ -11,6 +11,7 @@
 #include "scriptedinteraction.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,15 @@ GfipPessoa pessoa(const char *bruto, const char *inss, const char *recebExt)
 
 const GfipCompetencia Marco2010{3, 2010};
 
+// The person's record both ways: as registroTrabalhador() builds it, and as the file holds
+// it (most records are written there straight into the bytes), read back from Windows-1252.
+QStringList registrosTrabalhador(const GfipPessoa &p)
+{
+    const QByteArray arquivo = gfip::montaArquivo(Marco2010, QStringLiteral("Setor"), {p});
+    const QByteArray linha = arquivo.split('\n').at(2).chopped(1);
+    return {gfip::registroTrabalhador(p), QStringDecoder("windows-1252").decode(linha)};
+}
+
 } // namespace
 
 class TestGfip : public QObject
@@ -51,6 +61,8 @@ private Q_SLOTS:
     void fixedRecords();
     void workerAmounts_data();
     void workerAmounts();
+    void negativeAmountStopsTheFile_data();
+    void negativeAmountStopsTheFile();
     void workerName_data();
     void workerName();
     void query();
@@ -156,12 +168,48 @@ void TestGfip::workerAmounts()
     QFETCH(QString, recebExt);
     QFETCH(QString, grossField);
     QFETCH(QString, occurrenceField);
-    const QString record = gfip::registroTrabalhador(
-        pessoa(bruto.toUtf8().constData(), inss.toUtf8().constData(), recebExt.toUtf8().constData()));
-    QCOMPARE(record.size(), 360);
-    QCOMPARE(record.mid(167, 15), grossField);
-    QCOMPARE(record.mid(182, 15), QString(15, u'0'));
-    QCOMPARE(record.mid(199, 17), occurrenceField);
+    const GfipPessoa p =
+        pessoa(bruto.toUtf8().constData(), inss.toUtf8().constData(), recebExt.toUtf8().constData());
+    for (const QString &record : registrosTrabalhador(p)) {
+        QCOMPARE(record.size(), 360);
+        QCOMPARE(record.mid(167, 15), grossField);
+        QCOMPARE(record.mid(182, 15), QString(15, u'0'));
+        QCOMPARE(record.mid(199, 17), occurrenceField);
+    }
+}
+
+void TestGfip::negativeAmountStopsTheFile_data()
+{
+    QTest::addColumn<QString>("bruto");
+    QTest::addColumn<QString>("inss");
+    QTest::addColumn<QString>("recebExt");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("gross") << "-0,01"
+                           << "1,00"
+                           << "0,00"
+                           << "Remuneracao";
+    QTest::newRow("INSS reported for another source") << "100,00"
+                                                      << "-1,00"
+                                                      << "5,00"
+                                                      << "Valor descontado do segurado";
+}
+
+void TestGfip::negativeAmountStopsTheFile()
+{
+    QFETCH(QString, bruto);
+    QFETCH(QString, inss);
+    QFETCH(QString, recebExt);
+    QFETCH(QString, campo);
+    const GfipPessoa p =
+        pessoa(bruto.toUtf8().constData(), inss.toUtf8().constData(), recebExt.toUtf8().constData());
+    try {
+        gfip::montaArquivo(Marco2010, QStringLiteral("Setor"), {p});
+        QFAIL("a negative amount was written");
+    } catch (const RecordWidthError &error) {
+        QVERIFY2(error.message().contains(
+                     QStringLiteral("\"%1\" de José (CPF 11144477735) é negativo").arg(campo)),
+                 qPrintable(error.message()));
+    }
 }
 
 void TestGfip::workerName_data()
@@ -175,6 +223,11 @@ void TestGfip::workerName_data()
                                              << "Angela DAvilaMuller Jr"
                                              << "1234567890 ";
     QTest::newRow("cut to 70") << QString(75, u'x') << "12345678901" << QString(70, u'x') << "12345678901";
+    QTest::newRow("cut to 70 after the accents")
+        << QStringLiteral("Ç").repeated(72) << "1" << QString(70, u'C') << "1          ";
+    // Œ (0x8C) and the curly quote (0x92) exist only in Windows-1252, not in Latin-1.
+    QTest::newRow("Windows-1252 letters") << QStringLiteral("Œdipo d\u2019Ávila") << "12345678901"
+                                          << QStringLiteral("Œdipo d\u2019Avila") << "12345678901";
 }
 
 void TestGfip::workerName()
@@ -186,9 +239,10 @@ void TestGfip::workerName()
     GfipPessoa p = pessoa("1,00", "0,11", "0,00");
     p.nome = nome;
     p.numDocInss = nit;
-    const QString record = gfip::registroTrabalhador(p);
-    QCOMPARE(record.mid(53, 70), nameField.leftJustified(70));
-    QCOMPARE(record.mid(32, 11), nitField);
+    for (const QString &record : registrosTrabalhador(p)) {
+        QCOMPARE(record.mid(53, 70), nameField.leftJustified(70));
+        QCOMPARE(record.mid(32, 11), nitField);
+    }
 }
 
 void TestGfip::query()
