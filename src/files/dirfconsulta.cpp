@@ -61,17 +61,32 @@ struct SomasDoMes {
     Money ir;
 };
 
-// One person's year: the months of a valid date in arrays, any other month (only a
-// malformed stored date gives one) aside.
+// One person's year. The months of a valid date point into the sums kept for everybody
+// (Somas), so that a person takes a few dozen bytes and the year's people stay close together
+// in memory: the items come in sheet order, each one reaching a person at random. Any other
+// month (only a malformed stored date gives one) is kept aside.
 struct SomasDaPessoa {
     QByteArray cpf; // UTF-8 as stored: SQLite orders text by these bytes
     QString nome;
-    std::array<SomasDoMes, 12> tributaveis{};
-    std::array<Money, 12> isentas{};
-    quint16 mesesTributaveis = 0; // bit m - 1 set: month m has taxable items
-    quint16 mesesIsentos = 0;
+    std::array<quint32, 12> tributaveis{}; // 1 + the month's place in Somas::tributaveis; 0: none
+    std::array<quint32, 12> isentas{};     // 1 + the month's place in Somas::isentas; 0: none
     QMap<int, SomasDoMes> outrosTributaveis;
     QMap<int, Money> outrosIsentos;
+};
+
+// Every person's monthly sums, in the order the months were first met.
+struct Somas {
+    std::vector<SomasDoMes> tributaveis;
+    std::vector<Money> isentas;
+
+    template <typename T> static T &mes(std::vector<T> &somas, quint32 &lugar)
+    {
+        if (lugar == 0) {
+            somas.emplace_back();
+            lugar = quint32(somas.size());
+        }
+        return somas[lugar - 1];
+    }
 };
 
 void somar(SomasDoMes &mes, const RowCursor &query)
@@ -88,7 +103,7 @@ DirfSomaMensal somaMensal(const SomasDaPessoa &pessoa, const QString &cpf, int m
 }
 
 // A person's months in order, into both lists.
-void acrescentar(const SomasDaPessoa &pessoa, DirfSomas &somas)
+void acrescentar(const SomasDaPessoa &pessoa, const Somas &meses, DirfSomas &somas)
 {
     const QString cpf = QString::fromUtf8(pessoa.cpf);
     const auto antes = [](int mes) { return mes < 1; };
@@ -96,8 +111,8 @@ void acrescentar(const SomasDaPessoa &pessoa, DirfSomas &somas)
          it != pessoa.outrosTributaveis.cend() && antes(it.key()); ++it)
         somas.tributaveis.append(somaMensal(pessoa, cpf, it.key(), it.value()));
     for (int mes = 1; mes <= 12; ++mes) {
-        if (pessoa.mesesTributaveis & (1u << (mes - 1)))
-            somas.tributaveis.append(somaMensal(pessoa, cpf, mes, pessoa.tributaveis[size_t(mes - 1)]));
+        if (const quint32 lugar = pessoa.tributaveis[size_t(mes - 1)])
+            somas.tributaveis.append(somaMensal(pessoa, cpf, mes, meses.tributaveis[lugar - 1]));
     }
     for (auto it = pessoa.outrosTributaveis.cbegin(); it != pessoa.outrosTributaveis.cend(); ++it) {
         if (!antes(it.key()))
@@ -114,8 +129,8 @@ void acrescentar(const SomasDaPessoa &pessoa, DirfSomas &somas)
     for (auto it = pessoa.outrosIsentos.cbegin(); it != pessoa.outrosIsentos.cend() && antes(it.key()); ++it)
         isenta(it.key(), it.value());
     for (int mes = 1; mes <= 12; ++mes) {
-        if (pessoa.mesesIsentos & (1u << (mes - 1)))
-            isenta(mes, pessoa.isentas[size_t(mes - 1)]);
+        if (const quint32 lugar = pessoa.isentas[size_t(mes - 1)])
+            isenta(mes, meses.isentas[lugar - 1]);
     }
     for (auto it = pessoa.outrosIsentos.cbegin(); it != pessoa.outrosIsentos.cend(); ++it) {
         if (!antes(it.key()))
@@ -124,29 +139,77 @@ void acrescentar(const SomasDaPessoa &pessoa, DirfSomas &somas)
 }
 
 // Where each CPF's sums are kept. A CPF of plain digits (every one in practice) is looked
-// up by its number and length, without hashing and comparing texts.
+// up by its number and length in a flat table probed in place, without hashing and comparing
+// texts: one look-up per item, at random, where a general hash table costs several cache misses.
 class Posicoes
 {
 public:
+    explicit Posicoes(size_t esperados) { crescer(std::bit_ceil(std::max<size_t>(esperados * 2, 64))); }
+
     qsizetype find(QByteArrayView cpf) const
     {
-        if (const auto chave = numero(cpf))
-            return m_numeros.value(*chave, -1);
+        if (const auto chave = numero(cpf)) {
+            for (size_t i = inicio(*chave);; i = (i + 1) & (m_tabela.size() - 1)) {
+                const Entrada &entrada = m_tabela[i];
+                if (entrada.chave == *chave)
+                    return entrada.posicao;
+                if (entrada.chave == Vazia)
+                    return -1;
+            }
+        }
         return m_textos.value(QByteArray::fromRawData(cpf.data(), cpf.size()), -1);
     }
 
+    // `cpf` is not there yet.
     void insert(QByteArrayView cpf, qsizetype posicao)
     {
-        if (const auto chave = numero(cpf))
-            m_numeros.insert(*chave, posicao);
-        else
+        const auto chave = numero(cpf);
+        if (!chave) {
             m_textos.insert(cpf.toByteArray(), posicao);
+            return;
+        }
+        if ((m_numeros + 1) * 2 > m_tabela.size())
+            crescer(m_tabela.size() * 2);
+        colocar(*chave, posicao);
+        ++m_numeros;
     }
 
 private:
+    static constexpr quint64 Vazia = 0; // no key is 0: the length is part of it
+
+    struct Entrada {
+        quint64 chave = Vazia;
+        qsizetype posicao = -1;
+    };
+
+    size_t inicio(quint64 chave) const
+    {
+        // Fibonacci hashing: the multiplication spreads the digits into the high bits.
+        return size_t((chave * 0x9E3779B97F4A7C15ull) >> m_deslocamento);
+    }
+
+    void colocar(quint64 chave, qsizetype posicao)
+    {
+        size_t i = inicio(chave);
+        while (m_tabela[i].chave != Vazia)
+            i = (i + 1) & (m_tabela.size() - 1);
+        m_tabela[i] = {chave, posicao};
+    }
+
+    void crescer(size_t tamanho)
+    {
+        std::vector<Entrada> antiga(tamanho);
+        antiga.swap(m_tabela);
+        m_deslocamento = 64 - std::countr_zero(tamanho);
+        for (const Entrada &entrada : antiga)
+            if (entrada.chave != Vazia)
+                colocar(entrada.chave, entrada.posicao);
+    }
+
     static std::optional<quint64> numero(QByteArrayView cpf)
     {
-        if (cpf.isEmpty() || cpf.size() > 18)
+        // Up to 17 digits, so that the number times 32 stays within 64 bits.
+        if (cpf.isEmpty() || cpf.size() > 17)
             return std::nullopt;
         quint64 valor = 0;
         for (const char c : cpf) {
@@ -158,7 +221,9 @@ private:
         return valor * 32 + quint64(cpf.size());
     }
 
-    QHash<quint64, qsizetype> m_numeros;
+    std::vector<Entrada> m_tabela;
+    int m_deslocamento = 64;
+    size_t m_numeros = 0;
     QHash<QByteArray, qsizetype> m_textos;
 };
 
@@ -208,7 +273,8 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
     std::vector<SomasDaPessoa> pessoas;
     pessoas.reserve(
         size_t(SqlQuery(db, QStringLiteral("SELECT count(*) FROM tbl_cadpessoal")).scalar().toLongLong()));
-    Posicoes posicoes;
+    Posicoes posicoes(pessoas.capacity());
+    Somas meses;
     while (query.next()) {
         const bool isento = classifica.isento(query, 2);
         const int mes = int(query.integer(1));
@@ -223,14 +289,13 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
         SomasDaPessoa &pessoa = pessoas[size_t(posicao)];
         const bool mesValido = mes >= 1 && mes <= 12;
         if (isento) {
-            Money &bruto = mesValido ? pessoa.isentas[size_t(mes - 1)] : pessoa.outrosIsentos[mes];
+            Money &bruto = mesValido ? Somas::mes(meses.isentas, pessoa.isentas[size_t(mes - 1)])
+                                     : pessoa.outrosIsentos[mes];
             bruto += query.amount(3);
-            if (mesValido)
-                pessoa.mesesIsentos |= quint16(1u << (mes - 1));
         } else {
-            somar(mesValido ? pessoa.tributaveis[size_t(mes - 1)] : pessoa.outrosTributaveis[mes], query);
-            if (mesValido)
-                pessoa.mesesTributaveis |= quint16(1u << (mes - 1));
+            somar(mesValido ? Somas::mes(meses.tributaveis, pessoa.tributaveis[size_t(mes - 1)])
+                            : pessoa.outrosTributaveis[mes],
+                  query);
         }
     }
     lerNomes(db, posicoes, pessoas);
@@ -246,16 +311,16 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
             [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
     });
     DirfSomas somas;
-    qsizetype tributaveis = 0;
-    qsizetype isentas = 0;
+    qsizetype tributaveis = qsizetype(meses.tributaveis.size());
+    qsizetype isentas = qsizetype(meses.isentas.size());
     for (const SomasDaPessoa &pessoa : pessoas) {
-        tributaveis += std::popcount(pessoa.mesesTributaveis) + pessoa.outrosTributaveis.size();
-        isentas += std::popcount(pessoa.mesesIsentos) + pessoa.outrosIsentos.size();
+        tributaveis += pessoa.outrosTributaveis.size();
+        isentas += pessoa.outrosIsentos.size();
     }
     somas.tributaveis.reserve(tributaveis);
     somas.isentas.reserve(isentas);
     for (const SomasDaPessoa *pessoa : ordem)
-        acrescentar(*pessoa, somas);
+        acrescentar(*pessoa, meses, somas);
     return somas;
 }
 
