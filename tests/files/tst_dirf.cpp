@@ -1,4 +1,5 @@
 #include "dirffixture.h"
+#include "files/dirfconsulta.h"
 #include "files/dirfgeracao.h"
 #include "files/dirfregistros.h"
 #include "files/fixedwidth.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void invalidYear();
     void emptyYearGivesEmptyFiles_data();
     void emptyYearGivesEmptyFiles();
+    void longCpfsAreKeptApart();
 };
 
 void TestDirf::amounts_data()
@@ -366,6 +368,30 @@ void TestDirf::emptyYearGivesEmptyFiles()
     QVERIFY2(ui.messages.first().text.startsWith(expected), qPrintable(ui.messages.first().text));
     QCOMPARE(ui.writtenFiles.size(), 1);
     QCOMPARE(ui.writtenFiles.first().size(), 2);
+}
+
+// Two CPFs of 18 digits whose numbers differ by exactly 2^59: as numbers times 32 they
+// would meet in 64 bits, so their people's sums must not be joined.
+void TestDirf::longCpfsAreKeptApart()
+{
+    test::TempDataFolder folder;
+    auto dm = folder.createDatabase();
+    test::DirfFixture fixture(*dm);
+    const int abril = fixture.folha(QStringLiteral("ABRIL"), true, QStringLiteral("2010-04-15 00:00:00"));
+    const int outra = fixture.folha(QStringLiteral("ABRIL 2"), true, QStringLiteral("2010-04-20 00:00:00"));
+    const QString primeiro = QStringLiteral("100000000000000000");
+    const QString segundo = QStringLiteral("676460752303423488"); // the first plus 576460752303423488
+    fixture.pessoa(primeiro, QStringLiteral("PRIMEIRO"), TipoCadastro::Autonomo);
+    fixture.pessoa(segundo, QStringLiteral("SEGUNDO"), TipoCadastro::Autonomo);
+    fixture.item(abril, primeiro, TipoCadastro::Autonomo, 10000); // R$ 1,00
+    fixture.item(abril, segundo, TipoCadastro::Autonomo, 20000);  // R$ 2,00
+    fixture.item(outra, primeiro, TipoCadastro::Autonomo, 40000); // R$ 4,00
+    const QList<DirfSomaMensal> somas = dirfSomas(dm->connection(), 2010).tributaveis;
+    QCOMPARE(somas.size(), 2);
+    QCOMPARE(somas.at(0).cpf, primeiro);
+    QCOMPARE(somas.at(0).bruto, Money::fromReais(5));
+    QCOMPARE(somas.at(1).cpf, segundo);
+    QCOMPARE(somas.at(1).bruto, Money::fromReais(2));
 }
 
 QTEST_GUILESS_MAIN(TestDirf)
