@@ -275,6 +275,9 @@ DirfSomas dirfSomas(const QSqlDatabase &db, int ano)
         size_t(SqlQuery(db, QStringLiteral("SELECT count(*) FROM tbl_cadpessoal")).scalar().toLongLong()));
     Posicoes posicoes(pessoas.capacity());
     Somas meses;
+    // Room for every registered person's twelve months, so that the sums are never moved:
+    // only the part used is ever touched.
+    meses.tributaveis.reserve(pessoas.capacity() * 12);
     while (query.next()) {
         const bool isento = classifica.isento(query, 2);
         const int mes = int(query.integer(1));
