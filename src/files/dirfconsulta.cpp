@@ -62,9 +62,9 @@ struct SomasDoMes {
 };
 
 // One person's year. The months of a valid date point into the sums kept for everybody
-// (Somas), so that a person takes a few dozen bytes and the year's people stay close together
-// in memory: the items come in sheet order, each one reaching a person at random. Any other
-// month (only a malformed stored date gives one) is kept aside.
+// (Somas), so that a person takes 160 bytes rather than 560 and the year's people stay close
+// together in memory: the items come in sheet order, each one reaching a person at random. Any
+// other month (only a malformed stored date gives one) is kept aside.
 struct SomasDaPessoa {
     QByteArray cpf; // UTF-8 as stored: SQLite orders text by these bytes
     QString nome;
