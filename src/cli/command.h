@@ -1,10 +1,19 @@
 #pragma once
 
 #include "db/databaselocation.h"
+#include "files/gfip.h"
 
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
+
+namespace kelm
+{
+class TdmPrincipal;
+}
 
 namespace kelm::cli
 {
@@ -28,15 +37,25 @@ int runMigrate(const Context &context);
 int runCheck(const Context &context);
 int runDv(const Context &context);
 int runUser(const Context &context);
-int runReport(const Context &context);
 int runDirf(const Context &context);
-int runGfip(const Context &context);
+// Writes the month's GFIP report into a PDF and returns its pages. kelm-cli has none: it hands
+// a run with --report over to kelm-relatorios, which has.
+using GfipReportPrinter = std::function<int(TdmPrincipal &dm, const GfipCompetencia &competencia,
+                                            const QList<GfipPessoa> &pessoas, const QString &pdf)>;
+int runGfip(const Context &context, const GfipReportPrinter &printReport);
 int runConsolidador(const Context &context);
 int runImport(const Context &context);
 int runFolha(const Context &context);
 int runCopyDatabase(const Context &context);
 int runRestore(const Context &context);
 int runBackup(const Context &context);
+
+using CommandMap = std::map<QString, std::function<int(const Context &)>>;
+
+// Every command that needs no painting library.
+CommandMap fileCommands();
+// Runs the command named by the application's arguments (after the global options).
+int dispatch(const CommandMap &commands);
 
 // Parses the command's own options; prints help and returns false on --help or an error
 // (then `exitCode` says how to leave).

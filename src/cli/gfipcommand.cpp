@@ -3,14 +3,11 @@
 #include "cli/command.h"
 #include "db/database.h"
 #include "db/dberror.h"
-#include "reports/gfipgeracao.h"
-#include "reports/report.h"
-#include "reports/reportrenderer.h"
+#include "files/gfipgravacao.h"
 #include "session/tdmprincipal.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <optional>
 
 namespace kelm::cli
@@ -24,14 +21,12 @@ const QString YearOption = QStringLiteral("year");
 const QString OutOption = QStringLiteral("out");
 const QString ReportOption = QStringLiteral("report");
 
-// The desktop's dialogs answered from the options: the save dialog by --out, the
-// preview by writing the PDF of --report (or by nothing without it).
+// The desktop's save dialog answered by --out.
 class GfipCliInteraction : public CliInteraction
 {
 public:
-    GfipCliInteraction(QString out, QString pdf)
+    explicit GfipCliInteraction(QString out)
         : m_out(std::move(out))
-        , m_pdf(std::move(pdf))
     {
     }
 
@@ -39,18 +34,9 @@ public:
     {
         return m_out;
     }
-    void preview(const Report &report) override
-    {
-        if (!m_pdf.isEmpty())
-            m_pages = renderToPdf(report, m_pdf);
-    }
-    bool wantsPreview() const override { return !m_pdf.isEmpty(); }
-    int pages() const { return m_pages; }
 
 private:
     QString m_out;
-    QString m_pdf;
-    int m_pages = 0;
 };
 
 std::optional<int> number(const QString &text)
@@ -86,7 +72,7 @@ QString pagesText(int pages)
 
 } // namespace
 
-int runGfip(const Context &context)
+int runGfip(const Context &context, const GfipReportPrinter &printReport)
 {
     QCommandLineParser parser;
     parser.addOption({MonthOption, QStringLiteral("Mês da competência (1 a 12)."), QStringLiteral("M")});
@@ -116,9 +102,10 @@ int runGfip(const Context &context)
         return BadInput;
     }
 
-    // Painting the report needs the font machinery of a GUI application; without it the
-    // run stops before the file is written rather than leave half of what was asked.
-    if (parser.isSet(ReportOption) && !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    // Painting the report needs the reports' program; without it the run stops before the
+    // file is written rather than leave half of what was asked.
+    const QString pdf = parser.value(ReportOption);
+    if (parser.isSet(ReportOption) && !printReport) {
         printErr(QStringLiteral("O relatório da GFIP não pode ser gerado nesta execução: falta o suporte "
                                 "gráfico do Qt."));
         return Refused;
@@ -126,7 +113,7 @@ int runGfip(const Context &context)
 
     // Both outputs are checked before either is written: a bad report path must not stop
     // the run after the GFIP file is already on disk.
-    for (const QString &target : {out, parser.value(ReportOption)}) {
+    for (const QString &target : {out, pdf}) {
         if (const auto problem = unwritableTarget(target)) {
             printErr(*problem);
             return BadInput;
@@ -137,17 +124,18 @@ int runGfip(const Context &context)
         TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
-        GfipCliInteraction ui(out, parser.value(ReportOption));
-        if (gerarGfip(dm, ui, *competencia) != GfipResultado::Gravado)
+        GfipCliInteraction ui(out);
+        const GfipGravacao gravacao = gravarArquivoGfip(dm, ui, *competencia);
+        if (gravacao.resultado != GfipResultado::Gravado)
             return Refused;
         printOut(QStringLiteral("Arquivo GFIP gravado em %1.").arg(QDir::toNativeSeparators(out)));
-        if (ui.pages() > 0)
-            printOut(QStringLiteral("Relatório gravado em %1 (%2).")
-                         .arg(QDir::toNativeSeparators(parser.value(ReportOption)), pagesText(ui.pages())));
-    } catch (const ReportError &error) {
-        printErr(error.message());
-        return Refused;
-    } catch (const DbError &error) {
+        if (!pdf.isEmpty()) {
+            const int pages = printReport(dm, *competencia, gravacao.pessoas, pdf);
+            if (pages > 0)
+                printOut(QStringLiteral("Relatório gravado em %1 (%2).")
+                             .arg(QDir::toNativeSeparators(pdf), pagesText(pages)));
+        }
+    } catch (const KelmError &error) {
         printErr(error.message());
         return Refused;
     }

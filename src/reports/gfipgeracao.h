@@ -1,36 +1,13 @@
 #pragma once
 
-#include "files/gfip.h"
-
-#include <QString>
+#include "files/gfipgravacao.h"
 
 namespace kelm
 {
 
-class Interaction;
-class TdmPrincipal;
-
-inline const QString MsgGfipCompetenciaInvalida = QStringLiteral("Período de competência inválido.");
-inline const QString MsgGfipCanceladaUsuario =
-    QStringLiteral("Gravação de arquivos GFIP cancelada pelo usuário.");
-inline const QString MsgGfipSemPagamentos =
-    QStringLiteral("Não existem pagamentos para este período de competência.");
-inline const QString MsgGfipGravacaoCancelada = QStringLiteral("Gravação do arquivo cancelada pelo usuário.");
-inline const QString MsgGfipErroGravacao = QStringLiteral("Ocorreu o seguinte erro ao gravar o arquivo: ");
-inline const QString GfipFiltroArquivo = QStringLiteral("Texto Simples (*.txt *.TXT)");
-inline const QString GfipTituloSalvar = QStringLiteral("Selecione o local para gravação do arquivo...");
-
-enum class GfipResultado {
-    Gravado,           // file written, report shown
-    SemPagamentos,     // nothing paid in the month: no file, no report
-    GravacaoCancelada, // save dialog cancelled: no file, report shown
-    Erro,              // a record that does not fit or a file that cannot be written
-};
-
-// The GFIP command once the competence is chosen: builds the whole file in memory (so a
-// record that does not fit stops everything before the disk is touched), asks where to
-// save it, writes it, then previews the GFIP report. Every stop is told through `ui`. It
-// lives beside the reports, above the file writer, because it prints one.
+// The GFIP command of the desktop: the file (files/gfipgravacao.h), then the preview of the
+// GFIP report, which is printed even when the file was not saved. It lives beside the
+// reports, above the file writer, because it prints one.
 GfipResultado gerarGfip(TdmPrincipal &dm, Interaction &ui, const GfipCompetencia &competencia);
 
 } // namespace kelm

@@ -22,7 +22,15 @@ const QStringList kCore = {QStringLiteral("common"),    QStringLiteral("util"), 
                            QStringLiteral("hr"),
                            QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("calculo"),
                            QStringLiteral("imports"),
-                           QStringLiteral("files"),     QStringLiteral("reports"), QStringLiteral("shell")};
+                           QStringLiteral("files"),     QStringLiteral("shell"),   QStringLiteral("reports")};
+
+// The data library (kelm_data): every core folder but the reports, which paint with Qt Gui.
+QStringList dataFolders()
+{
+    QStringList folders = kCore;
+    folders.removeAll(QStringLiteral("reports"));
+    return folders;
+}
 
 QStringList coreUpTo(const QString &folder)
 {
@@ -62,8 +70,11 @@ Floors projectFloors()
     floors[QStringLiteral("reports")] =
         floors[QStringLiteral("files")] + QStringList{QStringLiteral("files")};
     floors[QStringLiteral("shell")] = coreUpTo(QStringLiteral("shell"));
-    floors[QStringLiteral("cli")] = kCore;
-    floors[QStringLiteral("widgets")] = coreUpTo(QStringLiteral("shell"));
+    // kelm-cli stands on the data library alone; the commands that print are kelm-relatorios'.
+    floors[QStringLiteral("cli")] = dataFolders();
+    floors[QStringLiteral("cli/relatorios")] = kCore + QStringList{QStringLiteral("cli")};
+    floors[QStringLiteral("widgets")] = windowsOver({});
+    floors[QStringLiteral("widgets")].removeAll(QStringLiteral("widgets"));
     floors[QStringLiteral("session/ui")] = windowsOver({});
     floors[QStringLiteral("backup/ui")] = windowsOver({});
     floors[QStringLiteral("imports/ui")] = windowsOver({});

@@ -1,6 +1,6 @@
 #include "cli/authentication.h"
 #include "cli/cliinteraction.h"
-#include "cli/command.h"
+#include "cli/relatorios/reportcommands.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "reports/reportexport.h"
