@@ -124,6 +124,11 @@ const QStringList &mesesReferencia()
     return meses;
 }
 
+QString mesReferenciaMostrado(const QString &periodo)
+{
+    return periodo == MesNaoEscolhido ? QStringLiteral("a escolher") : periodo;
+}
+
 QString normalizaProcesso(const QString &typed)
 {
     return CompletaZerosEsquerda(TamanhoProcesso, typed.trimmed());

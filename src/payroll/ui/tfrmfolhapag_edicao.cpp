@@ -225,7 +225,7 @@ void TfrmFolhaPag::preencherCampos()
     m_dtFim->setDate(f.dtFim);
     // A month outside the list (a duplicate's "????????") shows as it is stored.
     m_mes->setCurrentIndex(m_mes->findText(f.periodo));
-    m_mes->setPlaceholderText(m_mes->currentIndex() < 0 ? f.periodo : QString());
+    m_mes->setPlaceholderText(m_mes->currentIndex() < 0 ? mesReferenciaMostrado(f.periodo) : QString());
     {
         const QSignalBlocker blocker(m_descricao);
         m_descricao->setPlainText(f.descricao);
