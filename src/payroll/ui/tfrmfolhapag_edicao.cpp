@@ -66,7 +66,18 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_nome = new QLineEdit(page);
     setLengthLimit(m_nome, TamanhoNome);
     m_processo = new QLineEdit(page);
-    setLengthLimit(m_processo, TamanhoProcesso);
+    // A longer number is kept whole, as typed or pasted, and refused at "Salvar" with a
+    // message: cut to the length it would name another process without a word.
+    m_processo->setPlaceholderText(lengthLimitHint(TamanhoProcesso));
+    m_processo->setToolTip(lengthLimitHint(TamanhoProcesso));
+    connect(m_processo, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        if (texto.trimmed().size() > TamanhoProcesso)
+            showFieldNotice(m_processo, QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o número "
+                                                       "digitado tem %3.")
+                                            .arg(CampoProcesso)
+                                            .arg(TamanhoProcesso)
+                                            .arg(texto.trimmed().size()));
+    });
     convertTypedLetters(m_processo, LetterCase::Upper);
     m_pagador = new QComboBox(page);
     m_dtCria = new QLineEdit(page);
