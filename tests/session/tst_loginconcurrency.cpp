@@ -258,7 +258,7 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
         }
         for (const auto &message : ui.texts()) {
             if (message != QStringLiteral("Nome de usuário ou senha inválidos.") &&
-                message != QStringLiteral("PROCESSO REALIZADO COM SUCESSO!"))
+                !message.startsWith(QStringLiteral("PROCESSO REALIZADO COM SUCESSO! ")))
                 unexpected << message;
         }
     }
