@@ -102,7 +102,8 @@ QStringList numberedEvents(const QString &prefix, const QString &text)
         parts.append(text.mid(at, room));
     QStringList events;
     for (int i = 0; i < parts.size(); ++i)
-        events.append(QStringLiteral("%1(%2/%3) %4").arg(prefix).arg(i + 1).arg(parts.size()).arg(parts.at(i)));
+        events.append(QStringLiteral("%1(%2/%3) %4")
+                          .arg(prefix, QString::number(i + 1), QString::number(parts.size()), parts.at(i)));
     return events;
 }
 
@@ -130,10 +131,8 @@ QStringList MigrationReport::historyEvents() const
         written += table.rowsWritten;
     }
     QStringList events{QStringLiteral("Migração do sistema anterior (%1): %2 linhas lidas, %3 gravadas, %4 recusadas;")
-                           .arg(QFileInfo(source).fileName())
-                           .arg(read)
-                           .arg(written)
-                           .arg(refusedRows.size())
+                           .arg(QFileInfo(source).fileName(), QString::number(read), QString::number(written),
+                                QString::number(refusedRows.size()))
                            .left(HistoryEventWidth)};
     for (const RefusedRow &row : refusedRows) {
         QStringList fields;

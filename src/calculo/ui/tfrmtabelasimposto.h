@@ -7,6 +7,7 @@
 // checks; "Excluir" removes the current row. Closing with rows not stored asks first.
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QTableWidget;
 class QTabWidget;
