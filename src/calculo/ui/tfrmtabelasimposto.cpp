@@ -299,9 +299,8 @@ void TfrmTabelasImposto::adicionar()
     const int row = g->rowCount();
     g->insertRow(row);
     g->setCurrentCell(row, 0);
-    // Typing goes straight into the new row's date.
+    // What is typed next goes into the new row's date.
     g->setFocus();
-    g->edit(g->model()->index(row, 0));
 }
 
 bool TfrmTabelasImposto::gravarPagina(TabelasImposto &tabelas, Pagina pagina, int &linhaErro)

@@ -86,13 +86,18 @@ private Q_SLOTS:
         janela.adicionar();
         QCOMPARE(inss->currentRow(), lidas);
         QCOMPARE(inss->currentColumn(), 0);
+        QCOMPARE(QApplication::focusWidget(), inss);
+        // Typed as a person types: the first key opens the cell, Tab goes to the next one.
         for (const QString &celula : {QStringLiteral("01/01/2026"), QStringLiteral("8475,55"), QStringLiteral("14"),
                                       QStringLiteral("20"), QStringLiteral("2")}) {
-            QWidget *editor = QApplication::focusWidget();
-            QVERIFY2(editor && inss->viewport()->isAncestorOf(editor), qPrintable(celula));
-            QTest::keyClicks(editor, celula);
-            QTest::keyClick(editor, Qt::Key_Tab);
+            for (const QChar c : celula) {
+                QWidget *campo = QApplication::focusWidget();
+                QVERIFY2(campo == inss || inss->isAncestorOf(campo), qPrintable(celula));
+                QTest::keyClick(campo, c.toLatin1());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
+        QCOMPARE(inss->item(lidas, 0)->text(), QStringLiteral("01/01/2026"));
         QCOMPARE(inss->currentRow(), 0);
 
         janela.selecionarPagina(TfrmTabelasImposto::Ir);
