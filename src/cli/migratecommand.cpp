@@ -5,6 +5,7 @@
 #include "migration/accessmigration.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 
@@ -55,6 +56,18 @@ int runMigrate(const Context &context)
                 printErr(QStringLiteral("O banco foi criado, mas o relatório não pôde ser gravado em \"%1\".")
                              .arg(QDir::toNativeSeparators(reportFile)));
                 return Refused;
+            }
+            // The refused rows whole, beside the report too.
+            if (!report.refusedRows.isEmpty()) {
+                const QFileInfo info(reportFile);
+                const QString csv =
+                    info.dir().filePath(info.completeBaseName() + QStringLiteral("-linhas-recusadas.csv"));
+                if (!writeOwnerOnlyFile(csv, report.refusedRowsCsv())) {
+                    printErr(QStringLiteral("O banco foi criado, mas as linhas recusadas não puderam ser gravadas "
+                                            "em \"%1\" (estão em \"%2\").")
+                                 .arg(QDir::toNativeSeparators(csv), QDir::toNativeSeparators(report.refusedRowsFile)));
+                    return Refused;
+                }
             }
         }
     } catch (const KelmError &error) {

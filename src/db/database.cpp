@@ -132,6 +132,11 @@ void Database::setBusyTimeout(int milliseconds)
     busyTimeoutMs = milliseconds;
 }
 
+int Database::busyTimeout()
+{
+    return busyTimeoutMs;
+}
+
 QString Database::pathInDataFolder(const QString &dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("database/kelm.db"));

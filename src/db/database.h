@@ -48,6 +48,8 @@ public:
     // How long a statement waits for another program's lock before it gives up (15 s).
     // Tests of a locked file shorten it; connections opened afterwards use the new value.
     static void setBusyTimeout(int milliseconds);
+    // The same limit for a wait on a lock on the server (another workstation's write).
+    static int busyTimeout();
 
     QSqlDatabase connection() const;
     // The SQLite file; empty for a database on a server.

@@ -1,6 +1,7 @@
 #include "db/sqlquery.h"
 
 #include "db/connectionloss.h"
+#include "db/database.h"
 #include "db/postgresrows.h"
 #include "db/sqldialect.h"
 #include "db/sqlitefailure.h"
@@ -160,8 +161,11 @@ QString postgresFailureMessage(const QSqlError &error, const QSqlDatabase &db)
         return QStringLiteral("Erro no banco de dados: o servidor %1 recusou um valor (%2); a operação não "
                               "foi concluída.")
             .arg(server, dataExceptionText(state));
-    if (state == QStringLiteral("40P01") || state == QStringLiteral("40001") ||
-        state == QStringLiteral("55P03"))
+    if (state == QStringLiteral("55P03"))
+        return QStringLiteral("O banco de dados do servidor %1 está em uso por outra estação de trabalho e não "
+                              "pôde ser usado agora. Aguarde e tente de novo.")
+            .arg(server);
+    if (state == QStringLiteral("40P01") || state == QStringLiteral("40001"))
         return QStringLiteral("Erro no banco de dados: o servidor %1 está ocupado com outra gravação; "
                               "tente de novo.")
             .arg(server);
@@ -387,8 +391,13 @@ void prepareServerSession(const QSqlDatabase &db)
     // costs about what a row read in sequence does, so the planner reaches one sheet's or one
     // year's items through the sheets instead of scanning every item (the default cost
     // supposes a spinning disk).
+    // A wait for another workstation's lock (the writers' lock of Transaction, a row being
+    // written) ends after the same time as on the file, with the "em uso" message, instead of
+    // holding this workstation without limit.
     execSql(db, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
-                               "set_config('random_page_cost', '1.1', false)"));
+                               "set_config('random_page_cost', '1.1', false), "
+                               "set_config('lock_timeout', '%1ms', false)")
+                    .arg(Database::busyTimeout()));
     // "Now" in this workstation's time zone, as SQLite's 'localtime' gives it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {

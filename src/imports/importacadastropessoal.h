@@ -83,6 +83,7 @@ public:
 
 private:
     QStringList validarLinha(const QStringList &linha) override;
+    bool atualizaRegistro(const QStringList &linha) const override;
     void gravarLinha(const QStringList &linha) override;
     QString destinoNoHistorico() const override;
 

@@ -94,6 +94,12 @@ std::optional<Pessoa> lerPessoa(const QSqlDatabase &db, const QString &cpf)
 
 } // namespace
 
+bool TdmImportarCadastroPessoal::atualizaRegistro(const QStringList &linha) const
+{
+    // A registered CPF is updated, any other included (see gravarLinha).
+    return lerPessoa(m_dm.connection(), linha.at(int(ColunaPessoal::Cpf)).trimmed()).has_value();
+}
+
 void TdmImportarCadastroPessoal::gravarLinha(const QStringList &linha)
 {
     using namespace CadPessoal;

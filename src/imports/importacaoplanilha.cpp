@@ -18,6 +18,18 @@ QString mensagemErroGravacao(const QString &erro)
     return QStringLiteral("ERRO NA GRAVAÇÃO DOS DADOS! (") + erro + u')';
 }
 
+QString mensagemProcessoConcluido(bool confirmado, int incluidas, int atualizadas, int comErro, int erros)
+{
+    // A check writes nothing, whatever it found: it must not read like an import.
+    if (!confirmado)
+        return QStringLiteral("Verificação concluída: nada foi gravado; %1 erro(s).").arg(erros);
+    return QStringLiteral("%1 %2 incluída(s), %3 atualizada(s), %4 com erro.")
+        .arg(comErro == 0 ? MensagemProcessoRealizado : QStringLiteral("PROCESSO REALIZADO COM ERROS!"))
+        .arg(incluidas)
+        .arg(atualizadas)
+        .arg(comErro);
+}
+
 QString mensagemProcessoCancelado(int gravados)
 {
     return QStringLiteral("PROCESSO CANCELADO! ") + QString::number(gravados) +
@@ -164,15 +176,24 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
             ++i;
             if (m_cancelar)
                 return false;
-            if (ignorarLinha(linha))
+            if (ignorarLinha(linha)) {
+                // No error line and no count; the progress still moves on to the last row.
+                if (aoTerminarLinha)
+                    aoTerminarLinha(i, {}, int(resultado.erros.size()));
                 return true;
+            }
             const QStringList erros = validarLinha(linha);
             resultado.erros.append(erros);
+            if (!erros.isEmpty())
+                ++resultado.comErro;
             if (aoTerminarLinha)
                 aoTerminarLinha(i, erros, int(resultado.erros.size()));
             if (confirmar && erros.isEmpty()) {
+                const bool atualiza = atualizaRegistro(linha);
                 gravarLinha(linha);
                 ++resultado.gravadas;
+                if (atualiza)
+                    ++resultado.atualizadas;
             }
             return true;
         });
@@ -197,7 +218,9 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
         registrarFim(QStringLiteral("cancelada"));
         return resultado;
     }
-    m_ui.information(MensagemProcessoRealizado);
+    m_ui.information(mensagemProcessoConcluido(confirmar, resultado.gravadas - resultado.atualizadas,
+                                               resultado.atualizadas, resultado.comErro,
+                                               int(resultado.erros.size())));
     resultado.situacao = Situacao::Concluida;
     registrarFim(QStringLiteral("concluída"));
     return resultado;

@@ -24,6 +24,12 @@ inline const QString MensagemInformeArquivoExcel = QStringLiteral("INFORME O ARQ
 inline const QString MensagemProcessoRealizado = QStringLiteral("PROCESSO REALIZADO COM SUCESSO!");
 inline const QString NotaRegistroComErro = QStringLiteral("* Registro com erro NÃO será importado");
 
+// The end of a run that read every row, saying what it did: "Verificação concluída: nada foi
+// gravado; 2 erro(s)." for a check, "PROCESSO REALIZADO COM SUCESSO! 5 incluída(s), 1
+// atualizada(s), 0 com erro." for a confirmed run ("PROCESSO REALIZADO COM ERROS! ..." when
+// rows were left out).
+QString mensagemProcessoConcluido(bool confirmado, int incluidas, int atualizadas, int comErro, int erros);
+
 // "PROCESSO CANCELADO! " + gravados + " registro(s) gravado(s).": a run the person stopped.
 QString mensagemProcessoCancelado(int gravados);
 
@@ -60,16 +66,19 @@ class ImportacaoPlanilha
 public:
     enum class Situacao {
         NaoIniciada,  // a message or the confirmation stopped it before the first row
-        Concluida,    // every row read; "PROCESSO REALIZADO COM SUCESSO!" shown
+        Concluida,    // every row read; mensagemProcessoConcluido shown
         Interrompida, // a failure stopped it; its message shown and the spreadsheet closed
         Cancelada     // the person stopped it; the rows written stay, their number shown
     };
     struct Resultado {
         Situacao situacao = Situacao::NaoIniciada;
         QStringList erros;
-        int gravadas = 0;
+        int gravadas = 0;    // rows written: included and updated
+        int atualizadas = 0; // of those, rows that updated a record already there
+        int comErro = 0;     // rows with at least one error, not written
     };
-    // Called after each row (numbered from 0) with the error lines it added and the running total.
+    // Called after each row (numbered from 0, rows that are no rows at all included) with the
+    // error lines it added and the running total.
     using AoTerminarLinha = std::function<void(int linha, const QStringList &novosErros, int total)>;
 
     virtual ~ImportacaoPlanilha();
@@ -109,6 +118,8 @@ protected:
     // A row that is no row at all: no error line, no count.
     virtual bool ignorarLinha(const QStringList &) const { return false; }
     virtual QStringList validarLinha(const QStringList &linha) = 0;
+    // Whether writing the row will update a record already there rather than include one.
+    virtual bool atualizaRegistro(const QStringList &) const { return false; }
     virtual void gravarLinha(const QStringList &linha) = 0;
 
     Interaction &m_ui;

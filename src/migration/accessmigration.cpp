@@ -12,6 +12,8 @@
 #include "migration/valueconversion.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -206,6 +208,36 @@ QString explainRefusal(const QSqlDatabase &db, const TablePlan &plan, const QVar
     return describeSqlError(error, db);
 }
 
+// A value as the old file holds it, for the refused rows kept whole: numbers and currency
+// exact, dates to the second; a null value stays a null QString.
+QString oldText(const JetValue &value)
+{
+    if (value.isNull)
+        return {};
+    switch (value.type) {
+    case JetType::YesNo:
+    case JetType::Byte:
+    case JetType::Short:
+    case JetType::Long:
+        return QString::number(value.integer);
+    case JetType::Currency: {
+        // Ten-thousandths, with the decimal comma a Brazilian spreadsheet reads.
+        const quint64 magnitude = value.integer < 0 ? 0 - quint64(value.integer) : quint64(value.integer);
+        return QStringLiteral("%1%2,%3")
+            .arg(value.integer < 0 ? QStringLiteral("-") : QString())
+            .arg(magnitude / 10000)
+            .arg(magnitude % 10000, 4, 10, QChar(u'0'));
+    }
+    case JetType::Single:
+    case JetType::Double:
+        return QString::number(value.real, 'g', QLocale::FloatingPointShortest);
+    case JetType::DateTime:
+        return value.dateTime.toStorageText();
+    default:
+        return value.text.isNull() ? QStringLiteral("") : value.text;
+    }
+}
+
 void copyTable(const QSqlDatabase &db, const AccessFile &access, const TablePlan &plan, MigratedTable &result,
                MigrationReport &report, Interaction &ui)
 {
@@ -254,8 +286,14 @@ void copyTable(const QSqlDatabase &db, const AccessFile &access, const TablePlan
             else
                 problem = explainRefusal(db, plan, values, insert.lastError());
         }
-        if (!problem.isEmpty())
-            report.refusedRows.append({plan.known->name, result.rowsRead, keyText(plan, values), problem});
+        if (!problem.isEmpty()) {
+            RefusedRow refused{plan.known->name, result.rowsRead, keyText(plan, values), problem, {}, {}};
+            for (int i = 0; i < reader->columns().size() && i < row.size(); ++i) {
+                refused.columns.append(reader->columns().at(i).name);
+                refused.values.append(oldText(row.at(i)));
+            }
+            report.refusedRows.append(std::move(refused));
+        }
         if (result.rowsRead % 1000 == 0)
             ui.progressStep(static_cast<int>(qMin<qint64>(result.rowsRead, INT_MAX)));
     }
@@ -284,6 +322,19 @@ void checkBuilt(const QSqlDatabase &db, const MigrationReport &report, const QSt
     if (keys.next())
         throw DbError(QStringLiteral("A conferência das ligações entre tabelas falhou (%1). Nada foi criado.")
                           .arg(keys.value(0).toString()));
+}
+
+// The migration in the new database's own history: its summary and every refused row whole.
+void recordInHistory(const QSqlDatabase &db, const MigrationReport &report)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    Transaction transaction(db);
+    for (const QString &event : report.historyEvents())
+        SqlQuery(db, QStringLiteral("INSERT INTO tbl_audit (data_evento, id_evento, usuario_evento) "
+                                    "VALUES (:d, :e, :u)"))
+            .bind({{QStringLiteral("d"), now}, {QStringLiteral("e"), event}, {QStringLiteral("u"), MigrationHistoryUser}})
+            .exec();
+    transaction.commit();
 }
 
 } // namespace
@@ -342,14 +393,26 @@ MigrationReport migrateAccessDatabase(const QString &accessFile, const QString &
             tx.commit();
         }
         report.upgradeChanges = upgradeDatabase(db);
+        recordInHistory(db, report);
         checkBuilt(db, MigrationReport{}, databaseFile);
         execSql(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        // Beside the database, before it takes its name: all or nothing, as the database.
+        if (!report.refusedRows.isEmpty()) {
+            report.refusedRowsFile = info.dir().filePath(QStringLiteral("migracao-linhas-recusadas.csv"));
+            if (!writeOwnerOnlyFile(report.refusedRowsFile, report.refusedRowsCsv()))
+                throw DbError(QStringLiteral("Não foi possível gravar as linhas recusadas em \"%1\"; nada foi criado.")
+                                  .arg(shown(report.refusedRowsFile)));
+        }
     } catch (...) {
         QFile::remove(building);
+        if (!report.refusedRowsFile.isEmpty())
+            QFile::remove(report.refusedRowsFile);
         throw;
     }
     if (!QFile::rename(building, databaseFile)) {
         QFile::remove(building);
+        if (!report.refusedRowsFile.isEmpty())
+            QFile::remove(report.refusedRowsFile);
         throw DbError(QStringLiteral("Não foi possível criar o arquivo \"%1\"; nada foi alterado.")
                           .arg(shown(databaseFile)));
     }

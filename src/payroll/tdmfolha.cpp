@@ -3,6 +3,7 @@
 #include "common/interaction.h"
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
+#include "registers/registerchecks.h"
 #include "session/accesspolicy.h"
 #include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
@@ -124,6 +125,11 @@ const QStringList &mesesReferencia()
     return meses;
 }
 
+QString mesReferenciaMostrado(const QString &periodo)
+{
+    return periodo == MesNaoEscolhido ? QStringLiteral("a escolher") : periodo;
+}
+
 QString normalizaProcesso(const QString &typed)
 {
     return CompletaZerosEsquerda(TamanhoProcesso, typed.trimmed());
@@ -240,6 +246,10 @@ std::optional<FieldError> TdmFolha::verificar(Folha &folha)
         return recusa(CampoFontePagadora, QStringLiteral("Você precisa escolher uma Fonte Pagadora."));
     if (folha.processo.trimmed().isEmpty())
         return recusa(CampoProcesso, QStringLiteral("Você precisa digitar um número de processo."));
+    // Refused rather than cut: a process number cut to fit would name another process.
+    if (const std::optional<FieldError> longo =
+            verificaTamanho(CampoProcesso, folha.processo.trimmed(), TamanhoProcesso))
+        return recusa(longo->field, longo->message);
     folha.processo = normalizaProcesso(folha.processo);
     if (folha.periodo.isEmpty() || (alterando && folha.periodo == MesNaoEscolhido))
         return recusa(CampoMesReferencia, QStringLiteral("Você precisa escolher o mês referência."));

@@ -30,6 +30,8 @@ inline const QString CampoDtFinal = QStringLiteral("Dt. final");
 
 // The month a duplicate starts with: it must be chosen before the copy is stored again.
 inline const QString MesNaoEscolhido = QStringLiteral("????????");
+// The reference month as lists and fields show it: "a escolher" for a duplicate's month.
+QString mesReferenciaMostrado(const QString &periodo);
 inline constexpr int TamanhoProcesso = 14;
 
 // "Janeiro" to "Dezembro".
@@ -124,10 +126,11 @@ public:
 
     // Administrators only; asks first. True when the sheet is gone.
     bool excluir(int codigo);
-    // Copies the sheet and its items in one transaction. `confirmar` is asked, with the
-    // transaction still open, whether to keep the copy (source number, new number).
-    // The new number, or nothing after a cancellation or failure (nothing left behind).
-    std::optional<int> duplicar(int origem, const std::function<bool(int origem, int nova)> &confirmar);
+    // Copies the sheet and its items in one transaction, after `confirmar` (given the source
+    // number) said yes: the question is asked before anything is written, so that other
+    // workstations are not kept waiting for the answer. The new number, or nothing after a
+    // cancellation or failure (nothing left behind).
+    std::optional<int> duplicar(int origem, const std::function<bool(int origem)> &confirmar);
     // Administrators only, for a closed sheet; asks first. True when reopened.
     bool reabrir(int codigo);
 

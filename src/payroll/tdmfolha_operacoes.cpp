@@ -95,8 +95,14 @@ int TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
     return copiados;
 }
 
-std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, int)> &confirmar)
+std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int)> &confirmar)
 {
+    // Asked before the write lock is taken: while the person reads the question, every other
+    // workstation goes on writing.
+    if (!confirmar(origem)) {
+        m_ui.error(QStringLiteral("Duplicação cancelada pelo usuário."));
+        return std::nullopt;
+    }
     std::optional<Transaction> transaction;
     int nova = 0;
     try {
@@ -104,8 +110,11 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
         // the sheet or its items between the copy of the header and the copy of the items.
         transaction.emplace(db());
         const std::optional<Folha> fonte = ler(origem);
-        if (!fonte)
+        if (!fonte) {
+            transaction.reset();
+            m_ui.error(QStringLiteral("A folha %1 não existe mais; nada foi duplicado.").arg(origem));
             return std::nullopt;
+        }
 
         const QDate hoje = m_dm.AgoraBanco().date();
         const QDateTime inicioDoDia(hoje, QTime(0, 0));
@@ -123,11 +132,6 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
         escrever(copia);
         nova = *copia.codigo;
 
-        if (!confirmar(origem, nova)) {
-            transaction.reset();
-            m_ui.error(QStringLiteral("Duplicação cancelada pelo usuário."));
-            return std::nullopt;
-        }
         const int copiados = copiarItens(origem, nova, hoje);
         // Payment-order items carry no bank account, whatever the person's register holds.
         // Part of the copy: a copy is never stored with those accounts still in it.
@@ -148,7 +152,8 @@ std::optional<int> TdmFolha::duplicar(int origem, const std::function<bool(int, 
         m_ui.error(error.message());
         return std::nullopt;
     }
-    m_ui.information(QStringLiteral("Folha duplicada com sucesso."));
+    // The new number was not known when the question was asked.
+    m_ui.information(QStringLiteral("Folha duplicada com sucesso. Código da nova folha: %1.").arg(nova));
     return nova;
 }
 

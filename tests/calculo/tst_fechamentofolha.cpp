@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         calcular();
         const std::optional<int> copia =
-            TdmFolha(*m_dm, m_ui).duplicar(m_folha, [](int, int) { return true; });
+            TdmFolha(*m_dm, m_ui).duplicar(m_folha, [](int) { return true; });
         QVERIFY(copia);
         // the copy carries the source's amounts, which are not a calculation of the copy
         QVERIFY_THROWS_EXCEPTION(FechamentoErro, FechamentoFolha(*m_dm, m_ui).fechar(*copia, m_datas));

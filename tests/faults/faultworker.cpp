@@ -146,7 +146,7 @@ int duplicate(const QString &dir)
     test::ScriptedInteraction ui;
     TdmFolha folhas(dm, ui);
     for (int round = 0; round < 1000; ++round) {
-        const auto nova = folhas.duplicar(1, [](int, int) { return true; });
+        const auto nova = folhas.duplicar(1, [](int) { return true; });
         if (!nova) {
             say(ui.texts().join(u' '));
             return 1;

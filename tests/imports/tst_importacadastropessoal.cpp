@@ -365,7 +365,11 @@ void TstImportaCadastroPessoal::errosDaLinha()
     QCOMPARE(vistos, erros);
     QCOMPARE(ultimoTotal, erros.size());
     QCOMPARE(pessoas(*m_dm), erros.isEmpty() ? 2 : 1);
-    QCOMPARE(m_ui.messages.constLast(), (Message{u"information"_s, u"PROCESSO REALIZADO COM SUCESSO!"_s}));
+    // One row, a person not registered yet: included, or left out with its errors.
+    QCOMPARE(m_ui.messages.constLast(),
+             (Message{u"information"_s,
+                      erros.isEmpty() ? u"PROCESSO REALIZADO COM SUCESSO! 1 incluída(s), 0 atualizada(s), 0 com erro."_s
+                                      : u"PROCESSO REALIZADO COM ERROS! 0 incluída(s), 0 atualizada(s), 1 com erro."_s}));
 }
 
 void TstImportaCadastroPessoal::tresErrosNaoGravam()

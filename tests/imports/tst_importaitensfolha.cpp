@@ -142,7 +142,9 @@ void TstImportaItensFolha::errosDaLinha()
     const auto resultado = executar(false);
     QCOMPARE(resultado.situacao, Situacao::Concluida);
     QCOMPARE(resultado.erros, erros);
-    QCOMPARE(m_ui.messages, (QList<Message>{{u"information"_s, u"PROCESSO REALIZADO COM SUCESSO!"_s}}));
+    QCOMPARE(m_ui.messages,
+             (QList<Message>{{u"information"_s,
+                              u"Verificação concluída: nada foi gravado; %1 erro(s)."_s.arg(erros.size())}}));
     QCOMPARE(itens(), 1);
 }
 

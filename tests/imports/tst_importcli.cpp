@@ -86,7 +86,7 @@ void TstImportCli::itens()
     test::CliRun run = importar({u"itens"_s, caminho, u"--folha"_s, folha});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, u"Total:  0 erro(s)\n"_s);
-    QVERIFY(run.err.contains(u"PROCESSO REALIZADO COM SUCESSO!"_s));
+    QVERIFY2(run.err.contains(u"Verificação concluída: nada foi gravado; 0 erro(s)."_s), qPrintable(run.err));
     QCOMPARE(itensNaFolha(), 0);
 
     run = importar({u"itens"_s, caminho, u"--folha"_s, folha, u"--confirm"_s});

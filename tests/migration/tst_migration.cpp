@@ -225,6 +225,94 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(database + QStringLiteral(".novo")));
     }
 
+    // The orphan item is kept whole: every column as the old file held it, in the report's
+    // .csv beside the database and in the new database's history.
+    void refusedRowKeptWhole()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("kelm.mdb"));
+        const test::KelmAccessFixture fixture = test::kelmAccessFixture(true);
+        fixture.write(old);
+        const QString target = Database::pathInDataFolder(dir.filePath(QStringLiteral("dados")));
+        test::ScriptedInteraction ui;
+        const MigrationReport report = migrateAccessDatabase(old, target, QStringLiteral("t71qh8"), ui);
+        QCOMPARE(report.refusedRows.size(), 1);
+        const RefusedRow &refused = report.refusedRows.first();
+
+        // The old file's values written as text: numbers as they are, currency in
+        // ten-thousandths with a decimal comma (123516795 → "12351,6795"), dates to the second,
+        // yes/no 1/0; a null stays null.
+        const QList<test::JetWriterColumn> columns = fixture.columns.value(QStringLiteral("tbl_itemfolha"));
+        const QVariantList written = fixture.rows.value(QStringLiteral("tbl_itemfolha")).last();
+        QStringList names;
+        QStringList expected;
+        for (int c = 0; c < columns.size(); ++c) {
+            names.append(columns.at(c).name);
+            const QVariant value = written.at(c);
+            if (value.isNull())
+                expected.append(QString());
+            else if (columns.at(c).type == JetType::Currency)
+                expected.append(QStringLiteral("%1,%2")
+                                    .arg(value.toLongLong() / 10000)
+                                    .arg(value.toLongLong() % 10000, 4, 10, QChar(u'0')));
+            else if (columns.at(c).type == JetType::DateTime)
+                expected.append(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else if (columns.at(c).type == JetType::YesNo)
+                expected.append(value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            else
+                expected.append(value.toString());
+        }
+        QCOMPARE(refused.columns, names);
+        QCOMPARE(refused.values, expected);
+        for (int c = 0; c < expected.size(); ++c)
+            QCOMPARE(refused.values.at(c).isNull(), expected.at(c).isNull());
+
+        // The .csv: one line per column, owner-only, named in the report.
+        const QString csv = QFileInfo(target).dir().filePath(QStringLiteral("migracao-linhas-recusadas.csv"));
+        QCOMPARE(report.refusedRowsFile, csv);
+        QVERIFY(report.toText().contains(QDir::toNativeSeparators(csv)));
+        QCOMPARE(QFileInfo(csv).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), QStringLiteral("\uFEFFtabela;linha;motivo;coluna;valor"));
+        QStringList expectedLines;
+        for (int c = 0; c < names.size(); ++c)
+            expectedLines.append(QStringLiteral("tbl_itemfolha;7;%1;%2;%3").arg(refused.reason, names.at(c), expected.at(c)));
+        QCOMPARE(lines, expectedLines);
+
+        // The history: the parts of the row's events, joined, hold every column and value.
+        auto database = Database::open(target);
+        SqlQuery events(database->connection(),
+                        QStringLiteral("SELECT id_evento FROM tbl_audit WHERE usuario_evento = :u ORDER BY rowid"));
+        events.bind(QStringLiteral("u"), MigrationHistoryUser).exec();
+        QStringList texts;
+        while (events.next())
+            texts.append(events.value(0).toString());
+        QVERIFY2(!texts.isEmpty() && texts.first().startsWith(QStringLiteral("Migração do sistema anterior (kelm.mdb):")),
+                 qPrintable(texts.value(0)));
+        QString joined;
+        const QRegularExpression part(QStringLiteral("^Migração, tbl_itemfolha linha 7 recusada \\((\\d+)/(\\d+)\\) (.*)$"));
+        int parts = 0;
+        for (const QString &text : texts) {
+            QVERIFY2(text.size() <= 150, qPrintable(text));
+            const QRegularExpressionMatch match = part.match(text);
+            if (!match.hasMatch())
+                continue;
+            ++parts;
+            QCOMPARE(match.captured(1).toInt(), parts);
+            joined += match.captured(3);
+        }
+        QVERIFY(parts > 1);
+        QVERIFY2(joined.startsWith(QStringLiteral("motivo: ") + refused.reason), qPrintable(joined));
+        for (int c = 0; c < names.size(); ++c) {
+            const QString field = expected.at(c).isNull() ? names.at(c) + u'='
+                                                          : QStringLiteral("%1=\"%2\"").arg(names.at(c), expected.at(c));
+            QVERIFY2(joined.contains(field), qPrintable(field));
+        }
+    }
+
     void theCommandWritesTheReportAndRefusesASecondRun()
     {
         QTemporaryDir dir;
@@ -244,6 +332,8 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Linhas que não puderam ser trazidas: 1")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("tbl_itemfolha +7 +6\n"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("tbl_cadpessoal +4 +4\n"))));
+        // The refused row whole, beside the report too.
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("relatorio-linhas-recusadas.csv"))));
 
         const QByteArray created = sha256(Database::pathInDataFolder(data));
         const auto second = test::runKelmCli(data, {QStringLiteral("migrate"), old});

@@ -68,9 +68,10 @@ void TestDuplicacaoConcorrente::copyNeverMixesTwoWrites()
     QList<int> copias;
     while (copias.size() < 3 || (outro.state() != QProcess::NotRunning && copias.size() < 60)) {
         m_ui.clear();
-        const std::optional<int> nova = m_folhas->duplicar(origem, [](int, int) { return true; });
-        QCOMPARE(m_ui.messages, Messages{informacao(QStringLiteral("Folha duplicada com sucesso."))});
+        const std::optional<int> nova = m_folhas->duplicar(origem, [](int) { return true; });
         QVERIFY(nova);
+        QCOMPARE(m_ui.messages, Messages{informacao(
+                                    QStringLiteral("Folha duplicada com sucesso. Código da nova folha: %1.").arg(*nova))});
         copias.append(*nova);
         outro.waitForFinished(20);
     }

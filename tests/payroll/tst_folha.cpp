@@ -50,6 +50,10 @@ void TestFolha::storeChecksInOrder_data()
     QTest::newRow("blank process") << false << nome << 1 << QStringLiteral("   ") << QString() << d1 << d2
                                    << CampoProcesso
                                    << QStringLiteral("Você precisa digitar um número de processo.");
+    // 20 characters: refused whole, never cut to 14.
+    QTest::newRow("process longer than 14")
+        << false << nome << 1 << QStringLiteral("23000.012345/2026-11") << mes << d1 << d2 << CampoProcesso
+        << QStringLiteral("O campo \"Processo\" aceita no máximo 14 caracteres.");
     QTest::newRow("empty month") << false << nome << 1 << QStringLiteral("1") << QString() << QDate() << d2
                                  << CampoMesReferencia << mesMsg;
     QTest::newRow("question marks on a new sheet pass")

@@ -1,7 +1,35 @@
 #include "tst_folhafixture.h"
 
+#include <QSqlQuery>
+
 using namespace kelm;
 using namespace kelm::test;
+
+namespace
+{
+
+// Whether `other` gets the writers' lock at once, as another workstation would ask for it.
+bool writersLockFree(QSqlDatabase &other)
+{
+    QSqlQuery query(other);
+    if (test::testingOnPostgres()) {
+        // The key every workstation locks (db/sqlquery.cpp).
+        constexpr qint64 writerLockKey = 0x4b454c4d;
+        if (!query.exec(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(writerLockKey)) || !query.next())
+            return false;
+        const bool free = query.value(0).toBool();
+        if (free)
+            QSqlQuery(other).exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(writerLockKey));
+        return free;
+    }
+    QSqlQuery(other).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
+} // namespace
 
 class TestFolhaOperacoes : public QObject, private FolhaFixture
 {
@@ -96,22 +124,21 @@ void TestFolhaOperacoes::duplicateCopiesSheetAndItemsInOneTransaction()
     m_ui.clear();
 
     int askedFrom = 0;
-    int askedTo = 0;
-    int seenByOthers = -1;
-    const std::optional<int> nova = m_folhas->duplicar(origem, [&](int de, int para) {
+    bool othersCouldWrite = false;
+    const std::optional<int> nova = m_folhas->duplicar(origem, [&](int de) {
         askedFrom = de;
-        askedTo = para;
-        // Another connection does not see the copy while the question is open.
+        // While the question is open nothing is written and the writers' lock is free:
+        // another workstation takes it at once.
         test::withRawConnection(m_folder->databaseFile(), [&](QSqlDatabase &other) {
-            seenByOthers = SqlQuery(other, QStringLiteral("SELECT count(*) FROM tbl_folha")).scalar().toInt();
+            othersCouldWrite = writersLockFree(other);
         });
         return true;
     });
     QVERIFY(nova);
     QCOMPARE(askedFrom, origem);
-    QCOMPARE(askedTo, *nova);
-    QCOMPARE(seenByOthers, 1);
-    QCOMPARE(m_ui.messages, Messages{informacao(QStringLiteral("Folha duplicada com sucesso."))});
+    QVERIFY(othersCouldWrite);
+    QCOMPARE(m_ui.messages,
+             Messages{informacao(QStringLiteral("Folha duplicada com sucesso. Código da nova folha: %1.").arg(*nova))});
 
     const QString today = QStringLiteral("2024-03-05 00:00:00");
     QCOMPARE(value(QStringLiteral(
@@ -159,13 +186,13 @@ void TestFolhaOperacoes::duplicateCancelledLeavesNothing()
                  QStringLiteral("01"));
     insertItem(origem, QStringLiteral("11144477735"), QStringLiteral("01"));
     m_ui.clear();
-    bool sawCopy = false;
-    const auto nova = m_folhas->duplicar(origem, [&](int, int para) {
-        sawCopy = bool(m_folhas->ler(para));
+    int sheetsWhileAsked = 0;
+    const auto nova = m_folhas->duplicar(origem, [&](int) {
+        sheetsWhileAsked = count(QStringLiteral("tbl_folha"));
         return false;
     });
     QVERIFY(!nova);
-    QVERIFY(sawCopy);
+    QCOMPARE(sheetsWhileAsked, 1);
     QCOMPARE(m_ui.messages, Messages{erro(QStringLiteral("Duplicação cancelada pelo usuário."))});
     QCOMPARE(count(QStringLiteral("tbl_folha")), 1);
     QCOMPARE(count(QStringLiteral("tbl_itemfolha")), 1);
@@ -188,7 +215,7 @@ void TestFolhaOperacoes::duplicateFailingMidwayLeavesNothing()
                                      "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
     }
     m_ui.clear();
-    const auto nova = m_folhas->duplicar(origem, [](int, int) { return true; });
+    const auto nova = m_folhas->duplicar(origem, [](int) { return true; });
     QVERIFY(!nova);
     QCOMPARE(m_ui.messages.size(), 1);
     QCOMPARE(m_ui.messages.first().kind, QStringLiteral("error"));

@@ -99,7 +99,7 @@ const QList<TestPayrollAudit::Case> &TestPayrollAudit::cases()
         {"sheet: duplication and reopening",
          [](TestPayrollAudit &t) {
              t.insertItem(t.m_folha, cpfAna, QStringLiteral("01"));
-             QCOMPARE(t.m_folhas->duplicar(t.m_folha, [](int, int) { return true; }), t.m_folha + 1);
+             QCOMPARE(t.m_folhas->duplicar(t.m_folha, [](int) { return true; }), t.m_folha + 1);
              execSql(t.db(), QStringLiteral("UPDATE tbl_folha SET fechada_folha = 1 WHERE cod_folha = %1")
                                  .arg(t.m_folha));
              t.login(NivelAdministrador);

@@ -61,7 +61,7 @@ int runMixedWriter(const QString &file, const QString &stopFile)
                 QStringLiteral("pedro"), QStringLiteral("PEDRO %1").arg(rounds), QString(), false, {}};
             if (users.save(pedro, false, QStringLiteral("pedro")))
                 throw DbError(QStringLiteral("usuário recusado"));
-            if (!folhas.duplicar(1, [](int, int) { return true; }))
+            if (!folhas.duplicar(1, [](int) { return true; }))
                 throw DbError(ui.texts().join(u' '));
             Transaction tx(dm.connection());
             dm.RegistraEvento(QStringLiteral("rodada %1;").arg(rounds), QStringLiteral("escritor"));
@@ -258,7 +258,7 @@ void TestLoginConcurrency::mixedWorkOfTwoProcesses()
         }
         for (const auto &message : ui.texts()) {
             if (message != QStringLiteral("Nome de usuário ou senha inválidos.") &&
-                message != QStringLiteral("PROCESSO REALIZADO COM SUCESSO!"))
+                !message.startsWith(QStringLiteral("PROCESSO REALIZADO COM SUCESSO! ")))
                 unexpected << message;
         }
     }

@@ -9,6 +9,7 @@
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,21 +54,44 @@ QString texto(const Money &valor)
     return valor.toPlainString(valor.roundedTo(2, RoundingMode::HalfAwayFromZero) != valor ? 4 : 2);
 }
 
-void linha(QTableWidget *grade, const QDate &vigencia, const QList<Money> &valores)
-{
-    const int row = grade->rowCount();
-    grade->insertRow(row);
-    auto *data = new QTableWidgetItem(dates::toDisplay(vigencia));
-    data->setData(Qt::UserRole, vigencia);
-    grade->setItem(row, 0, data);
-    for (int col = 0; col < valores.size(); ++col)
-        grade->setItem(row, col + 1, new QTableWidgetItem(texto(valores.at(col))));
-}
+// Column 0 keeps the row's texts as read, so that a changed row can be told from one left as
+// it was.
+constexpr int PapelLido = Qt::UserRole + 1;
 
 QString celula(const QTableWidget *grade, int row, int col)
 {
     const QTableWidgetItem *item = grade->item(row, col);
     return item ? item->text().trimmed() : QString();
+}
+
+QStringList textos(const QTableWidget *grade, int row)
+{
+    QStringList lidos;
+    for (int col = 0; col < grade->columnCount(); ++col)
+        lidos.append(celula(grade, row, col));
+    return lidos;
+}
+
+// The row now stands in the table as stored from `vigencia`.
+void marcarGravada(QTableWidget *grade, int row, const QDate &vigencia)
+{
+    QTableWidgetItem *data = grade->item(row, 0);
+    if (!data) {
+        data = new QTableWidgetItem;
+        grade->setItem(row, 0, data);
+    }
+    data->setData(Qt::UserRole, vigencia);
+    data->setData(PapelLido, textos(grade, row));
+}
+
+void linha(QTableWidget *grade, const QDate &vigencia, const QList<Money> &valores)
+{
+    const int row = grade->rowCount();
+    grade->insertRow(row);
+    grade->setItem(row, 0, new QTableWidgetItem(dates::toDisplay(vigencia)));
+    for (int col = 0; col < valores.size(); ++col)
+        grade->setItem(row, col + 1, new QTableWidgetItem(texto(valores.at(col))));
+    marcarGravada(grade, row, vigencia);
 }
 
 QDate vigenciaDigitada(const QTableWidget *grade, int row)
@@ -101,6 +125,73 @@ QList<Money> valores(const QTableWidget *grade, int row, const QStringList &cabe
         lidos.append(*valor);
     }
     return lidos;
+}
+
+// A cell still open for typing (Salvar by its shortcut, Esc) counts as typed: its editor hands
+// the text to the grid when it loses the focus.
+void terminarDigitacao(const QWidget *grades)
+{
+    if (QWidget *campo = QApplication::focusWidget(); campo && grades->isAncestorOf(campo))
+        campo->clearFocus();
+}
+
+bool vazia(const QTableWidget *grade, int row)
+{
+    const QStringList digitados = textos(grade, row);
+    return std::all_of(digitados.cbegin(), digitados.cend(), [](const QString &t) { return t.isEmpty(); });
+}
+
+// A row typed since the tables were read (an empty one aside), or one whose cells differ from
+// what was read.
+bool alterada(const QTableWidget *grade, int row)
+{
+    if (!vigenciaGravada(grade, row))
+        return !vazia(grade, row);
+    return grade->item(row, 0)->data(PapelLido).toStringList() != textos(grade, row);
+}
+
+// The brackets of one validity date as the grid holds them: the rows read from that date and
+// the new rows typed with it.
+struct GrupoDigitado {
+    std::optional<QDate> original;
+    QDate vigencia;
+    QList<int> linhas;
+    bool alterado = false;
+};
+
+QList<GrupoDigitado> gruposFaixas(const QTableWidget *grade, int &linhaErro)
+{
+    QList<GrupoDigitado> grupos;
+    for (int row = 0; row < grade->rowCount(); ++row) {
+        const std::optional<QDate> gravada = vigenciaGravada(grade, row);
+        if (!gravada)
+            continue;
+        auto grupo = std::find_if(grupos.begin(), grupos.end(),
+                                  [&](const GrupoDigitado &g) { return g.original == gravada; });
+        if (grupo == grupos.end())
+            grupo = grupos.insert(grupos.end(), GrupoDigitado{gravada, *gravada, {}, false});
+        grupo->linhas.append(row);
+        grupo->alterado = grupo->alterado || alterada(grade, row);
+    }
+    for (GrupoDigitado &grupo : grupos) {
+        if (grupo.alterado) {
+            linhaErro = grupo.linhas.first();
+            grupo.vigencia = vigenciaDigitada(grade, linhaErro);
+        }
+    }
+    for (int row = 0; row < grade->rowCount(); ++row) {
+        if (vigenciaGravada(grade, row) || vazia(grade, row))
+            continue;
+        linhaErro = row;
+        const QDate vigencia = vigenciaDigitada(grade, row);
+        auto grupo = std::find_if(grupos.begin(), grupos.end(),
+                                  [&](const GrupoDigitado &g) { return g.vigencia == vigencia; });
+        if (grupo == grupos.end())
+            grupo = grupos.insert(grupos.end(), GrupoDigitado{std::nullopt, vigencia, {}, false});
+        grupo->linhas.append(row);
+        grupo->alterado = true;
+    }
+    return grupos;
 }
 
 } // namespace
@@ -208,39 +299,44 @@ void TfrmTabelasImposto::adicionar()
     const int row = g->rowCount();
     g->insertRow(row);
     g->setCurrentCell(row, 0);
+    // What is typed next goes into the new row's date.
+    g->setFocus();
 }
 
-void TfrmTabelasImposto::salvar()
+bool TfrmTabelasImposto::gravarPagina(TabelasImposto &tabelas, Pagina pagina, int &linhaErro)
 {
-    const Pagina pagina = paginaAtual();
     QTableWidget *g = m_grades.at(pagina);
-    const int row = g->currentRow();
-    if (row < 0)
-        return;
     const QStringList &cab = colunas().at(pagina);
-    const bool gravou = guarded(m_ui, [&] {
-        TabelasImposto tabelas(m_dm);
+    bool gravou = false;
+    if (pagina == Faixas) {
+        // The brackets of one date are stored together.
+        for (const GrupoDigitado &grupo : gruposFaixas(g, linhaErro)) {
+            if (!grupo.alterado)
+                continue;
+            calculo::GrupoFaixasIr faixas{grupo.vigencia, {}};
+            for (const int row : grupo.linhas) {
+                linhaErro = row;
+                if (vigenciaDigitada(g, row) != grupo.vigencia)
+                    throw TabelaImpostoErro(QStringLiteral("As faixas de uma mesma vigência devem ter a mesma data."));
+                const QList<Money> v = valores(g, row, cab);
+                faixas.faixas.append({v.at(0), v.at(1), v.at(2)});
+            }
+            std::sort(faixas.faixas.begin(), faixas.faixas.end(),
+                      [](const calculo::FaixaIr &a, const calculo::FaixaIr &b) { return a.baseCalculo < b.baseCalculo; });
+            linhaErro = grupo.linhas.first();
+            tabelas.gravarFaixasIr(faixas, grupo.original);
+            for (const int row : grupo.linhas)
+                marcarGravada(g, row, grupo.vigencia);
+            gravou = true;
+        }
+        return gravou;
+    }
+    for (int row = 0; row < g->rowCount(); ++row) {
+        if (!alterada(g, row))
+            continue;
+        linhaErro = row;
         const QDate vigencia = vigenciaDigitada(g, row);
         const std::optional<QDate> original = vigenciaGravada(g, row);
-        if (pagina == Faixas) {
-            // The brackets of one date are stored together: the rows read from that date
-            // and the new rows typed with it.
-            calculo::GrupoFaixasIr grupo{vigencia, {}};
-            for (int r = 0; r < g->rowCount(); ++r) {
-                const std::optional<QDate> gravada = vigenciaGravada(g, r);
-                const bool doGrupo = original ? gravada == original : (!gravada && vigenciaDigitada(g, r) == vigencia);
-                if (!doGrupo)
-                    continue;
-                if (vigenciaDigitada(g, r) != vigencia)
-                    throw TabelaImpostoErro(QStringLiteral("As faixas de uma mesma vigência devem ter a mesma data."));
-                const QList<Money> v = valores(g, r, cab);
-                grupo.faixas.append({v.at(0), v.at(1), v.at(2)});
-            }
-            std::sort(grupo.faixas.begin(), grupo.faixas.end(),
-                      [](const calculo::FaixaIr &a, const calculo::FaixaIr &b) { return a.baseCalculo < b.baseCalculo; });
-            tabelas.gravarFaixasIr(grupo, original);
-            return;
-        }
         const QList<Money> v = valores(g, row, cab);
         switch (pagina) {
         case Inss:
@@ -253,8 +349,39 @@ void TfrmTabelasImposto::salvar()
             tabelas.gravarParametros({vigencia, {v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5)}}, original);
             break;
         }
+        marcarGravada(g, row, vigencia);
+        gravou = true;
+    }
+    return gravou;
+}
+
+void TfrmTabelasImposto::salvar()
+{
+    terminarDigitacao(m_abas);
+    Pagina paginaErro = paginaAtual();
+    int linhaErro = -1;
+    QList<Pagina> gravadas;
+    const bool gravou = guarded(m_ui, [&] {
+        TabelasImposto tabelas(m_dm);
+        for (int p = 0; p < m_grades.size(); ++p) {
+            paginaErro = static_cast<Pagina>(p);
+            linhaErro = -1;
+            if (gravarPagina(tabelas, paginaErro, linhaErro))
+                gravadas.append(paginaErro);
+        }
     });
-    if (gravou)
+    if (!gravou) {
+        // The rows stored before the refusal stay stored; the refused one waits for correction.
+        selecionarPagina(paginaErro);
+        if (linhaErro >= 0)
+            m_grades.at(paginaErro)->setCurrentCell(linhaErro, 0);
+        return;
+    }
+    if (gravadas.isEmpty()) {
+        m_ui.information(QStringLiteral("Nenhuma linha foi digitada ou alterada: não há o que gravar."));
+        return;
+    }
+    for (const Pagina pagina : gravadas)
         carregarPagina(pagina);
 }
 
@@ -278,8 +405,38 @@ void TfrmTabelasImposto::excluir()
     static const QList<TabelasImposto::Tabela> tabelas = {TabelasImposto::Tabela::Inss, TabelasImposto::Tabela::Ir,
                                                           TabelasImposto::Tabela::FaixaIr,
                                                           TabelasImposto::Tabela::Parametros};
-    if (guarded(m_ui, [&] { TabelasImposto(m_dm).excluir(tabelas.at(pagina), *original); }))
-        carregarPagina(pagina);
+    if (!guarded(m_ui, [&] { TabelasImposto(m_dm).excluir(tabelas.at(pagina), *original); }))
+        return;
+    // Only the removed rows leave the grid: rows typed elsewhere and not stored yet stay.
+    for (int r = g->rowCount() - 1; r >= 0; --r) {
+        if (vigenciaGravada(g, r) == original)
+            g->removeRow(r);
+    }
+}
+
+QStringList TfrmTabelasImposto::linhasPendentes() const
+{
+    QStringList pendentes;
+    for (int pagina = 0; pagina < m_grades.size(); ++pagina) {
+        const QTableWidget *g = m_grades.at(pagina);
+        for (int row = 0; row < g->rowCount(); ++row) {
+            if (alterada(g, row))
+                pendentes.append(QStringLiteral("%1: linha %2").arg(Abas.at(pagina)).arg(row + 1));
+        }
+    }
+    return pendentes;
+}
+
+void TfrmTabelasImposto::reject()
+{
+    terminarDigitacao(m_abas);
+    const QStringList pendentes = linhasPendentes();
+    if (!pendentes.isEmpty() &&
+        !m_ui.confirm(QStringLiteral("Estas linhas foram digitadas ou alteradas e não foram gravadas:\n%1\n\n"
+                                     "Deseja fechar sem gravá-las?")
+                          .arg(pendentes.join(u'\n'))))
+        return;
+    QDialog::reject();
 }
 
 void abrirTabelasImposto(TdmPrincipal &dm, Interaction &ui, QWidget *parent)

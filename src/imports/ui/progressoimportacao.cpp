@@ -55,7 +55,9 @@ void ProgressoImportacao::iniciar(int totalLinhas)
 
 void ProgressoImportacao::linhaTerminada(int linha)
 {
-    if (linha > 0 && m_relogio.elapsed() < IntervaloMs)
+    // The last row always shows: the run's final message is read over a full bar.
+    const bool ultima = linha + 1 >= m_total;
+    if (linha > 0 && !ultima && m_relogio.elapsed() < IntervaloMs)
         return;
     m_relogio.restart();
     m_barra->setValue(std::min(linha + 1, m_barra->maximum()));

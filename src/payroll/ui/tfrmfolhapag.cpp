@@ -191,7 +191,8 @@ void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver
     int linhaAtual = -1;
     for (int row = 0; row < m_linhas.size(); ++row) {
         const FolhaLinha &linha = m_linhas.at(row);
-        const QStringList celulas{QString::number(linha.codigo), linha.nome, linha.processo, linha.periodo};
+        const QStringList celulas{QString::number(linha.codigo), linha.nome, linha.processo,
+                                  mesReferenciaMostrado(linha.periodo)};
         for (int column = 0; column < celulas.size(); ++column)
             m_lista->setItem(row, column, new QTableWidgetItem(celulas.at(column)));
         if (atual && linha.codigo == *atual)
@@ -280,8 +281,8 @@ void TfrmFolhaPag::duplicar()
     const std::optional<int> origem = folhaDaLista();
     if (!origem)
         return;
-    const std::optional<int> nova = m_folhas.duplicar(*origem, [this](int de, int para) {
-        TfrmDuplicFolha dialogo(de, para, this);
+    const std::optional<int> nova = m_folhas.duplicar(*origem, [this](int de) {
+        TfrmDuplicFolha dialogo(de, this);
         return dialogo.exec() == QDialog::Accepted;
     });
     recarregarLista(nova ? nova : origem, Posicao::Primeira);

@@ -66,7 +66,18 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_nome = new QLineEdit(page);
     setLengthLimit(m_nome, TamanhoNome);
     m_processo = new QLineEdit(page);
-    setLengthLimit(m_processo, TamanhoProcesso);
+    // A longer number is kept whole, as typed or pasted, and refused at "Salvar" with a
+    // message: cut to the length it would name another process without a word.
+    m_processo->setPlaceholderText(lengthLimitHint(TamanhoProcesso));
+    m_processo->setToolTip(lengthLimitHint(TamanhoProcesso));
+    connect(m_processo, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        if (texto.trimmed().size() > TamanhoProcesso)
+            showFieldNotice(m_processo, QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o número "
+                                                       "digitado tem %3.")
+                                            .arg(CampoProcesso)
+                                            .arg(TamanhoProcesso)
+                                            .arg(texto.trimmed().size()));
+    });
     convertTypedLetters(m_processo, LetterCase::Upper);
     m_pagador = new QComboBox(page);
     m_dtCria = new QLineEdit(page);
@@ -225,7 +236,7 @@ void TfrmFolhaPag::preencherCampos()
     m_dtFim->setDate(f.dtFim);
     // A month outside the list (a duplicate's "????????") shows as it is stored.
     m_mes->setCurrentIndex(m_mes->findText(f.periodo));
-    m_mes->setPlaceholderText(m_mes->currentIndex() < 0 ? f.periodo : QString());
+    m_mes->setPlaceholderText(m_mes->currentIndex() < 0 ? mesReferenciaMostrado(f.periodo) : QString());
     {
         const QSignalBlocker blocker(m_descricao);
         m_descricao->setPlainText(f.descricao);

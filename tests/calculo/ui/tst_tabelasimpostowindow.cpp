@@ -4,7 +4,9 @@
 #include "calculo/tabelasimposto.h"
 #include "calculo/ui/tfrmtabelasimposto.h"
 #include "scriptedinteraction.h"
+#include "windowlookup.h"
 
+#include <QApplication>
 #include <QTableWidget>
 
 using namespace kelm;
@@ -21,6 +23,17 @@ class TestTabelasImpostoWindow : public QObject, CalculoFixture
         const int row = grade->currentRow();
         for (int col = 0; col < celulas.size(); ++col)
             grade->setItem(row, col, new QTableWidgetItem(celulas.at(col)));
+    }
+
+    QStringList eventos() const
+    {
+        SqlQuery query(db(), QStringLiteral("SELECT id_evento FROM tbl_audit"));
+        query.exec();
+        QStringList textos;
+        while (query.next())
+            textos.append(query.value(0).toString());
+        textos.sort();
+        return textos;
     }
 
 private Q_SLOTS:
@@ -59,6 +72,78 @@ private Q_SLOTS:
         QCOMPARE(t.ir.faixas.size(), 2);
         QCOMPARE(t.ir.faixas.first().baseCalculo, reais("2259,21"));
         QCOMPARE(grade->rowCount(), 10);
+    }
+
+    // Adicionar, a row typed cell by cell with Tab (the last Tab wraps to the first row), a
+    // row changed on another page, then Salvar: both are stored, and nothing else is written.
+    void salvarGravaCadaLinhaAlterada()
+    {
+        TfrmTabelasImposto janela(*m_dm, m_ui);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QTableWidget *inss = janela.grade(TfrmTabelasImposto::Inss);
+        const int lidas = inss->rowCount();
+        janela.adicionar();
+        QCOMPARE(inss->currentRow(), lidas);
+        QCOMPARE(inss->currentColumn(), 0);
+        QCOMPARE(QApplication::focusWidget(), inss);
+        // Typed as a person types: the first key opens the cell, Tab goes to the next one.
+        for (const QString &celula : {QStringLiteral("01/01/2026"), QStringLiteral("8475,55"), QStringLiteral("14"),
+                                      QStringLiteral("20"), QStringLiteral("2")}) {
+            for (const QChar c : celula) {
+                QWidget *campo = QApplication::focusWidget();
+                QVERIFY2(campo == inss || inss->isAncestorOf(campo), qPrintable(celula));
+                QTest::keyClick(campo, c.toLatin1());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(inss->item(lidas, 0)->text(), QStringLiteral("01/01/2026"));
+        QCOMPARE(inss->currentRow(), 0);
+
+        janela.selecionarPagina(TfrmTabelasImposto::Ir);
+        QTableWidget *ir = janela.grade(TfrmTabelasImposto::Ir);
+        const QString vigenciaIr = ir->item(0, 0)->text();
+        ir->item(0, 1)->setText(QStringLiteral("150,00"));
+        const QStringList antes = eventos();
+        click(&janela, QStringLiteral("Salvar"));
+        QVERIFY2(m_ui.messages.isEmpty(), qPrintable(m_ui.messages.value(0).text));
+
+        const QList<calculo::LinhaInss> linhasInss = calculo::TabelasImposto(*m_dm).linhasInss();
+        QCOMPARE(linhasInss.size(), lidas + 1);
+        const calculo::LinhaInss &nova = linhasInss.last();
+        QCOMPARE(nova.vigencia, QDate(2026, 1, 1));
+        QCOMPARE(nova.teto, reais("8475,55"));
+        QCOMPARE(nova.aliquota, reais("14"));
+        QCOMPARE(nova.encargo, reais("20"));
+        QCOMPARE(nova.segAcidente, reais("2"));
+        QCOMPARE(calculo::TabelasImposto(*m_dm).linhasIr().first().deducaoDependente, reais("150"));
+        // The rows left as read are not written again.
+        QStringList novos = eventos();
+        for (const QString &evento : antes)
+            novos.removeOne(evento);
+        QCOMPARE(novos, (QStringList{QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2026;"),
+                                     QStringLiteral("Tabela de IR gravada; Vigência: ") + vigenciaIr + u';'}));
+        QVERIFY(janela.linhasPendentes().isEmpty());
+    }
+
+    // Closing with a typed row not stored asks first, naming the row; "Não" keeps the window.
+    void fecharComLinhaNaoGravada()
+    {
+        TfrmTabelasImposto janela(*m_dm, m_ui);
+        janela.show();
+        QTableWidget *inss = janela.grade(TfrmTabelasImposto::Inss);
+        janela.adicionar();
+        digitar(inss, {QStringLiteral("01/01/2026"), QStringLiteral("8475,55")});
+        const QString pergunta = QStringLiteral("Estas linhas foram digitadas ou alteradas e não foram gravadas:\n"
+                                                "INSS: linha %1\n\nDeseja fechar sem gravá-las?")
+                                     .arg(inss->rowCount());
+        m_ui.confirmAnswers = {false, true};
+        janela.reject();
+        QVERIFY(janela.isVisible());
+        janela.reject();
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(m_ui.texts(), (QStringList{pergunta, pergunta}));
+        QCOMPARE(calculo::TabelasImposto(*m_dm).linhasInss().size(), inss->rowCount() - 1);
     }
 
     void vigenciaRepetidaRecusada()

@@ -156,7 +156,7 @@ void TstImportaCadastroPessoalWindow::importaEMostraOsErros()
     const QList<Message> esperadas{
         {u"information"_s, u"O Tipo \"PENSIONISTA\" não está liberado para importação!"_s},
         {u"confirm"_s, u"FOI SELECIONADO:\r\r-> BOLSISTA AMPLA CAP\r\rDESEJA CONTINUAR?"_s},
-        {u"information"_s, u"PROCESSO REALIZADO COM SUCESSO!"_s}};
+        {u"information"_s, u"PROCESSO REALIZADO COM ERROS! 1 incluída(s), 0 atualizada(s), 1 com erro."_s}};
     QCOMPARE(m_ui.messages, esperadas);
     QCOMPARE(SqlQuery(m_dm->connection(), u"SELECT cpf_cadpessoal FROM tbl_cadpessoal"_s).scalar().toString(),
              cpfMaria);

@@ -132,7 +132,10 @@ void TstImportaItensFolhaWindow::importaEMostraOsErros()
         vistos.append(erros->item(i)->text());
     QCOMPARE(vistos, esperados);
     QCOMPARE(test::fieldNamed<QLabel>(&janela, NomeTotalErros)->text(), u"Total:  3 erro(s)"_s);
-    QCOMPARE(m_ui.messages, (QList<Message>{{u"information"_s, u"PROCESSO REALIZADO COM SUCESSO!"_s}}));
+    // Maria written; Ninguem and Joao left out; the row without a CPF no row at all.
+    QCOMPARE(m_ui.messages,
+             (QList<Message>{
+                 {u"information"_s, u"PROCESSO REALIZADO COM ERROS! 1 incluída(s), 0 atualizada(s), 2 com erro."_s}}));
     // Unlike the personnel import, the confirmation stays ticked.
     QVERIFY(confirmar->isChecked());
     QCOMPARE(itens(), 1);
@@ -177,7 +180,7 @@ void TstImportaItensFolhaWindow::valorQueNaoENumeroFechaAPlanilha()
     // The workbook must be chosen again.
     test::click(&janela, u"Validar / Importar"_s);
     const QList<Message> esperadas{
-        {u"information"_s, u"PROCESSO REALIZADO COM SUCESSO!"_s},
+        {u"information"_s, u"Verificação concluída: nada foi gravado; 0 erro(s)."_s},
         {u"plain"_s, u"ERRO NA GRAVAÇÃO DOS DADOS! ('dez reais' não é um número válido.)"_s},
         {u"information"_s, u"INFORME O ARQUIVO EXCEL!"_s}};
     QCOMPARE(m_ui.messages, esperadas);

@@ -491,7 +491,7 @@ void TestFolhaWindow::duplicate_data()
     QTest::addColumn<int>("sheets");
     QTest::addColumn<Messages>("messages");
     QTest::newRow("OK") << true << 2 << 2
-                        << Messages{informacao(QStringLiteral("Folha duplicada com sucesso."))};
+                        << Messages{informacao(QStringLiteral("Folha duplicada com sucesso. Código da nova folha: 2."))};
     QTest::newRow("Cancelar") << false << 1 << 1
                               << Messages{erro(QStringLiteral("Duplicação cancelada pelo usuário."))};
 }
@@ -517,16 +517,14 @@ void TestFolhaWindow::duplicate()
     menuAction(QStringLiteral("Duplicar Folha"))->trigger();
 
     QVERIFY(shown.contains(QStringLiteral("Duplicando Folha")));
-    QVERIFY(shown.contains(QStringLiteral("A folha será duplicada e com exceção de seu código\n"
-                                          "todos os seus dados, incluindo itens e valores, serão os mesmos.\n"
-                                          "Acesse a folha e seus itens para fazer modificações.")));
+    QVERIFY(shown.contains(QStringLiteral("A folha será copiada numa folha nova, com código próprio.\n"
+                                          "Acesse a nova folha e seus itens para fazer modificações.")));
     QVERIFY(shown.contains(QStringLiteral("Código da folha duplicada")));
-    QVERIFY(shown.contains(QStringLiteral("Código da nova folha")));
     QCOMPARE(m_ui.messages, messages);
     QCOMPARE(count(QStringLiteral("tbl_folha")), sheets);
     QCOMPARE(currentCode(), current);
     if (ok)
-        QCOMPARE(list()->item(list()->currentRow(), 3)->text(), MesNaoEscolhido);
+        QCOMPARE(list()->item(list()->currentRow(), 3)->text(), QStringLiteral("a escolher"));
 }
 
 void TestFolhaWindow::reopen_data()
