@@ -8,7 +8,7 @@ KELM_PACKAGES=(
     libfreexl-dev libzip-dev nettle-dev unixodbc-dev odbc-postgresql tdsodbc poppler-utils xvfb xauth
     fonts-dejavu-core fonts-liberation python3-xlwt python3-openpyxl libsqlite3-dev sqlite3 postgresql postgresql-client libpq-dev cmake ninja-build g++ pkg-config
     libbenchmark-dev time mdbtools-dev mdbtools clang libclang-rt-14-dev libfuzzer-14-dev
-    libxlsxwriter-dev
+    libxlsxwriter-dev ccache
     dpkg-dev lintian help2man librsvg2-bin desktop-file-utils appstream python3-markdown
 )
 
@@ -33,9 +33,15 @@ kelm_install_packages() {
 }
 
 # kelm_build PRESET [TARGET...]
+# Compilations go through ccache: a second build of the same sources, in this checkout or in
+# another clone on the same machine (paths are taken relative to the checkout), reuses them.
 kelm_build() {
     local preset="$1"
     shift
+    if command -v ccache >/dev/null; then
+        export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+        export CCACHE_BASEDIR="$KELM_ROOT" CCACHE_NOHASHDIR=1
+    fi
     cmake --preset "$preset" -S "$KELM_ROOT" >/dev/null
     if [ "$#" -gt 0 ]; then
         cmake --build --preset "$preset" --target "$@"
