@@ -3,8 +3,8 @@
 #include "calculo/leiturafolha.h"
 #include "calculo/memoriatexto.h"
 #include "db/sqlquery.h"
-#include "session/tdmprincipal.h"
 #include "session/sectorsettings.h"
+#include "session/tdmprincipal.h"
 #include "util/dates.h"
 
 namespace kelm::calculo

@@ -64,8 +64,8 @@ struct LinhaMemoria {
 struct MemoriaCalculo {
     int codFolha = 0;
     QString nomeFolha;
-    QDate liquidacao; // the INSS competence
-    QDate pagamento;  // the IR's month and tables
+    QDate liquidacao;        // the INSS competence
+    QDate pagamento;         // the IR's month and tables
     TabelasVigentes tabelas; // INSS on the liquidation date, IR on the payment date
     QStringList avisos;      // tables out of date for the dates above
     QList<LinhaMemoria> linhas;

@@ -214,8 +214,9 @@ void lePensoes(const QSqlDatabase &db, LinhaMemoria &linha)
 
 FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha)
 {
-    SqlQuery q(db, QStringLiteral("SELECT nome_folha, fechada_folha, dtliquid_folha, dtprevpag_folha, cod_pagador "
-                                  "FROM tbl_folha WHERE cod_folha = :f"));
+    SqlQuery q(
+        db, QStringLiteral("SELECT nome_folha, fechada_folha, dtliquid_folha, dtprevpag_folha, cod_pagador "
+                           "FROM tbl_folha WHERE cod_folha = :f"));
     q.bind(QStringLiteral("f"), codFolha).exec();
     if (!q.next())
         throw CalculoErro(QStringLiteral("A folha %1 não existe.").arg(codFolha));

@@ -56,8 +56,9 @@ void inss(const LinhaMemoria &l, QStringList &t)
         t << QStringLiteral("  INSS: o tipo de cadastro não tem retenção do INSS: 0,00");
         return;
     }
-    t << QStringLiteral("  INSS: já contado no mês: outras folhas bruto %1 (INSS %2), recebimentos externos bruto "
-                        "%3 (INSS %4); base restante até o teto %5; base %6 × alíquota → INSS %7")
+    t << QStringLiteral(
+             "  INSS: já contado no mês: outras folhas bruto %1 (INSS %2), recebimentos externos bruto "
+             "%3 (INSS %4); base restante até o teto %5; base %6 × alíquota → INSS %7")
              .arg(v(l.brutoOutrasFolhas), v(l.inssOutrasFolhas), v(l.brutoExterno), v(l.inssExterno),
                   v(r.baseRestante), v(r.base), v(r.valor));
 }
@@ -82,7 +83,8 @@ void ir(const LinhaMemoria &l, QStringList &t)
         return;
     }
     const MesIr &mes = l.entrada.mesIr;
-    t << QStringLiteral("  IR: deduções desta folha %1 (INSS, previdência %2, %3 dependente(s) = %4, pensões)")
+    t << QStringLiteral(
+             "  IR: deduções desta folha %1 (INSS, previdência %2, %3 dependente(s) = %4, pensões)")
              .arg(v(r.deducoesLegais), v(l.entrada.descPrevidencia))
              .arg(l.entrada.dependentes)
              .arg(v(r.deducaoDependentes));
@@ -106,7 +108,8 @@ void ir(const LinhaMemoria &l, QStringList &t)
     if (!l.folhasDoMes.isEmpty())
         t << QStringLiteral("  IR: %1 − já retido %2 = %3%4")
                  .arg(v(r.irMes), v(mes.irRetido), v(r.irDiferenca),
-                      r.irDiferenca.isNegative() ? QStringLiteral(" (negativa: nada a reter nesta folha)") : QString());
+                      r.irDiferenca.isNegative() ? QStringLiteral(" (negativa: nada a reter nesta folha)")
+                                                 : QString());
     if (r.dispensado)
         t << QStringLiteral("  IR: %1, até R$ 10,00: dispensada a retenção (Lei 9.430/1996, art. 67)")
                  .arg(v(r.irDiferenca));

@@ -73,10 +73,10 @@ struct Pensao {
 // gross already counted in the month elsewhere (other sheets, external receipts) is taken
 // from the ceiling, whatever rate the other source applied.
 struct ResultadoInss {
-    Money contribuicao;  // rate × gross, before the cap
-    Money baseRestante;  // ceiling − gross already counted, never negative
-    Money base;          // min(gross, baseRestante)
-    Money valor;         // rate × base: what is discounted
+    Money contribuicao; // rate × gross, before the cap
+    Money baseRestante; // ceiling − gross already counted, never negative
+    Money base;         // min(gross, baseRestante)
+    Money valor;        // rate × base: what is discounted
 };
 ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &baseJaUsadaNoMes);
 
@@ -90,9 +90,9 @@ ResultadoIrFaixa irProgressivo(const Money &base, const QList<FaixaIr> &faixas);
 // What the person's other sheets of the same paying source, paid in the same month, already
 // hold: the IR is due on the month's sum (Lei 7.713/1988, art. 7º § 1º).
 struct MesIr {
-    Money bruto;     // taxable gross (absences out)
-    Money deducoes;  // their INSS, pension fund and alimony
-    Money irRetido;  // the IR they withheld
+    Money bruto;    // taxable gross (absences out)
+    Money deducoes; // their INSS, pension fund and alimony
+    Money irRetido; // the IR they withheld
 };
 
 // Everything an item's calculation needs.
@@ -104,7 +104,7 @@ struct EntradaItem {
     Money descPrevidencia; // pension fund
     Money descSindical;
     Money outrosDescontos;
-    Money descFaltas;      // remuneration not paid: out of the INSS and IR bases
+    Money descFaltas; // remuneration not paid: out of the INSS and IR bases
     int dependentes = 0;
     QList<Pensao> pensoes;
     bool dispensaIrAte10 = false; // IR of R$ 10,00 or less not withheld (Lei 9.430/1996, art. 67)
@@ -119,12 +119,12 @@ struct ResultadoItem {
     QList<Money> pensoes;        // one per pension, in the order given
     Money totalPensoes;
     Money deducaoDependentes;
-    Money deducoesLegais;        // this sheet's INSS + pension fund + dependants + alimony
+    Money deducoesLegais; // this sheet's INSS + pension fund + dependants + alimony
     // The month's sum at this paying source (this sheet and the others of MesIr).
     Money brutoMes;
-    Money deducoesMes;           // legal deductions of the month
+    Money deducoesMes; // legal deductions of the month
     bool descontoSimplificado = false;
-    Money baseIr;                // the month's base, never negative
+    Money baseIr; // the month's base, never negative
     ResultadoIrFaixa irFaixa;
     Money reducaoIr;
     Money irMes;                 // IR of the month's sum

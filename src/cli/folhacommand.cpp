@@ -34,7 +34,8 @@ int calcular(TdmPrincipal &dm, int codFolha, bool confirmar, bool sim)
     if (!memoria.avisos.isEmpty() && !sim) {
         for (const QString &aviso : memoria.avisos)
             printErr(aviso);
-        printErr(QStringLiteral("Nada foi gravado: confira as tabelas ou use --yes para gravar assim mesmo."));
+        printErr(
+            QStringLiteral("Nada foi gravado: confira as tabelas ou use --yes para gravar assim mesmo."));
         return Refused;
     }
     calculo.gravar(memoria);
@@ -63,12 +64,13 @@ int runFolha(const Context &context)
     parser.addOption({YesOption, QStringLiteral("Responde \"sim\" às perguntas.")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
-    if (!parseCommand(parser, context,
-                      QStringLiteral("Calcula as retenções de uma folha aberta ou fecha a folha.\n"
-                                     "Uso: kelm-cli folha calcular N [--confirm [--yes]] --user ID\n"
-                                     "     kelm-cli folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA "
-                                     "--user ID"),
-                      exitCode))
+    if (!parseCommand(
+            parser, context,
+            QStringLiteral("Calcula as retenções de uma folha aberta ou fecha a folha.\n"
+                           "Uso: kelm-cli folha calcular N [--confirm [--yes]] --user ID\n"
+                           "     kelm-cli folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA "
+                           "--user ID"),
+            exitCode))
         return exitCode;
 
     const QStringList posicionais = parser.positionalArguments();

@@ -154,15 +154,17 @@ void seedInss(const QSqlDatabase &db, QStringList &changes)
                 changes.append(mantida(QStringLiteral("Tabela de INSS"), row.vigencia, oficial));
             continue;
         }
-        SqlQuery(db, QStringLiteral("INSERT INTO INSS (dataVigencia, tetoSalarioContribuir, aliquotaRecolher, "
-                                    "encargoMerq, segAcidenteTrab) VALUES (:d, :t, :a, :e, :s)"))
+        SqlQuery(db,
+                 QStringLiteral("INSERT INTO INSS (dataVigencia, tetoSalarioContribuir, aliquotaRecolher, "
+                                "encargoMerq, segAcidenteTrab) VALUES (:d, :t, :a, :e, :s)"))
             .bind({{QStringLiteral("d"), vigencia(row.vigencia)},
                    {QStringLiteral("t"), teto.toSql()},
                    {QStringLiteral("a"), aliquota.toSql()},
                    {QStringLiteral("e"), encargo.toSql()},
                    {QStringLiteral("s"), acidente.toSql()}})
             .exec();
-        changes.append(QStringLiteral("Tabela de INSS de %1 cadastrada: %2").arg(exibida(row.vigencia), oficial));
+        changes.append(
+            QStringLiteral("Tabela de INSS de %1 cadastrada: %2").arg(exibida(row.vigencia), oficial));
     }
 }
 
@@ -181,7 +183,8 @@ void seedDependente(const QSqlDatabase &db, QStringList &changes)
     SqlQuery(db, QStringLiteral("INSERT INTO IR (dataVigencia, deduzirDependente) VALUES (:d, :v)"))
         .bind({{QStringLiteral("d"), vigencia(VigenciaDependente)}, {QStringLiteral("v"), valor.toSql()}})
         .exec();
-    changes.append(QStringLiteral("Tabela de IR de %1 cadastrada: %2").arg(exibida(VigenciaDependente), oficial));
+    changes.append(
+        QStringLiteral("Tabela de IR de %1 cadastrada: %2").arg(exibida(VigenciaDependente), oficial));
 }
 
 void seedFaixas(const QSqlDatabase &db, QStringList &changes)
@@ -191,8 +194,8 @@ void seedFaixas(const QSqlDatabase &db, QStringList &changes)
         QStringList textos;
         for (const FaixaOficial &f : grupo.faixas) {
             oficiais.append({m(f.base), m(f.aliquota), m(f.deduzir)});
-            textos.append(QStringLiteral("%1 %2 % %3").arg(m(f.base).toString(), taxa(m(f.aliquota)),
-                                                          m(f.deduzir).toString()));
+            textos.append(QStringLiteral("%1 %2 % %3")
+                              .arg(m(f.base).toString(), taxa(m(f.aliquota)), m(f.deduzir).toString()));
         }
         const QString oficial = QStringLiteral("faixas ") + textos.join(QStringLiteral("; "));
         const QList<QList<Money>> atual =
@@ -213,7 +216,8 @@ void seedFaixas(const QSqlDatabase &db, QStringList &changes)
                        {QStringLiteral("a"), f[1].toSql()},
                        {QStringLiteral("x"), f[2].toSql()}})
                 .exec();
-        changes.append(QStringLiteral("Faixas do IR de %1 cadastradas: %2").arg(exibida(grupo.vigencia), oficial));
+        changes.append(
+            QStringLiteral("Faixas do IR de %1 cadastradas: %2").arg(exibida(grupo.vigencia), oficial));
     }
 }
 
@@ -225,23 +229,25 @@ void seedParametros(const QSqlDatabase &db, QStringList &changes)
             oficiais.append(m(v));
         QString oficial = QStringLiteral("desconto simplificado %1").arg(oficiais[0].toString());
         if (!oficiais[1].isZero())
-            oficial += QStringLiteral(", redução até %1 para rendimentos até %2, de %3 − %4 % do rendimento até %5")
-                           .arg(oficiais[2].toString(), oficiais[1].toString(), oficiais[4].toString(),
-                                taxa(oficiais[5]), oficiais[3].toString());
-        const QList<QList<Money>> atual =
-            linhasDe(db,
-                     QStringLiteral("SELECT descontoSimplificado, limiteIsencao, reducaoMaxima, limiteReducao, "
-                                    "reducaoConstante, reducaoPercentual FROM ParametroIR "
-                                    "WHERE substr(dataVigencia, 1, 10) = :d"),
-                     row.vigencia, 6);
+            oficial +=
+                QStringLiteral(", redução até %1 para rendimentos até %2, de %3 − %4 % do rendimento até %5")
+                    .arg(oficiais[2].toString(), oficiais[1].toString(), oficiais[4].toString(),
+                         taxa(oficiais[5]), oficiais[3].toString());
+        const QList<QList<Money>> atual = linhasDe(
+            db,
+            QStringLiteral("SELECT descontoSimplificado, limiteIsencao, reducaoMaxima, limiteReducao, "
+                           "reducaoConstante, reducaoPercentual FROM ParametroIR "
+                           "WHERE substr(dataVigencia, 1, 10) = :d"),
+            row.vigencia, 6);
         if (!atual.isEmpty()) {
             if (atual.first() != oficiais)
                 changes.append(mantida(QStringLiteral("Parâmetros do IR"), row.vigencia, oficial));
             continue;
         }
-        SqlQuery(db, QStringLiteral("INSERT INTO ParametroIR (dataVigencia, descontoSimplificado, limiteIsencao, "
-                                    "reducaoMaxima, limiteReducao, reducaoConstante, reducaoPercentual) "
-                                    "VALUES (:d, :v0, :v1, :v2, :v3, :v4, :v5)"))
+        SqlQuery(db,
+                 QStringLiteral("INSERT INTO ParametroIR (dataVigencia, descontoSimplificado, limiteIsencao, "
+                                "reducaoMaxima, limiteReducao, reducaoConstante, reducaoPercentual) "
+                                "VALUES (:d, :v0, :v1, :v2, :v3, :v4, :v5)"))
             .bind({{QStringLiteral("d"), vigencia(row.vigencia)},
                    {QStringLiteral("v0"), oficiais[0].toSql()},
                    {QStringLiteral("v1"), oficiais[1].toSql()},
@@ -250,7 +256,8 @@ void seedParametros(const QSqlDatabase &db, QStringList &changes)
                    {QStringLiteral("v4"), oficiais[4].toSql()},
                    {QStringLiteral("v5"), oficiais[5].toSql()}})
             .exec();
-        changes.append(QStringLiteral("Parâmetros do IR de %1 cadastrados: %2").arg(exibida(row.vigencia), oficial));
+        changes.append(
+            QStringLiteral("Parâmetros do IR de %1 cadastrados: %2").arg(exibida(row.vigencia), oficial));
     }
 }
 

@@ -109,7 +109,8 @@ const std::vector<StructuralStep> &structuralSteps()
         // The IR parameters the brackets cannot express, written with the official rows below.
         {"S20",
          "SELECT * FROM ParametroIR",
-         {"CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, descontoSimplificado "
+         {"CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
+          "descontoSimplificado "
           "INTEGER, limiteIsencao INTEGER, reducaoMaxima INTEGER, limiteReducao INTEGER, reducaoConstante "
           "INTEGER, reducaoPercentual INTEGER)"}},
         {"S21",

@@ -98,15 +98,17 @@ void SectorSettings::setDispensaIrAte10(bool dispensa)
     const QVariant first = stored.next() ? stored.value(0) : QVariant();
     stored.finish();
     if (first.isValid())
-        SqlQuery(m_db, QStringLiteral("UPDATE tbl_setor SET dispensaIrAte10 = :pDispensa WHERE rowid = :pRowid"))
+        SqlQuery(m_db,
+                 QStringLiteral("UPDATE tbl_setor SET dispensaIrAte10 = :pDispensa WHERE rowid = :pRowid"))
             .bind({{QStringLiteral("pDispensa"), dispensa ? 1 : 0}, {QStringLiteral("pRowid"), first}})
             .exec();
     else
         SqlQuery(m_db, QStringLiteral("INSERT INTO tbl_setor (dispensaIrAte10) VALUES (:pDispensa)"))
             .bind(QStringLiteral("pDispensa"), dispensa ? 1 : 0)
             .exec();
-    m_audit.record(QStringLiteral("ALTERAÇÃO das Informações do Setor: Dispensar retenção de IR até R$ 10,00: %1 ;")
-                       .arg(dispensa ? QStringLiteral("sim") : QStringLiteral("não")));
+    m_audit.record(
+        QStringLiteral("ALTERAÇÃO das Informações do Setor: Dispensar retenção de IR até R$ 10,00: %1 ;")
+            .arg(dispensa ? QStringLiteral("sim") : QStringLiteral("não")));
     tx.commit();
 }
 

@@ -34,7 +34,9 @@ protected:
         m_dm = m_folder->createDatabase();
         if (tabelas == PrimeirasTabelas)
             for (const char *tabela : {"INSS", "IR", "FaixaIR", "ParametroIR"})
-                execSql(db(), QStringLiteral("DELETE FROM %1 WHERE dataVigencia >= '2008'").arg(QLatin1String(tabela)));
+                execSql(
+                    db(),
+                    QStringLiteral("DELETE FROM %1 WHERE dataVigencia >= '2008'").arg(QLatin1String(tabela)));
         m_dm->database().pinClock(QDateTime(QDate(2024, 3, 10), QTime(9, 0, 0)));
         m_dm->iniciarSessao(QStringLiteral("ana"), NivelAdministrador);
         execSql(db(), QStringLiteral("INSERT INTO tbl_pagador (cod_pagador, ident_pagador) VALUES (1, 'MERQ')"));
@@ -51,12 +53,13 @@ protected:
     // An open sheet of payer 1; dates as stored ("yyyy-MM-dd hh:mm:ss").
     int novaFolha(const QString &liquidacao, const QString &pagamento = QStringLiteral("2024-03-08 00:00:00"))
     {
-        SqlQuery query(db(), QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, "
-                                            "dtliquid_folha, cod_pagador, fechada_folha, processo_folha, "
-                                            "dtini_folha, dtfim_folha, periodo_folha) VALUES ('FOLHA DE MARÇO', "
-                                            "'2024-03-01 08:30:00', :p, :l, 1, 0, "
-                                            "'00000000000123', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
-                                            "'Março')"));
+        SqlQuery query(db(),
+                       QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, "
+                                      "dtliquid_folha, cod_pagador, fechada_folha, processo_folha, "
+                                      "dtini_folha, dtfim_folha, periodo_folha) VALUES ('FOLHA DE MARÇO', "
+                                      "'2024-03-01 08:30:00', :p, :l, 1, 0, "
+                                      "'00000000000123', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
+                                      "'Março')"));
         query.bind({{QStringLiteral("l"), liquidacao}, {QStringLiteral("p"), pagamento}}).exec();
         return query.lastInsertId().toInt();
     }

@@ -194,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(previa.out.contains(QStringLiteral("Memória de cálculo da folha ") + folha));
         QCOMPARE(valor(CpfA, QStringLiteral("salliq_itemfolha")), Money());
         // The 2006 and 2007 tables for a payment of 2024: said, and written only with --yes.
-        QVERIFY(previa.out.contains(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2024 não estão cadastradas")));
+        QVERIFY(
+            previa.out.contains(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2024 não estão cadastradas")));
         CliRun grava = runKelmCli(m_folder->path(),
                                   QStringList{QStringLiteral("folha"), QStringLiteral("calcular"), folha,
                                               QStringLiteral("--confirm"), QStringLiteral("--yes")} +

@@ -56,35 +56,38 @@ private Q_SLOTS:
         const QString ci = TipoCadastro::Autonomo;
         const QString servidor = TipoCadastro::ServidorSemInssComIr;
         // INSS 6000 × 11 % = 660,00 > 607,20; base 5340,00 × 27,5 % = 1468,50 − 908,73 = 559,77
-        QTest::newRow("junho de 2025") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money()
-                                       << Money() << Money() << reais("660") << reais("559,77") << Money();
+        QTest::newRow("junho de 2025")
+            << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money() << Money() << Money()
+            << reais("660") << reais("559,77") << Money();
         // 559,77 less 978,62 − 6000 × 13,3145 % (798,87) = 179,75 → 380,02
-        QTest::newRow("junho de 2026") << dia("2026-06-10") << dia("2026-06-15") << ci << reais("6000") << Money()
-                                       << Money() << Money() << reais("660") << reais("380,02") << Money();
+        QTest::newRow("junho de 2026")
+            << dia("2026-06-10") << dia("2026-06-15") << ci << reais("6000") << Money() << Money() << Money()
+            << reais("660") << reais("380,02") << Money();
         // L = 6000 − 660 = 5340; b = (0,7 × 5340 − 0,3 × 675,49) / 0,9325 = 3791,26 in the 22,5 %
         // bracket; IR 853,0335 → 853,03 − 675,49 = 177,54; pension 30 % × (5340 − 177,54) =
         // 1548,738 → 1548,74
-        QTest::newRow("pensão depois 2025") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000")
-                                            << Money() << reais("30") << Money() << reais("660") << reais("177,54")
-                                            << reais("1548,74");
+        QTest::newRow("pensão depois 2025")
+            << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money() << reais("30")
+            << Money() << reais("660") << reais("177,54") << reais("1548,74");
         // employed elsewhere at 5000,00 (INSS 509,60): 11 % × (8157,41 − 5000) = 347,3151 → 347,32;
         // base 6000 − 347,32 = 5652,68 × 27,5 % = 1554,487 → 1554,49 − 908,73 = 645,76
-        QTest::newRow("outra fonte, outra alíquota") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000")
-                                                     << Money() << Money() << reais("5000") << reais("347,32")
-                                                     << reais("645,76") << Money();
+        QTest::newRow("outra fonte, outra alíquota")
+            << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money() << Money()
+            << reais("5000") << reais("347,32") << reais("645,76") << Money();
         // liquidated in April, paid in May 2025: May's brackets. 5000 − 607,20 = 4392,80 × 22,5 % =
         // 988,38 − 675,49 = 312,89 (April's would give 5000 − 564,80 = 4435,20 → 997,92 − 662,77 =
         // 335,15)
-        QTest::newRow("paga no mês seguinte") << dia("2025-04-30") << dia("2025-05-05") << servidor << reais("5000")
-                                              << Money() << Money() << Money() << Money() << reais("312,89")
-                                              << Money();
+        QTest::newRow("paga no mês seguinte")
+            << dia("2025-04-30") << dia("2025-05-05") << servidor << reais("5000") << Money() << Money()
+            << Money() << Money() << reais("312,89") << Money();
         // liquidated in December 2025, paid in January 2026: the 312,89 is reduced to zero
-        QTest::newRow("paga em janeiro de 2026") << dia("2025-12-20") << dia("2026-01-05") << servidor
-                                                 << reais("5000") << Money() << Money() << Money() << Money()
-                                                 << Money() << Money();
+        QTest::newRow("paga em janeiro de 2026")
+            << dia("2025-12-20") << dia("2026-01-05") << servidor << reais("5000") << Money() << Money()
+            << Money() << Money() << Money() << Money();
         // absences of 1000,00: taxable 5000; INSS 550,00; base 4450 × 22,5 % = 1001,25 − 675,49 = 325,76
-        QTest::newRow("faltas") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << reais("1000")
-                                << Money() << Money() << reais("550") << reais("325,76") << Money();
+        QTest::newRow("faltas") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000")
+                                << reais("1000") << Money() << Money() << reais("550") << reais("325,76")
+                                << Money();
     }
     void umaFolha()
     {
@@ -98,21 +101,26 @@ private Q_SLOTS:
         pessoa(Cpf, QStringLiteral("ANA"), tipo);
         const int folha = novaFolha(liquidacao, pagamento);
         item(folha, Cpf, tipo, bruto, liquidacao);
-        SqlQuery(db(), QStringLiteral("UPDATE tbl_itemfolha SET descfalta_itemfolha = :v WHERE cod_folha = :f"))
+        SqlQuery(db(),
+                 QStringLiteral("UPDATE tbl_itemfolha SET descfalta_itemfolha = :v WHERE cod_folha = :f"))
             .bind({{QStringLiteral("v"), faltas.toSql()}, {QStringLiteral("f"), folha}})
             .exec();
         if (!pensaoDepois.isZero())
-            SqlQuery(db(), QStringLiteral("INSERT INTO tbl_pessoalpensao (cpf_pessoalpensao, nome_pessoalpensao, "
-                                          "cod_modcalcpensao, percent_pessoalpensao, cpf_cadpessoal, cod_formapgto, "
-                                          "numbanco_pessoalpensao) VALUES ('99999999999', 'FILHA', 2, :p, :c, "
-                                          "'03', '341')"))
+            SqlQuery(db(), QStringLiteral(
+                               "INSERT INTO tbl_pessoalpensao (cpf_pessoalpensao, nome_pessoalpensao, "
+                               "cod_modcalcpensao, percent_pessoalpensao, cpf_cadpessoal, cod_formapgto, "
+                               "numbanco_pessoalpensao) VALUES ('99999999999', 'FILHA', 2, :p, :c, "
+                               "'03', '341')"))
                 .bind({{QStringLiteral("p"), pensaoDepois.toSql()}, {QStringLiteral("c"), Cpf}})
                 .exec();
         if (!externo.isZero())
-            SqlQuery(db(), QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
-                                          "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES "
-                                          "(:c, 'EMPREGADOR', :v, :d, 5096000)"))
-                .bind({{QStringLiteral("c"), Cpf}, {QStringLiteral("v"), externo.toSql()}, {QStringLiteral("d"), liquidacao}})
+            SqlQuery(db(),
+                     QStringLiteral("INSERT INTO tbl_recebextinss (cpf_cadpessoal, origem_recebextinss, "
+                                    "valorreceb_recebeextinss, dt_recebextinss, descInssExt) VALUES "
+                                    "(:c, 'EMPREGADOR', :v, :d, 5096000)"))
+                .bind({{QStringLiteral("c"), Cpf},
+                       {QStringLiteral("v"), externo.toSql()},
+                       {QStringLiteral("d"), liquidacao}})
                 .exec();
         calcula(folha);
         QTEST(valor(Cpf, QStringLiteral("descinss_itemfolha"), folha), "inss");
@@ -151,19 +159,22 @@ private Q_SLOTS:
         calcula(primeira);
         QTEST(valor(Cpf, QStringLiteral("descir_itemfolha"), primeira), "irPrimeira");
         if (primeiraFechada)
-            SqlQuery(db(), QStringLiteral("UPDATE tbl_folha SET fechada_folha = 1, dtPagDef = :p, dtLiquidDef = :l "
-                                          "WHERE cod_folha = :f"))
+            SqlQuery(db(),
+                     QStringLiteral("UPDATE tbl_folha SET fechada_folha = 1, dtPagDef = :p, dtLiquidDef = :l "
+                                    "WHERE cod_folha = :f"))
                 .bind({{QStringLiteral("p"), mes + QStringLiteral("-12 00:00:00")},
                        {QStringLiteral("l"), liquidacao},
                        {QStringLiteral("f"), primeira}})
                 .exec();
         const QStringList antes = estado(primeira);
 
-        const int segunda = novaFolha(mes + QStringLiteral("-20 00:00:00"), mes + QStringLiteral("-25 00:00:00"));
+        const int segunda =
+            novaFolha(mes + QStringLiteral("-20 00:00:00"), mes + QStringLiteral("-25 00:00:00"));
         item(segunda, Cpf, TipoCadastro::Autonomo, reais("5000"), mes + QStringLiteral("-20 00:00:00"));
         const MemoriaCalculo memoria = CalculoFolha(*m_dm).preparar(segunda);
         QVERIFY(memoria.texto().join(u'\n').contains(
-            QStringLiteral("soma do mês com as folhas %1 da mesma fonte pagadora: bruto 5.000,00 + 4.000,00 = 9.000,00")
+            QStringLiteral(
+                "soma do mês com as folhas %1 da mesma fonte pagadora: bruto 5.000,00 + 4.000,00 = 9.000,00")
                 .arg(primeira)));
         CalculoFolha(*m_dm).gravar(memoria);
         QTEST(valor(Cpf, QStringLiteral("descinss_itemfolha"), segunda), "inss");
@@ -205,25 +216,27 @@ private Q_SLOTS:
         const int folha = novaFolha(dia("2027-03-05"), dia("2027-03-10"));
         item(folha, Cpf, TipoCadastro::Autonomo, reais("1000"), dia("2027-03-05"));
         const MemoriaCalculo memoria = CalculoFolha(*m_dm).preparar(folha);
-        QCOMPARE(memoria.avisos,
-                 (QStringList{QStringLiteral("As tabelas de INSS de 2027 não estão cadastradas: o cálculo usa a tabela "
-                                             "vigente a partir de 01/01/2026. Cadastre-as em Ferramentas > Tabelas de "
-                                             "INSS e IR."),
-                              QStringLiteral("As tabelas do IR de 2027 não estão cadastradas: o cálculo usa as tabelas "
-                                             "vigentes a partir de 01/01/2026. Cadastre-as em Ferramentas > Tabelas de "
-                                             "INSS e IR.")}));
+        QCOMPARE(
+            memoria.avisos,
+            (QStringList{
+                QStringLiteral("As tabelas de INSS de 2027 não estão cadastradas: o cálculo usa a tabela "
+                               "vigente a partir de 01/01/2026. Cadastre-as em Ferramentas > Tabelas de "
+                               "INSS e IR."),
+                QStringLiteral("As tabelas do IR de 2027 não estão cadastradas: o cálculo usa as tabelas "
+                               "vigentes a partir de 01/01/2026. Cadastre-as em Ferramentas > Tabelas de "
+                               "INSS e IR.")}));
         QVERIFY(memoria.texto().first().startsWith(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2027")));
 
         storePassword(*m_dm, QStringLiteral("ADMINISTRADOR"), QStringLiteral("segredo1"));
-        const QStringList comando{QStringLiteral("folha"), QStringLiteral("calcular"), QString::number(folha),
-                                  QStringLiteral("--confirm"), QStringLiteral("--user"),
-                                  QStringLiteral("ADMINISTRADOR")};
+        const QStringList comando{QStringLiteral("folha"),  QStringLiteral("calcular"),
+                                  QString::number(folha),   QStringLiteral("--confirm"),
+                                  QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")};
         const CliRun recusado = runKelmCli(m_folder->path(), comando, QStringLiteral("segredo1"));
         QVERIFY(recusado.exitCode != 0);
         QVERIFY2(recusado.err.contains(QStringLiteral("use --yes")), qPrintable(recusado.err));
         QCOMPARE(valor(Cpf, QStringLiteral("salliq_itemfolha"), folha), Money());
-        const CliRun gravado =
-            runKelmCli(m_folder->path(), comando + QStringList{QStringLiteral("--yes")}, QStringLiteral("segredo1"));
+        const CliRun gravado = runKelmCli(m_folder->path(), comando + QStringList{QStringLiteral("--yes")},
+                                          QStringLiteral("segredo1"));
         QVERIFY2(gravado.exitCode == 0, qPrintable(gravado.err));
         // 1000 × 11 % = 110,00; 1000 − 607,20 below the first bracket
         QCOMPARE(valor(Cpf, QStringLiteral("salliq_itemfolha"), folha), reais("890"));

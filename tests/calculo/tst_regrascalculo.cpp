@@ -70,6 +70,16 @@ TabelaIr ir2026()
     return tabela;
 }
 
+TabelaInss tabelaInss(int ano)
+{
+    return ano == 2007 ? inss2006() : ano == 2025 ? inss2025() : inss2026();
+}
+
+TabelaIr tabelaIr(int ano)
+{
+    return ano == 2007 ? ir2007() : ano == 2025 ? ir2025() : ir2026();
+}
+
 RegraTipo regra(const QString &tipo)
 {
     return *regraDoTipo(tipo);
@@ -158,113 +168,92 @@ private Q_SLOTS:
         QTest::addColumn<Money>("ir");
         QTest::addColumn<Money>("pensao");
         QTest::addColumn<Money>("liquido");
+        QTest::addColumn<int>("ano"); // 2007: the first tables; 2025, 2026: the tables in force
+        QTest::addColumn<Money>("faltas");
         const QList<Pensao> nenhuma;
+        const QString ci = TipoCadastro::Autonomo;
 
         // INSS 308,17 (ceiling); base 3000 − 308,17 = 2691,83 × 27,5 % = 740,25325 → 740,25 − 525,19
         // = 215,06; net 3000 − 308,17 − 215,06 = 2476,77
-        QTest::newRow("autônomo acima do teto") << TipoCadastro::Autonomo << m("3000") << 0 << nenhuma
-                                                << m("308,17") << m("215,06") << Money() << m("2476,77");
+        QTest::newRow("autônomo acima do teto")
+            << TipoCadastro::Autonomo << m("3000") << 0 << nenhuma << m("308,17") << m("215,06") << Money()
+            << m("2476,77") << 2007 << Money();
         // INSS 308,17; dependants 2 × 132,05 = 264,10; base 3000 − 308,17 − 264,10 = 2427,73
         // × 15 % = 364,1595 → 364,16 − 197,05 = 167,11; net 3000 − 308,17 − 167,11 = 2524,72
-        QTest::newRow("dois dependentes") << TipoCadastro::Autonomo << m("3000") << 2 << nenhuma << m("308,17")
-                                          << m("167,11") << Money() << m("2524,72");
+        QTest::newRow("dois dependentes")
+            << TipoCadastro::Autonomo << m("3000") << 2 << nenhuma << m("308,17") << m("167,11") << Money()
+            << m("2524,72") << 2007 << Money();
         // INSS 1000 × 11 % = 110,00; base 890,00 below the first bracket; net 890,00
-        QTest::newRow("autônomo abaixo da faixa") << TipoCadastro::Autonomo << m("1000") << 0 << nenhuma
-                                                  << m("110") << Money() << Money() << m("890");
+        QTest::newRow("autônomo abaixo da faixa")
+            << TipoCadastro::Autonomo << m("1000") << 0 << nenhuma << m("110") << Money() << Money()
+            << m("890") << 2007 << Money();
         // INSS 308,17; pension "Antes" 30 % of 2691,83 = 807,549 → 807,55; base 3000 − 308,17 − 807,55
         // = 1884,28 × 15 % = 282,642 → 282,64 − 197,05 = 85,59; net 3000 − 308,17 − 85,59 − 807,55
         // = 1798,69
-        QTest::newRow("pensão antes") << TipoCadastro::Autonomo << m("3000") << 0
-                                      << QList<Pensao>{{m("30"), ModoPensao::Antes}} << m("308,17")
-                                      << m("85,59") << m("807,55") << m("1798,69");
+        QTest::newRow("pensão antes")
+            << TipoCadastro::Autonomo << m("3000") << 0 << QList<Pensao>{{m("30"), ModoPensao::Antes}}
+            << m("308,17") << m("85,59") << m("807,55") << m("1798,69") << 2007 << Money();
         // INSS 308,17; L = 3000 − 308,17 = 2691,83; the pension x is deducted from the IR base:
         // base b = L − x, x = 30 % × (L − IR(b)). In the 15 % bracket: L − b = 0,3 × (L − 0,15 b
         // + 197,05) → b = (0,7 L − 59,115) / 0,955 = 1911,17; IR 1911,17 × 15 % = 286,6755 →
         // 286,68 − 197,05 = 89,63; x = 30 % × (2691,83 − 89,63) = 780,66; b = 2691,83 − 780,66
         // = 1911,17 again; net 3000 − 308,17 − 89,63 − 780,66 = 1821,54
-        QTest::newRow("pensão depois") << TipoCadastro::Autonomo << m("3000") << 0
-                                       << QList<Pensao>{{m("30"), ModoPensao::Depois}} << m("308,17")
-                                       << m("89,63") << m("780,66") << m("1821,54");
+        QTest::newRow("pensão depois")
+            << TipoCadastro::Autonomo << m("3000") << 0 << QList<Pensao>{{m("30"), ModoPensao::Depois}}
+            << m("308,17") << m("89,63") << m("780,66") << m("1821,54") << 2007 << Money();
         // exempt scholarship: no INSS, no IR
         QTest::newRow("bolsista isento") << TipoCadastro::BolsistaIsentoIr << m("3000") << 0 << nenhuma
-                                         << Money() << Money() << Money() << m("3000");
+                                         << Money() << Money() << Money() << m("3000") << 2007 << Money();
         // servant without INSS: base 3000 × 27,5 % = 825,00 − 525,19 = 299,81; net 2700,19
-        QTest::newRow("servidor sem INSS") << TipoCadastro::ServidorSemInssComIr << m("3000") << 0 << nenhuma
-                                           << Money() << m("299,81") << Money() << m("2700,19");
+        QTest::newRow("servidor sem INSS")
+            << TipoCadastro::ServidorSemInssComIr << m("3000") << 0 << nenhuma << Money() << m("299,81")
+            << Money() << m("2700,19") << 2007 << Money();
         // INSS yes, IR no: 308,17; net 2691,83
-        QTest::newRow("residente médico") << TipoCadastro::ResidenteMedico << m("3000") << 0 << nenhuma
-                                          << m("308,17") << Money() << Money() << m("2691,83");
-    }
-    void item()
-    {
-        QFETCH(QString, tipo);
-        QFETCH(Money, bruto);
-        QFETCH(int, dependentes);
-        QFETCH(QList<Pensao>, pensoes);
-        EntradaItem entrada;
-        entrada.bruto = bruto;
-        entrada.regra = regra(tipo);
-        entrada.dependentes = dependentes;
-        entrada.pensoes = pensoes;
-        const ResultadoItem r = calculaItem(entrada, inss2006(), ir2007());
-        QTEST(r.inss.valor, "inss");
-        QTEST(r.ir, "ir");
-        QTEST(r.totalPensoes, "pensao");
-        QTEST(r.liquido, "liquido");
-    }
-
-    // One sheet of a paying source in 2025 and 2026, no other payment in the month.
-    void item2025e2026_data()
-    {
-        QTest::addColumn<bool>("ano2026");
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<Money>("bruto");
-        QTest::addColumn<Money>("faltas");
-        QTest::addColumn<QList<Pensao>>("pensoes");
-        QTest::addColumn<Money>("inss");
-        QTest::addColumn<Money>("ir");
-        QTest::addColumn<Money>("pensao");
-        QTest::addColumn<Money>("liquido");
-        const QList<Pensao> nenhuma;
-        const QString ci = TipoCadastro::Autonomo;
+        QTest::newRow("residente médico")
+            << TipoCadastro::ResidenteMedico << m("3000") << 0 << nenhuma << m("308,17") << Money() << Money()
+            << m("2691,83") << 2007 << Money();
         // June 2025: INSS 6000 × 11 % = 660,00; deductions 660,00 > simplified 607,20; base 5340,00
         // × 27,5 % = 1468,50 − 908,73 = 559,77; net 6000 − 660 − 559,77 = 4780,23
         QTest::newRow("2025 contribuinte individual")
-            << false << ci << m("6000") << Money() << nenhuma << m("660") << m("559,77") << Money() << m("4780,23");
+            << ci << m("6000") << 0 << nenhuma << m("660") << m("559,77") << Money() << m("4780,23") << 2025
+            << Money();
         // 2026: the same 559,77 less the reduction 978,62 − 6000 × 13,3145 % (798,87) = 179,75 →
         // 380,02; net 6000 − 660 − 380,02 = 4959,98
-        QTest::newRow("2026 redução parcial")
-            << true << ci << m("6000") << Money() << nenhuma << m("660") << m("380,02") << Money() << m("4959,98");
+        QTest::newRow("2026 redução parcial") << ci << m("6000") << 0 << nenhuma << m("660") << m("380,02")
+                                              << Money() << m("4959,98") << 2026 << Money();
         // 2026, 5000,00 without INSS: 5000 − 607,20 = 4392,80 × 22,5 % = 988,38 − 675,49 = 312,89;
         // gross ≤ 5000,00: reduced by up to 312,89 → 0
-        QTest::newRow("2026 até 5000,00") << true << TipoCadastro::ServidorSemInssComIr << m("5000") << Money()
-                                          << nenhuma << Money() << Money() << Money() << m("5000");
+        QTest::newRow("2026 até 5000,00") << TipoCadastro::ServidorSemInssComIr << m("5000") << 0 << nenhuma
+                                          << Money() << Money() << Money() << m("5000") << 2026 << Money();
         // 2025, pension "Depois" 30 %: L = 6000 − 660 = 5340; base b = L − x, x = 0,3 × (L − IR);
         // in the 22,5 % bracket L − b = 0,3 × (L − 0,225 b + 675,49) → b = (0,7 × 5340 − 202,647)
         // / 0,9325 = 3791,26; IR 3791,26 × 22,5 % = 853,0335 → 853,03 − 675,49 = 177,54; x = 0,3 ×
         // (5340 − 177,54) = 1548,738 → 1548,74; b = 5340 − 1548,74 = 3791,26 again; net 6000 − 660
         // − 177,54 − 1548,74 = 3613,72
         QTest::newRow("2025 pensão depois")
-            << false << ci << m("6000") << Money() << QList<Pensao>{{m("30"), ModoPensao::Depois}} << m("660")
-            << m("177,54") << m("1548,74") << m("3613,72");
+            << ci << m("6000") << 0 << QList<Pensao>{{m("30"), ModoPensao::Depois}} << m("660") << m("177,54")
+            << m("1548,74") << m("3613,72") << 2025 << Money();
         // 2025, absences 1000,00 are remuneration not paid: taxable 5000; INSS 550,00; base 4450,00
         // × 22,5 % = 1001,25 − 675,49 = 325,76; net 6000 − 550 − 325,76 − 1000 = 4124,24
-        QTest::newRow("2025 faltas") << false << ci << m("6000") << m("1000") << nenhuma << m("550") << m("325,76")
-                                     << Money() << m("4124,24");
+        QTest::newRow("2025 faltas") << ci << m("6000") << 0 << nenhuma << m("550") << m("325,76") << Money()
+                                     << m("4124,24") << 2025 << m("1000");
     }
-    void item2025e2026()
+
+    void item()
     {
-        QFETCH(bool, ano2026);
         QFETCH(QString, tipo);
-        EntradaItem entrada;
-        entrada.bruto = *QTest::qData<Money>("bruto");
-        QFETCH(Money, faltas);
+        QFETCH(Money, bruto);
+        QFETCH(int, dependentes);
         QFETCH(QList<Pensao>, pensoes);
-        entrada.descFaltas = faltas;
-        entrada.pensoes = pensoes;
+        QFETCH(int, ano);
+        QFETCH(Money, faltas);
+        EntradaItem entrada;
+        entrada.bruto = bruto;
         entrada.regra = regra(tipo);
-        const ResultadoItem r =
-            calculaItem(entrada, ano2026 ? inss2026() : inss2025(), ano2026 ? ir2026() : ir2025());
+        entrada.dependentes = dependentes;
+        entrada.pensoes = pensoes;
+        entrada.descFaltas = faltas;
+        const ResultadoItem r = calculaItem(entrada, tabelaInss(ano), tabelaIr(ano));
         QTEST(r.inss.valor, "inss");
         QTEST(r.ir, "ir");
         QTEST(r.totalPensoes, "pensao");
@@ -274,7 +263,7 @@ private Q_SLOTS:
     // The IR of the month's sum at the paying source, less what the month's other sheets withheld.
     void somaDoMes_data()
     {
-        QTest::addColumn<bool>("ano2026");
+        QTest::addColumn<int>("ano");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<Money>("bruto");
         QTest::addColumn<Money>("baseInssUsada");
@@ -289,38 +278,39 @@ private Q_SLOTS:
         // 394,16 = 114,76. Second sheet 5000,00: INSS 11 % × min(5000, 8157,41 − 4000) = 457,3151
         // → 457,32; month: gross 9000, deductions 440 + 457,32 = 897,32; base 8102,68 × 27,5 %
         // = 2228,237 → 2228,24 − 908,73 = 1319,51; less 114,76 withheld = 1204,75
-        QTest::newRow("2025 duas folhas no mês") << false << ci << m("5000") << m("4000")
-                                                 << MesIr{m("4000"), m("440"), m("114,76")} << false << m("457,32")
-                                                 << m("1204,75") << m("1204,75");
+        QTest::newRow("2025 duas folhas no mês")
+            << 2025 << ci << m("5000") << m("4000") << MesIr{m("4000"), m("440"), m("114,76")} << false
+            << m("457,32") << m("1204,75") << m("1204,75");
         // 2026: the first sheet's 114,76 is reduced to 0 (gross 4000 ≤ 5000). Second: INSS 11 % ×
         // min(5000, 8475,55 − 4000) = 492,3105 → 492,31; base 9000 − 932,31 = 8067,69 × 27,5 % =
         // 2218,61475 → 2218,61 − 908,73 = 1309,88; month gross 9000 > 7350: no reduction
-        QTest::newRow("2026 duas folhas no mês") << true << ci << m("5000") << m("4000")
-                                                 << MesIr{m("4000"), m("440"), Money()} << false << m("492,31")
-                                                 << m("1309,88") << m("1309,88");
+        QTest::newRow("2026 duas folhas no mês")
+            << 2026 << ci << m("5000") << m("4000") << MesIr{m("4000"), m("440"), Money()} << false
+            << m("492,31") << m("1309,88") << m("1309,88");
         // 2025, 3100,00 without INSS: 3100 − 607,20 = 2492,80 × 7,5 % = 186,96 − 182,16 = 4,80
-        QTest::newRow("2025 até 10,00 retido") << false << servidor << m("3100") << Money() << MesIr{} << false
+        QTest::newRow("2025 até 10,00 retido") << 2025 << servidor << m("3100") << Money() << MesIr{} << false
                                                << Money() << m("4,80") << m("4,80");
         // the same with the sector's setting: 4,80 ≤ 10,00 is not withheld
-        QTest::newRow("2025 até 10,00 dispensado") << false << servidor << m("3100") << Money() << MesIr{}
-                                                   << true << Money() << Money() << m("4,80");
+        QTest::newRow("2025 até 10,00 dispensado")
+            << 2025 << servidor << m("3100") << Money() << MesIr{} << true << Money() << Money() << m("4,80");
         // the dispensed 4,80 is carried into the month's sum: 6200 − 607,20 = 5592,80 × 27,5 % =
         // 1538,02 − 908,73 = 629,29, nothing withheld before
         QTest::newRow("2025 dispensado levado à soma")
-            << false << servidor << m("3100") << Money() << MesIr{m("3100"), Money(), Money()} << true << Money()
-            << m("629,29") << m("629,29");
+            << 2025 << servidor << m("3100") << Money() << MesIr{m("3100"), Money(), Money()} << true
+            << Money() << m("629,29") << m("629,29");
         // the month's other sheet withheld 50,00 and the sum owes less (1000,00 is below the first
         // bracket after 607,20): difference 0 − 50 = −50,00, nothing withheld here
-        QTest::newRow("diferença negativa") << false << servidor << m("500") << Money()
-                                            << MesIr{m("500"), Money(), m("50")} << false << Money() << Money()
-                                            << -m("50");
+        QTest::newRow("diferença negativa")
+            << 2025 << servidor << m("500") << Money() << MesIr{m("500"), Money(), m("50")} << false
+            << Money() << Money() << -m("50");
     }
     void somaDoMes()
     {
-        QFETCH(bool, ano2026);
+        QFETCH(int, ano);
         QFETCH(QString, tipo);
+        QFETCH(Money, bruto);
         EntradaItem entrada;
-        entrada.bruto = *QTest::qData<Money>("bruto");
+        entrada.bruto = bruto;
         QFETCH(Money, baseInssUsada);
         QFETCH(MesIr, mes);
         QFETCH(bool, dispensa);
@@ -328,8 +318,7 @@ private Q_SLOTS:
         entrada.baseInssJaUsadaNoMes = baseInssUsada;
         entrada.mesIr = mes;
         entrada.dispensaIrAte10 = dispensa;
-        const ResultadoItem r =
-            calculaItem(entrada, ano2026 ? inss2026() : inss2025(), ano2026 ? ir2026() : ir2025());
+        const ResultadoItem r = calculaItem(entrada, tabelaInss(ano), tabelaIr(ano));
         QTEST(r.inss.valor, "inss");
         QTEST(r.ir, "ir");
         QTEST(r.irDiferenca, "diferenca");

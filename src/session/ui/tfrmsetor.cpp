@@ -54,8 +54,9 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     auto *calculo = new QGroupBox(QStringLiteral("Cálculo das retenções"), this);
     auto *calculoLayout = new QVBoxLayout(calculo);
     m_dispensaIr = new QCheckBox(QStringLiteral("Dispensar retenção de IR até R$ 10,00"), calculo);
-    setHint(m_dispensaIr, QStringLiteral("Não retém o IR de R$ 10,00 ou menos numa folha; o valor entra na soma "
-                                         "do mês e é retido na próxima folha do mês."));
+    setHint(m_dispensaIr,
+            QStringLiteral("Não retém o IR de R$ 10,00 ou menos numa folha; o valor entra na soma "
+                           "do mês e é retido na próxima folha do mês."));
     calculoLayout->addWidget(m_dispensaIr);
     connect(m_dispensaIr, &QCheckBox::toggled, this, [this] { setEditing(true); });
 
