@@ -70,10 +70,11 @@ private Q_SLOTS:
             << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money() << reais("30")
             << Money() << reais("660") << reais("177,54") << reais("1548,74");
         // employed elsewhere at 5000,00 (INSS 509,60): 11 % × (8157,41 − 5000) = 347,3151 → 347,32;
-        // base 6000 − 347,32 = 5652,68 × 27,5 % = 1554,487 → 1554,49 − 908,73 = 645,76
+        // deductions 347,32 < simplified 607,20: base 6000 − 607,20 = 5392,80 × 27,5 % = 1483,02 −
+        // 908,73 = 574,29
         QTest::newRow("outra fonte, outra alíquota")
             << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000") << Money() << Money()
-            << reais("5000") << reais("347,32") << reais("645,76") << Money();
+            << reais("5000") << reais("347,32") << reais("574,29") << Money();
         // liquidated in April, paid in May 2025: May's brackets. 5000 − 607,20 = 4392,80 × 22,5 % =
         // 988,38 − 675,49 = 312,89 (April's would give 5000 − 564,80 = 4435,20 → 997,92 − 662,77 =
         // 335,15)
@@ -84,9 +85,10 @@ private Q_SLOTS:
         QTest::newRow("paga em janeiro de 2026")
             << dia("2025-12-20") << dia("2026-01-05") << servidor << reais("5000") << Money() << Money()
             << Money() << Money() << Money() << Money();
-        // absences of 1000,00: taxable 5000; INSS 550,00; base 4450 × 22,5 % = 1001,25 − 675,49 = 325,76
+        // absences of 1000,00: taxable 5000; INSS 550,00 < simplified 607,20; base 5000 − 607,20 =
+        // 4392,80 × 22,5 % = 988,38 − 675,49 = 312,89
         QTest::newRow("faltas") << dia("2025-06-10") << dia("2025-06-15") << ci << reais("6000")
-                                << reais("1000") << Money() << Money() << reais("550") << reais("325,76")
+                                << reais("1000") << Money() << Money() << reais("550") << reais("312,89")
                                 << Money();
     }
     void umaFolha()
@@ -225,7 +227,7 @@ private Q_SLOTS:
                 QStringLiteral("As tabelas do IR de 2027 não estão cadastradas: o cálculo usa as tabelas "
                                "vigentes a partir de 01/01/2026. Cadastre-as em Ferramentas > Tabelas de "
                                "INSS e IR.")}));
-        QVERIFY(memoria.texto().first().startsWith(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2027")));
+        QVERIFY(memoria.texto().at(1).startsWith(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2027")));
 
         storePassword(*m_dm, QStringLiteral("ADMINISTRADOR"), QStringLiteral("segredo1"));
         const QStringList comando{QStringLiteral("folha"),  QStringLiteral("calcular"),

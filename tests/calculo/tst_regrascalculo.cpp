@@ -233,10 +233,11 @@ private Q_SLOTS:
         QTest::newRow("2025 pensão depois")
             << ci << m("6000") << 0 << QList<Pensao>{{m("30"), ModoPensao::Depois}} << m("660") << m("177,54")
             << m("1548,74") << m("3613,72") << 2025 << Money();
-        // 2025, absences 1000,00 are remuneration not paid: taxable 5000; INSS 550,00; base 4450,00
-        // × 22,5 % = 1001,25 − 675,49 = 325,76; net 6000 − 550 − 325,76 − 1000 = 4124,24
-        QTest::newRow("2025 faltas") << ci << m("6000") << 0 << nenhuma << m("550") << m("325,76") << Money()
-                                     << m("4124,24") << 2025 << m("1000");
+        // 2025, absences 1000,00 are remuneration not paid: taxable 5000; INSS 550,00 < simplified
+        // 607,20; base 5000 − 607,20 = 4392,80 × 22,5 % = 988,38 − 675,49 = 312,89; net 6000 − 550 −
+        // 312,89 − 1000 = 4137,11
+        QTest::newRow("2025 faltas") << ci << m("6000") << 0 << nenhuma << m("550") << m("312,89") << Money()
+                                     << m("4137,11") << 2025 << m("1000");
     }
 
     void item()

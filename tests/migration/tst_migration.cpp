@@ -141,7 +141,7 @@ private Q_SLOTS:
             SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
             QCOMPARE(inss.scalar().toInt(), 6);
             SqlQuery teto(database->connection(),
-                          QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS"));
+                          QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS WHERE dataVigencia < '2024'"));
             QCOMPARE(teto.scalar().toLongLong(), 123456790LL);
         }
         QVERIFY(upgradeDatabase(database->connection()).isEmpty());

@@ -346,7 +346,7 @@ const QList<Refusal> &refusals()
         {"tax table row", "SELECT COUNT(*) FROM INSS",
          [](TdmPrincipal &dm) {
              calculo::TabelasImposto tabelas(dm);
-             QVERIFY_THROWS_EXCEPTION(DbError, tabelas.gravarInss({QDate(2024, 1, 1), reais("7786,02"),
+             QVERIFY_THROWS_EXCEPTION(DbError, tabelas.gravarInss({QDate(2027, 1, 1), reais("7786,02"),
                                                                    reais("11"), reais("20"), reais("2")},
                                                                   std::nullopt));
          }},
