@@ -135,6 +135,20 @@ QString mantida(const QString &tabela, const char *iso, const QString &oficial)
         .arg(tabela, exibida(iso), oficial);
 }
 
+// Whether the official rows of one validity are still to be written: not when the table holds
+// rows of that validity, which are kept (and reported when they differ from the official ones).
+bool faltam(const QSqlDatabase &db, const QString &select, const char *iso,
+            const QList<QList<Money>> &oficiais, const QString &tabela, const QString &oficial,
+            QStringList &changes)
+{
+    const QList<QList<Money>> atual = linhasDe(db, select, iso, int(oficiais.first().size()));
+    if (atual.isEmpty())
+        return true;
+    if (atual != oficiais)
+        changes.append(mantida(tabela, iso, oficial));
+    return false;
+}
+
 void seedInss(const QSqlDatabase &db, QStringList &changes)
 {
     const Money aliquota = Money::fromReais(11);
@@ -144,16 +158,12 @@ void seedInss(const QSqlDatabase &db, QStringList &changes)
         const Money teto = m(row.teto);
         const QString oficial = QStringLiteral("teto %1, alíquota %2 %, encargo %3 %")
                                     .arg(teto.toString(), taxa(aliquota), taxa(encargo));
-        const QList<QList<Money>> atual =
-            linhasDe(db,
-                     QStringLiteral("SELECT tetoSalarioContribuir, aliquotaRecolher, encargoMerq FROM INSS "
-                                    "WHERE substr(dataVigencia, 1, 10) = :d"),
-                     row.vigencia, 3);
-        if (!atual.isEmpty()) {
-            if (atual.first() != QList<Money>{teto, aliquota, encargo})
-                changes.append(mantida(QStringLiteral("Tabela de INSS"), row.vigencia, oficial));
+        if (!faltam(db,
+                    QStringLiteral("SELECT tetoSalarioContribuir, aliquotaRecolher, encargoMerq FROM INSS "
+                                   "WHERE substr(dataVigencia, 1, 10) = :d"),
+                    row.vigencia, {{teto, aliquota, encargo}}, QStringLiteral("Tabela de INSS"), oficial,
+                    changes))
             continue;
-        }
         SqlQuery(db,
                  QStringLiteral("INSERT INTO INSS (dataVigencia, tetoSalarioContribuir, aliquotaRecolher, "
                                 "encargoMerq, segAcidenteTrab) VALUES (:d, :t, :a, :e, :s)"))
@@ -172,14 +182,9 @@ void seedDependente(const QSqlDatabase &db, QStringList &changes)
 {
     const Money valor = m(ValorDependente);
     const QString oficial = QStringLiteral("dedução por dependente %1").arg(valor.toString());
-    const QList<QList<Money>> atual = linhasDe(
-        db, QStringLiteral("SELECT deduzirDependente FROM IR WHERE substr(dataVigencia, 1, 10) = :d"),
-        VigenciaDependente, 1);
-    if (!atual.isEmpty()) {
-        if (atual.first() != QList<Money>{valor})
-            changes.append(mantida(QStringLiteral("Tabela de IR"), VigenciaDependente, oficial));
+    if (!faltam(db, QStringLiteral("SELECT deduzirDependente FROM IR WHERE substr(dataVigencia, 1, 10) = :d"),
+                VigenciaDependente, {{valor}}, QStringLiteral("Tabela de IR"), oficial, changes))
         return;
-    }
     SqlQuery(db, QStringLiteral("INSERT INTO IR (dataVigencia, deduzirDependente) VALUES (:d, :v)"))
         .bind({{QStringLiteral("d"), vigencia(VigenciaDependente)}, {QStringLiteral("v"), valor.toSql()}})
         .exec();
@@ -198,16 +203,11 @@ void seedFaixas(const QSqlDatabase &db, QStringList &changes)
                               .arg(m(f.base).toString(), taxa(m(f.aliquota)), m(f.deduzir).toString()));
         }
         const QString oficial = QStringLiteral("faixas ") + textos.join(QStringLiteral("; "));
-        const QList<QList<Money>> atual =
-            linhasDe(db,
-                     QStringLiteral("SELECT baseCalculo, aliquotaRecolher, deduzirIR FROM FaixaIR "
-                                    "WHERE substr(dataVigencia, 1, 10) = :d ORDER BY baseCalculo"),
-                     grupo.vigencia, 3);
-        if (!atual.isEmpty()) {
-            if (atual != oficiais)
-                changes.append(mantida(QStringLiteral("Faixas do IR"), grupo.vigencia, oficial));
+        if (!faltam(db,
+                    QStringLiteral("SELECT baseCalculo, aliquotaRecolher, deduzirIR FROM FaixaIR "
+                                   "WHERE substr(dataVigencia, 1, 10) = :d ORDER BY baseCalculo"),
+                    grupo.vigencia, oficiais, QStringLiteral("Faixas do IR"), oficial, changes))
             continue;
-        }
         for (const QList<Money> &f : oficiais)
             SqlQuery(db, QStringLiteral("INSERT INTO FaixaIR (dataVigencia, baseCalculo, aliquotaRecolher, "
                                         "deduzirIR) VALUES (:d, :b, :a, :x)"))
@@ -233,17 +233,13 @@ void seedParametros(const QSqlDatabase &db, QStringList &changes)
                 QStringLiteral(", redução até %1 para rendimentos até %2, de %3 − %4 % do rendimento até %5")
                     .arg(oficiais[2].toString(), oficiais[1].toString(), oficiais[4].toString(),
                          taxa(oficiais[5]), oficiais[3].toString());
-        const QList<QList<Money>> atual = linhasDe(
-            db,
-            QStringLiteral("SELECT descontoSimplificado, limiteIsencao, reducaoMaxima, limiteReducao, "
-                           "reducaoConstante, reducaoPercentual FROM ParametroIR "
-                           "WHERE substr(dataVigencia, 1, 10) = :d"),
-            row.vigencia, 6);
-        if (!atual.isEmpty()) {
-            if (atual.first() != oficiais)
-                changes.append(mantida(QStringLiteral("Parâmetros do IR"), row.vigencia, oficial));
+        if (!faltam(
+                db,
+                QStringLiteral("SELECT descontoSimplificado, limiteIsencao, reducaoMaxima, limiteReducao, "
+                               "reducaoConstante, reducaoPercentual FROM ParametroIR "
+                               "WHERE substr(dataVigencia, 1, 10) = :d"),
+                row.vigencia, {oficiais}, QStringLiteral("Parâmetros do IR"), oficial, changes))
             continue;
-        }
         SqlQuery(db,
                  QStringLiteral("INSERT INTO ParametroIR (dataVigencia, descontoSimplificado, limiteIsencao, "
                                 "reducaoMaxima, limiteReducao, reducaoConstante, reducaoPercentual) "
