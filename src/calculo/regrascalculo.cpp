@@ -81,11 +81,6 @@ Money reducao(const Money &bruto, const Money &imposto, const ParametrosIr &p)
     return std::min(valor, imposto);
 }
 
-} // namespace
-
-namespace
-{
-
 // The month's IR for a given amount of this sheet's "Depois" alimony, written into r.
 void irDoMes(const EntradaItem &e, const TabelaIr &tabIr, const Money &pensoesDepois, ResultadoItem &r)
 {
@@ -140,7 +135,6 @@ ResultadoItem calculaItem(const EntradaItem &e, const TabelaInss &tabInss, const
         if (e.pensoes[i].modo == ModoPensao::Antes)
             r.pensoes[i] = percentual(r.basePensaoAntes, e.pensoes[i].percentual);
 
-    Money depois;
     if (e.regra.ir) {
         const std::optional<Money> dependentes = tabIr.deducaoDependente.multiply(std::max(0, e.dependentes));
         if (!dependentes)
@@ -153,6 +147,7 @@ ResultadoItem calculaItem(const EntradaItem &e, const TabelaInss &tabInss, const
         // the next; it moves by whole cents and never passes the percentages of basePensaoAntes:
         // the rounds end, at the smallest amount that reproduces itself. With the IR's slope at
         // most 27,5 % the change shrinks every round and two or three rounds suffice.
+        Money depois;
         for (;;) {
             irDoMes(e, tabIr, depois, r);
             const Money seguinte = pensoesDepois(e, r);
@@ -163,10 +158,8 @@ ResultadoItem calculaItem(const EntradaItem &e, const TabelaInss &tabInss, const
             depois = seguinte;
         }
     } else {
-        depois = pensoesDepois(e, r);
+        pensoesDepois(e, r);
     }
-    r.basePensaoDepois = naoNegativo(r.basePensaoAntes - r.ir);
-    r.totalPensoes = Money();
     for (const Money &valor : r.pensoes)
         r.totalPensoes += valor;
 
