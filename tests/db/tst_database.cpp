@@ -139,8 +139,9 @@ void TestDatabase::newFileHasEveryTableAndColumn_data()
         QStringLiteral("dataVigencia tetoSalarioContribuir aliquotaRecolher encargoMerq segAcidenteTrab"));
     row("IR", QStringLiteral("dataVigencia deduzirDependente"));
     row("FaixaIR", QStringLiteral("dataVigencia baseCalculo aliquotaRecolher deduzirIR"));
-    row("ParametroIR", QStringLiteral("dataVigencia descontoSimplificado limiteIsencao reducaoMaxima limiteReducao "
-                                      "reducaoConstante reducaoPercentual"));
+    row("ParametroIR",
+        QStringLiteral("dataVigencia descontoSimplificado limiteIsencao reducaoMaxima limiteReducao "
+                       "reducaoConstante reducaoPercentual"));
     row("tbl_varsis",
         QStringLiteral(
             "cod_VarSis irdescdepend_VarSis irf1_VarSis iff1percent_VarSis irf1deduz_VarSis irf2_VarSis "
@@ -234,7 +235,8 @@ void TestDatabase::newFileSeedRows()
     QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM INSS")), QStringList{QStringLiteral("6")});
     QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM IR")), QStringList{QStringLiteral("5")});
     QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM FaixaIR")), QStringList{QStringLiteral("20")});
-    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM ParametroIR")), QStringList{QStringLiteral("4")});
+    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM ParametroIR")),
+             QStringList{QStringLiteral("4")});
 }
 
 void TestDatabase::newFileIsPrivateAndShared()

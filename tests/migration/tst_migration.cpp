@@ -140,8 +140,9 @@ private Q_SLOTS:
             // official rows of 2024 to 2026 beside them.
             SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
             QCOMPARE(inss.scalar().toInt(), 6);
-            SqlQuery teto(database->connection(),
-                          QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS WHERE dataVigencia < '2024'"));
+            SqlQuery teto(
+                database->connection(),
+                QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS WHERE dataVigencia < '2024'"));
             QCOMPARE(teto.scalar().toLongLong(), 123456790LL);
         }
         QVERIFY(upgradeDatabase(database->connection()).isEmpty());
