@@ -3,6 +3,7 @@
 #include "calculo/leiturafolha.h"
 #include "calculo/memoriatexto.h"
 #include "db/sqlquery.h"
+#include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
 
@@ -49,8 +50,15 @@ MemoriaCalculo CalculoFolha::preparar(int codFolha) const
     memoria.codFolha = codFolha;
     memoria.nomeFolha = folha.nome;
     memoria.liquidacao = folha.liquidacao;
-    memoria.tabelas = TabelasImposto(m_dm).vigentes(folha.liquidacao);
-    memoria.linhas = leItens(db, folha);
+    memoria.pagamento = folha.pagamento;
+    const TabelasImposto tabelas(m_dm);
+    // The INSS is due by competence (the liquidation), the IR when it is paid (regime de caixa).
+    memoria.tabelas = tabelas.vigentes(folha.pagamento);
+    const TabelasVigentes inss = tabelas.vigentes(folha.liquidacao);
+    memoria.tabelas.vigenciaInss = inss.vigenciaInss;
+    memoria.tabelas.inss = inss.inss;
+    memoria.avisos = avisosDeTabelas(memoria.tabelas, folha.liquidacao, folha.pagamento);
+    memoria.linhas = leItens(db, folha, SectorSettings(db).dispensaIrAte10());
     for (LinhaMemoria &linha : memoria.linhas)
         if (linha.situacao == SituacaoItem::Calculado)
             linha.resultado = calculaItem(linha.entrada, memoria.tabelas.inss, memoria.tabelas.ir);

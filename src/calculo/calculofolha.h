@@ -49,10 +49,11 @@ struct LinhaMemoria {
     EntradaItem entrada;
     // What the month already holds for the person, as the INSS cap reads it.
     Money inssOutrasFolhas;
-    Money brutoOutrasFolhas;
+    Money brutoOutrasFolhas; // of the types that bear INSS, absences out
     Money inssExterno;
     Money brutoExterno;
     QList<PensaoCalculada> pensoes;
+    QList<int> folhasDoMes; // the other sheets of the IR's month sum
     ResultadoItem resultado;
     // As stored, for a kept item.
     Money inssGravado;
@@ -63,8 +64,10 @@ struct LinhaMemoria {
 struct MemoriaCalculo {
     int codFolha = 0;
     QString nomeFolha;
-    QDate liquidacao;
-    TabelasVigentes tabelas;
+    QDate liquidacao;        // the INSS competence
+    QDate pagamento;         // the IR's month and tables
+    TabelasVigentes tabelas; // INSS on the liquidation date, IR on the payment date
+    QStringList avisos;      // tables out of date for the dates above
     QList<LinhaMemoria> linhas;
 
     // The memória as text, one block per item (printed by the CLI and the report).

@@ -102,6 +102,15 @@ bool FechamentoFolha::fechar(int codFolha, const DatasFechamento &datas)
                                      "respeitado. Deseja fechar a folha mesmo assim?")
                           .arg(numero, mesAno(folha.liquidacao), mesAno(datas.liquidacao))))
         return false;
+    // The IR follows the payment: its brackets and the month's sum were those of the expected date.
+    if (mesAno(datas.pagamento) != mesAno(folha.pagamento) &&
+        !m_ui.confirm(
+            QStringLiteral("O IR da folha %1 foi calculado para o pagamento em %2, e o pagamento "
+                           "definitivo é em %3: as tabelas do IR e a soma do mês podem ser outras. Para "
+                           "recalcular, responda \"Não\", corrija a data prevista de pagamento da folha "
+                           "e use \"Calcular retenções\". Deseja fechar a folha mesmo assim?")
+                .arg(numero, mesAno(folha.pagamento), mesAno(datas.pagamento))))
+        return false;
 
     Transaction transaction(db);
     // Seen again under the write lock: another workstation may have closed it meanwhile.

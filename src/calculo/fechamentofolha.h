@@ -38,7 +38,8 @@ public:
     // Administrators only. Refuses (FechamentoErro) a closed or missing sheet, dates that
     // are not valid or a liquidation after the payment, items not calculated and a negative
     // net. When the liquidation falls in another month than the one the INSS cap was
-    // computed for, asks first; false when the person declines. Writes the flag and the
+    // computed for, or the payment in another month than the IR's, asks first; false when the
+    // person declines. Writes the flag and the
     // dates with an audit event in one transaction.
     bool fechar(int codFolha, const DatasFechamento &datas);
 

@@ -118,10 +118,12 @@ QString anoMes(const QDate &data)
     return data.toString(QStringLiteral("yyyy-MM"));
 }
 
-void leMes(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &linha)
+// The gross of the person's items in other sheets paired with this one in Calculo or liquidated
+// in the same month, of the types that bear INSS: what the month's ceiling already counted.
+void leMesInss(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &linha)
 {
-    SqlQuery outras(db, QStringLiteral("SELECT coalesce(sum(descinss_itemfolha), 0), "
-                                       "coalesce(sum(salbruto_itemfolha), 0) FROM tbl_itemfolha "
+    SqlQuery outras(db, QStringLiteral("SELECT cod_tipocadastro, salbruto_itemfolha, descfalta_itemfolha, "
+                                       "descinss_itemfolha FROM tbl_itemfolha "
                                        "WHERE cpf_cadpessoal = :c AND cod_folha <> :f AND (cod_folha IN "
                                        "(SELECT codFolhaOutro FROM Calculo WHERE codFolhaCalc = :f) "
                                        "OR substr(dtliquid_folha, 1, 7) = :m)"));
@@ -130,9 +132,14 @@ void leMes(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &
                {QStringLiteral("f"), folha.codigo},
                {QStringLiteral("m"), anoMes(folha.liquidacao)}})
         .exec();
-    if (outras.next()) {
-        linha.inssOutrasFolhas = Money::fromSql(outras.value(0));
-        linha.brutoOutrasFolhas = Money::fromSql(outras.value(1));
+    while (outras.next()) {
+        const std::optional<RegraTipo> regra = regraDoTipo(outras.value(0).toString());
+        if (!regra || !regra->inss)
+            continue;
+        const Money bruto = Money::fromSql(outras.value(1)) - Money::fromSql(outras.value(2));
+        if (!bruto.isNegative())
+            linha.brutoOutrasFolhas += bruto;
+        linha.inssOutrasFolhas += Money::fromSql(outras.value(3));
     }
     SqlQuery externos(db, QStringLiteral("SELECT coalesce(sum(valorreceb_recebeextinss), 0), "
                                          "coalesce(sum(descInssExt), 0) FROM tbl_recebextinss "
@@ -142,7 +149,46 @@ void leMes(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &
         linha.brutoExterno = Money::fromSql(externos.value(0));
         linha.inssExterno = Money::fromSql(externos.value(1));
     }
-    linha.entrada.inssJaDescontadoNoMes = linha.inssOutrasFolhas + linha.inssExterno;
+    linha.entrada.baseInssJaUsadaNoMes = linha.brutoOutrasFolhas + linha.brutoExterno;
+}
+
+// The person's items in the other sheets of the same paying source paid in the same month,
+// closed or calculated, of the types that bear IR: the month's sum the IR is taken on. A closed
+// sheet is paid on its definitive date, an open one on its expected date.
+void leMesIr(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &linha)
+{
+    const QString calculado =
+        temTabela(db, QStringLiteral("ItemCalculado"))
+            ? QStringLiteral(" OR EXISTS (SELECT 1 FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND "
+                             "c.cpf_cadpessoal = i.cpf_cadpessoal AND c.dtCalculo IS NOT NULL)")
+            : QString();
+    // Only the fixed alternative above is spliced in; values are bound.
+    SqlQuery q(db, QStringLiteral("SELECT i.cod_folha, i.cod_tipocadastro, i.salbruto_itemfolha, "
+                                  "i.descfalta_itemfolha, i.descinss_itemfolha, i.descprev_itemfolha, "
+                                  "i.descpensao_itemfolha, i.descir_itemfolha FROM tbl_itemfolha i "
+                                  "JOIN tbl_folha f ON f.cod_folha = i.cod_folha "
+                                  "WHERE i.cpf_cadpessoal = :c AND i.cod_folha <> :f AND f.cod_pagador = :p "
+                                  "AND substr(CASE WHEN f.fechada_folha <> 0 AND f.dtPagDef IS NOT NULL AND "
+                                  "f.dtPagDef <> '' THEN f.dtPagDef ELSE f.dtprevpag_folha END, 1, 7) = :m "
+                                  "AND (f.fechada_folha <> 0") +
+                       calculado + QStringLiteral(") ORDER BY i.cod_folha"));
+    q.bind({{QStringLiteral("c"), linha.cpf},
+            {QStringLiteral("f"), folha.codigo},
+            {QStringLiteral("p"), folha.codPagador},
+            {QStringLiteral("m"), anoMes(folha.pagamento)}})
+        .exec();
+    MesIr &mes = linha.entrada.mesIr;
+    while (q.next()) {
+        const std::optional<RegraTipo> regra = regraDoTipo(q.value(1).toString());
+        if (!regra || !regra->ir)
+            continue;
+        linha.folhasDoMes.append(q.value(0).toInt());
+        const Money bruto = Money::fromSql(q.value(2)) - Money::fromSql(q.value(3));
+        if (!bruto.isNegative())
+            mes.bruto += bruto;
+        mes.deducoes += Money::fromSql(q.value(4)) + Money::fromSql(q.value(5)) + Money::fromSql(q.value(6));
+        mes.irRetido += Money::fromSql(q.value(7));
+    }
 }
 
 void lePensoes(const QSqlDatabase &db, LinhaMemoria &linha)
@@ -168,8 +214,9 @@ void lePensoes(const QSqlDatabase &db, LinhaMemoria &linha)
 
 FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha)
 {
-    SqlQuery q(db, QStringLiteral("SELECT nome_folha, fechada_folha, dtliquid_folha, dtprevpag_folha FROM tbl_folha "
-                                  "WHERE cod_folha = :f"));
+    SqlQuery q(
+        db, QStringLiteral("SELECT nome_folha, fechada_folha, dtliquid_folha, dtprevpag_folha, cod_pagador "
+                           "FROM tbl_folha WHERE cod_folha = :f"));
     q.bind(QStringLiteral("f"), codFolha).exec();
     if (!q.next())
         throw CalculoErro(QStringLiteral("A folha %1 não existe.").arg(codFolha));
@@ -181,14 +228,18 @@ FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha)
                               .arg(codFolha));
     folha.liquidacao = dates::dateFromStorage(q.value(2).toString());
     folha.dtPrevPag = q.value(3).toString();
+    folha.codPagador = q.value(4);
+    folha.pagamento = dates::dateFromStorage(folha.dtPrevPag);
     if (!folha.liquidacao.isValid())
         throw CalculoErro(QStringLiteral("A folha %1 não tem data de liquidação: salve a folha antes de calcular "
                                          "as retenções.")
                               .arg(codFolha));
+    if (!folha.pagamento.isValid())
+        folha.pagamento = folha.liquidacao;
     return folha;
 }
 
-QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folha)
+QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folha, bool dispensaIrAte10)
 {
     QList<LinhaMemoria> linhas;
     for (const ItemLido &it : leLinhas(db, folha.codigo)) {
@@ -213,7 +264,10 @@ QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folh
             linha.situacao = SituacaoItem::SemRegra;
         else {
             e.regra = *regra;
-            leMes(db, folha, linha);
+            e.dispensaIrAte10 = dispensaIrAte10;
+            leMesInss(db, folha, linha);
+            if (regra->ir)
+                leMesIr(db, folha, linha);
             lePensoes(db, linha);
         }
         linhas.append(linha);

@@ -11,7 +11,9 @@ namespace kelm::calculo
 struct FolhaParaCalculo {
     int codigo = 0;
     QString nome;
-    QDate liquidacao;
+    QDate liquidacao; // the INSS competence
+    QDate pagamento;  // the IR's month: the expected payment (the liquidation when there is none)
+    QVariant codPagador;
     QString dtPrevPag; // as stored, copied into the pension items
 };
 
@@ -20,7 +22,8 @@ FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha);
 
 // Every item of the sheet with what its calculation needs, ordered by name; each line says
 // whether it is to be calculated, kept (typed elsewhere) or has no rules.
-QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folha);
+// `dispensaIrAte10` is the sector's setting, carried into every item.
+QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folha, bool dispensaIrAte10);
 
 // Writes one calculated item, its pension items and its calculation mark (no transaction).
 void gravaItem(const QSqlDatabase &db, int codFolha, const LinhaMemoria &linha, const QString &agora);

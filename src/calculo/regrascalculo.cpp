@@ -43,13 +43,13 @@ std::optional<RegraTipo> regraDoTipo(const QString &tipoCadastro)
     return std::nullopt;
 }
 
-ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &jaDescontadoNoMes)
+ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &baseJaUsadaNoMes)
 {
     ResultadoInss resultado;
     resultado.contribuicao = percentual(bruto, tabela.aliquota);
-    resultado.limiteMes = percentual(tabela.teto, tabela.aliquota);
-    const Money disponivel = naoNegativo(resultado.limiteMes - jaDescontadoNoMes);
-    resultado.valor = std::min(resultado.contribuicao, disponivel);
+    resultado.baseRestante = naoNegativo(tabela.teto - baseJaUsadaNoMes);
+    resultado.base = std::min(naoNegativo(bruto), resultado.baseRestante);
+    resultado.valor = percentual(resultado.base, tabela.aliquota);
     return resultado;
 }
 
@@ -81,49 +81,87 @@ Money reducao(const Money &bruto, const Money &imposto, const ParametrosIr &p)
     return std::min(valor, imposto);
 }
 
+// The month's IR for a given amount of this sheet's "Depois" alimony, written into r.
+void irDoMes(const EntradaItem &e, const TabelaIr &tabIr, const Money &pensoesDepois, ResultadoItem &r)
+{
+    r.deducoesLegais = r.inss.valor + e.descPrevidencia + r.deducaoDependentes + pensoesDepois;
+    for (qsizetype i = 0; i < e.pensoes.size(); ++i)
+        if (e.pensoes[i].modo == ModoPensao::Antes)
+            r.deducoesLegais += r.pensoes[i];
+    r.brutoMes = r.brutoTributavel + e.mesIr.bruto;
+    r.deducoesMes = r.deducoesLegais + e.mesIr.deducoes;
+    Money deducoes = r.deducoesMes;
+    r.descontoSimplificado = tabIr.parametros.descontoSimplificado > deducoes;
+    if (r.descontoSimplificado)
+        deducoes = tabIr.parametros.descontoSimplificado;
+    r.baseIr = naoNegativo(r.brutoMes - deducoes);
+    r.irFaixa = irProgressivo(r.baseIr, tabIr.faixas);
+    r.reducaoIr = reducao(r.brutoMes, r.irFaixa.valor, tabIr.parametros);
+    r.irMes = r.irFaixa.valor - r.reducaoIr;
+    r.irDiferenca = r.irMes - e.mesIr.irRetido;
+    r.ir = naoNegativo(r.irDiferenca);
+    r.dispensado = e.dispensaIrAte10 && !r.ir.isZero() && r.ir <= Money::fromReais(10);
+    if (r.dispensado)
+        r.ir = Money();
+}
+
+// This sheet's "Depois" alimony on what is left after the IR.
+Money pensoesDepois(const EntradaItem &e, ResultadoItem &r)
+{
+    r.basePensaoDepois = naoNegativo(r.basePensaoAntes - r.ir);
+    Money total;
+    for (qsizetype i = 0; i < e.pensoes.size(); ++i)
+        if (e.pensoes[i].modo == ModoPensao::Depois) {
+            r.pensoes[i] = percentual(r.basePensaoDepois, e.pensoes[i].percentual);
+            total += r.pensoes[i];
+        }
+    return total;
+}
+
 } // namespace
 
 ResultadoItem calculaItem(const EntradaItem &e, const TabelaInss &tabInss, const TabelaIr &tabIr)
 {
     ResultadoItem r;
+    r.brutoTributavel = naoNegativo(e.bruto - e.descFaltas);
     if (e.regra.inss) {
-        r.inss = calculaInss(e.bruto, tabInss, e.inssJaDescontadoNoMes);
-        r.encargoPatronal = percentual(e.bruto, tabInss.encargo);
+        r.inss = calculaInss(r.brutoTributavel, tabInss, e.baseInssJaUsadaNoMes);
+        r.encargoPatronal = percentual(r.brutoTributavel, tabInss.encargo);
     }
 
-    r.basePensaoAntes = naoNegativo(e.bruto - r.inss.valor - e.descPrevidencia);
-    Money pensoesAntes;
-    QList<std::optional<Money>> valores(e.pensoes.size());
+    r.basePensaoAntes = naoNegativo(r.brutoTributavel - r.inss.valor - e.descPrevidencia);
+    r.pensoes = QList<Money>(e.pensoes.size());
     for (qsizetype i = 0; i < e.pensoes.size(); ++i)
-        if (e.pensoes[i].modo == ModoPensao::Antes) {
-            valores[i] = percentual(r.basePensaoAntes, e.pensoes[i].percentual);
-            pensoesAntes += *valores[i];
-        }
+        if (e.pensoes[i].modo == ModoPensao::Antes)
+            r.pensoes[i] = percentual(r.basePensaoAntes, e.pensoes[i].percentual);
 
     if (e.regra.ir) {
         const std::optional<Money> dependentes = tabIr.deducaoDependente.multiply(std::max(0, e.dependentes));
         if (!dependentes)
             throw std::overflow_error("valor fora do intervalo");
         r.deducaoDependentes = *dependentes;
-        r.deducoesLegais = r.inss.valor + e.descPrevidencia + r.deducaoDependentes + pensoesAntes;
-        Money deducoes = r.deducoesLegais;
-        if (tabIr.parametros.descontoSimplificado > deducoes) {
-            deducoes = tabIr.parametros.descontoSimplificado;
-            r.descontoSimplificado = true;
+        // Court-ordered alimony is deductible whatever its base (Lei 9.250/1995, art. 4º, II), so
+        // the "Depois" alimony and the IR depend on each other. Starting from no alimony, each
+        // round computes the IR with the alimony found so far and the alimony on what the IR
+        // leaves. More alimony never raises the IR, so the alimony never falls from one round to
+        // the next; it moves by whole cents and never passes the percentages of basePensaoAntes:
+        // the rounds end, at the smallest amount that reproduces itself. With the IR's slope at
+        // most 27,5 % the change shrinks every round and two or three rounds suffice.
+        Money depois;
+        for (;;) {
+            irDoMes(e, tabIr, depois, r);
+            const Money seguinte = pensoesDepois(e, r);
+            if (seguinte == depois)
+                break;
+            if (seguinte < depois)
+                throw std::logic_error("pensão Depois decrescente");
+            depois = seguinte;
         }
-        r.baseIr = naoNegativo(e.bruto - deducoes);
-        r.irFaixa = irProgressivo(r.baseIr, tabIr.faixas);
-        r.reducaoIr = reducao(e.bruto, r.irFaixa.valor, tabIr.parametros);
-        r.ir = r.irFaixa.valor - r.reducaoIr;
+    } else {
+        pensoesDepois(e, r);
     }
-
-    r.basePensaoDepois = naoNegativo(r.basePensaoAntes - r.ir);
-    for (qsizetype i = 0; i < e.pensoes.size(); ++i) {
-        if (!valores[i])
-            valores[i] = percentual(r.basePensaoDepois, e.pensoes[i].percentual);
-        r.pensoes.append(*valores[i]);
-        r.totalPensoes += *valores[i];
-    }
+    for (const Money &valor : r.pensoes)
+        r.totalPensoes += valor;
 
     r.liquido = e.bruto - r.inss.valor - r.ir - e.descPrevidencia - e.descSindical - e.outrosDescontos -
                 e.descFaltas - r.totalPensoes;

@@ -60,7 +60,7 @@ struct TabelaIr {
 
 enum class ModoPensao {
     Antes,  // computed before the IR and deducted from its base
-    Depois, // computed on what is left after the IR
+    Depois, // computed on what is left after the IR, and deducted from its base too
 };
 
 struct Pensao {
@@ -68,15 +68,17 @@ struct Pensao {
     ModoPensao modo = ModoPensao::Depois;
 };
 
-// Rate × gross, capped so that the month's total for the person does not pass rate × ceiling.
-// `jaDescontadoNoMes` is the INSS already discounted in the month elsewhere (other sheets,
-// external receipts).
+// Rate × the part of the gross the month's ceiling still admits: the contribution base of all
+// sources together is capped at the ceiling (Lei 8.212/1991, art. 28, III and § 5º), so the
+// gross already counted in the month elsewhere (other sheets, external receipts) is taken
+// from the ceiling, whatever rate the other source applied.
 struct ResultadoInss {
     Money contribuicao; // rate × gross, before the cap
-    Money limiteMes;    // rate × ceiling
-    Money valor;        // what is discounted
+    Money baseRestante; // ceiling − gross already counted, never negative
+    Money base;         // min(gross, baseRestante)
+    Money valor;        // rate × base: what is discounted
 };
-ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &jaDescontadoNoMes);
+ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &baseJaUsadaNoMes);
 
 // Progressive IR on a base; zero below the first bracket.
 struct ResultadoIrFaixa {
@@ -85,33 +87,50 @@ struct ResultadoIrFaixa {
 };
 ResultadoIrFaixa irProgressivo(const Money &base, const QList<FaixaIr> &faixas);
 
+// What the person's other sheets of the same paying source, paid in the same month, already
+// hold: the IR is due on the month's sum (Lei 7.713/1988, art. 7º § 1º).
+struct MesIr {
+    Money bruto;    // taxable gross (absences out)
+    Money deducoes; // their INSS, pension fund and alimony
+    Money irRetido; // the IR they withheld
+};
+
 // Everything an item's calculation needs.
 struct EntradaItem {
     Money bruto;
     RegraTipo regra;
-    Money inssJaDescontadoNoMes;
+    Money baseInssJaUsadaNoMes; // gross already counted against the INSS ceiling this month
+    MesIr mesIr;
     Money descPrevidencia; // pension fund
     Money descSindical;
     Money outrosDescontos;
-    Money descFaltas;
+    Money descFaltas; // remuneration not paid: out of the INSS and IR bases
     int dependentes = 0;
     QList<Pensao> pensoes;
+    bool dispensaIrAte10 = false; // IR of R$ 10,00 or less not withheld (Lei 9.430/1996, art. 67)
 };
 
 struct ResultadoItem {
+    Money brutoTributavel;       // gross − absences
     ResultadoInss inss;          // zero for a type without INSS
     Money encargoPatronal;       // the organisation's own charge on the item
-    Money basePensaoAntes;       // gross − INSS − pension fund
+    Money basePensaoAntes;       // taxable gross − INSS − pension fund
     Money basePensaoDepois;      // the same less the IR
     QList<Money> pensoes;        // one per pension, in the order given
     Money totalPensoes;
     Money deducaoDependentes;
-    Money deducoesLegais;        // INSS + pension fund + dependants + pensions "Antes"
+    Money deducoesLegais; // this sheet's INSS + pension fund + dependants + alimony
+    // The month's sum at this paying source (this sheet and the others of MesIr).
+    Money brutoMes;
+    Money deducoesMes; // legal deductions of the month
     bool descontoSimplificado = false;
-    Money baseIr;                // never negative
+    Money baseIr; // the month's base, never negative
     ResultadoIrFaixa irFaixa;
     Money reducaoIr;
-    Money ir;
+    Money irMes;                 // IR of the month's sum
+    Money irDiferenca;           // irMes − IR already withheld; may be negative
+    bool dispensado = false;     // a difference of R$ 10,00 or less left unwithheld
+    Money ir;                    // withheld by this sheet: never negative
     Money liquido;               // may be negative: the closing refuses it
 };
 

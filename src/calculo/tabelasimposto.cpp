@@ -38,6 +38,27 @@ TabelaImpostoErro semTabela(const QString &tabela, const QDate &dia)
 
 } // namespace
 
+QStringList avisosDeTabelas(const TabelasVigentes &t, const QDate &liquidacao, const QDate &pagamento)
+{
+    QStringList avisos;
+    if (liquidacao.year() > t.vigenciaInss.year())
+        avisos << QStringLiteral(
+                      "As tabelas de INSS de %1 não estão cadastradas: o cálculo usa a tabela vigente a "
+                      "partir de %2. Cadastre-as em Ferramentas > Tabelas de INSS e IR.")
+                      .arg(liquidacao.year())
+                      .arg(data(t.vigenciaInss));
+    QDate maisRecente = std::max(t.vigenciaIr, t.vigenciaFaixas);
+    if (t.vigenciaParametros)
+        maisRecente = std::max(maisRecente, *t.vigenciaParametros);
+    if (pagamento > maisRecente.addYears(1))
+        avisos << QStringLiteral(
+                      "As tabelas do IR de %1 não estão cadastradas: o cálculo usa as tabelas vigentes a "
+                      "partir de %2. Cadastre-as em Ferramentas > Tabelas de INSS e IR.")
+                      .arg(pagamento.year())
+                      .arg(data(maisRecente));
+    return avisos;
+}
+
 bool temTabela(const QSqlDatabase &db, const QString &nome)
 {
     return SqlDialect(db).tableExists(nome);

@@ -103,6 +103,10 @@ private:
     TdmPrincipal &m_dm;
 };
 
+// The warnings of a calculation whose dates lie past the tables: no INSS row of the
+// liquidation's year, or a payment more than a year after the newest IR row.
+QStringList avisosDeTabelas(const TabelasVigentes &tabelas, const QDate &liquidacao, const QDate &pagamento);
+
 // Creates ParametroIR and ItemCalculado when a database does not have them yet (inside the
 // caller's transaction).
 void criaTabelasCalculo(const QSqlDatabase &db);

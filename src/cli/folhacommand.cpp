@@ -20,7 +20,7 @@ const QString PagamentoOption = QStringLiteral("pagamento");
 const QString LiquidacaoOption = QStringLiteral("liquidacao");
 const QString YesOption = QStringLiteral("yes");
 
-int calcular(TdmPrincipal &dm, int codFolha, bool confirmar)
+int calcular(TdmPrincipal &dm, int codFolha, bool confirmar, bool sim)
 {
     calculo::CalculoFolha calculo(dm);
     const calculo::MemoriaCalculo memoria = calculo.preparar(codFolha);
@@ -30,6 +30,13 @@ int calcular(TdmPrincipal &dm, int codFolha, bool confirmar)
         printOut(QString());
         printOut(QStringLiteral("Prévia: nada foi gravado. Use --confirm para gravar os valores calculados."));
         return Ok;
+    }
+    if (!memoria.avisos.isEmpty() && !sim) {
+        for (const QString &aviso : memoria.avisos)
+            printErr(aviso);
+        printErr(
+            QStringLiteral("Nada foi gravado: confira as tabelas ou use --yes para gravar assim mesmo."));
+        return Refused;
     }
     calculo.gravar(memoria);
     printOut(QString());
@@ -57,12 +64,13 @@ int runFolha(const Context &context)
     parser.addOption({YesOption, QStringLiteral("Responde \"sim\" às perguntas.")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
-    if (!parseCommand(parser, context,
-                      QStringLiteral("Calcula as retenções de uma folha aberta ou fecha a folha.\n"
-                                     "Uso: kelm-cli folha calcular N [--confirm] --user ID\n"
-                                     "     kelm-cli folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA "
-                                     "--user ID"),
-                      exitCode))
+    if (!parseCommand(
+            parser, context,
+            QStringLiteral("Calcula as retenções de uma folha aberta ou fecha a folha.\n"
+                           "Uso: kelm-cli folha calcular N [--confirm [--yes]] --user ID\n"
+                           "     kelm-cli folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA "
+                           "--user ID"),
+            exitCode))
         return exitCode;
 
     const QStringList posicionais = parser.positionalArguments();
@@ -91,7 +99,7 @@ int runFolha(const Context &context)
         if (!authenticate(dm, parser, exitCode))
             return exitCode;
         if (operacao == QStringLiteral("calcular"))
-            return calcular(dm, codFolha, parser.isSet(ConfirmOption));
+            return calcular(dm, codFolha, parser.isSet(ConfirmOption), parser.isSet(YesOption));
         CliInteraction ui(parser.isSet(YesOption));
         if (!calculo::FechamentoFolha(dm, ui).fechar(codFolha, {*pagamento, *liquidacao}))
             return Refused;

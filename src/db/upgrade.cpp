@@ -4,6 +4,7 @@
 #include "db/reportviews.h"
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
+#include "db/taxtableseed.h"
 
 #include <QSqlQuery>
 #include <initializer_list>
@@ -105,6 +106,16 @@ const std::vector<StructuralStep> &structuralSteps()
         {"S19",
          "SELECT impedir_validacao_db_rh FROM tbl_ini",
          {"ALTER TABLE tbl_ini ADD COLUMN impedir_validacao_db_rh INTEGER DEFAULT 0"}},
+        // The IR parameters the brackets cannot express, written with the official rows below.
+        {"S20",
+         "SELECT * FROM ParametroIR",
+         {"CREATE TABLE IF NOT EXISTS ParametroIR (dataVigencia TEXT NOT NULL PRIMARY KEY, "
+          "descontoSimplificado "
+          "INTEGER, limiteIsencao INTEGER, reducaoMaxima INTEGER, limiteReducao INTEGER, reducaoConstante "
+          "INTEGER, reducaoPercentual INTEGER)"}},
+        {"S21",
+         "SELECT dispensaIrAte10 FROM tbl_setor",
+         {"ALTER TABLE tbl_setor ADD COLUMN dispensaIrAte10 INTEGER DEFAULT 0"}},
     };
     return steps;
 }
@@ -247,6 +258,7 @@ QStringList upgradeDatabase(const QSqlDatabase &db)
     }
     runTypeSteps(db, changes);
     runPaymentFormStep(db, changes);
+    changes += seedOfficialTaxTables(db);
     if (SqlDialect::isPostgres(db) && !changes.isEmpty()) {
         // Views that show the tables to reporting tools follow their new columns.
         Transaction tx(db);

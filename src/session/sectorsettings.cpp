@@ -83,6 +83,35 @@ void SectorSettings::write(const SectorInfo &info)
     tx.commit();
 }
 
+bool SectorSettings::dispensaIrAte10() const
+{
+    SqlQuery query(m_db, QStringLiteral("SELECT dispensaIrAte10 FROM tbl_setor ORDER BY rowid LIMIT 1"));
+    query.exec();
+    return query.next() && query.value(0).toInt() != 0;
+}
+
+void SectorSettings::setDispensaIrAte10(bool dispensa)
+{
+    Transaction tx(m_db);
+    SqlQuery stored(m_db, QStringLiteral("SELECT rowid FROM tbl_setor ORDER BY rowid LIMIT 1"));
+    stored.exec();
+    const QVariant first = stored.next() ? stored.value(0) : QVariant();
+    stored.finish();
+    if (first.isValid())
+        SqlQuery(m_db,
+                 QStringLiteral("UPDATE tbl_setor SET dispensaIrAte10 = :pDispensa WHERE rowid = :pRowid"))
+            .bind({{QStringLiteral("pDispensa"), dispensa ? 1 : 0}, {QStringLiteral("pRowid"), first}})
+            .exec();
+    else
+        SqlQuery(m_db, QStringLiteral("INSERT INTO tbl_setor (dispensaIrAte10) VALUES (:pDispensa)"))
+            .bind(QStringLiteral("pDispensa"), dispensa ? 1 : 0)
+            .exec();
+    m_audit.record(
+        QStringLiteral("ALTERAÇÃO das Informações do Setor: Dispensar retenção de IR até R$ 10,00: %1 ;")
+            .arg(dispensa ? QStringLiteral("sim") : QStringLiteral("não")));
+    tx.commit();
+}
+
 SectorInfo SectorSettings::normalise(const SectorInfo &info)
 {
     return {info.nome.toUpper().left(TamanhoNome), info.endereco.toUpper().left(TamanhoEndereco),

@@ -30,6 +30,11 @@ public:
     // and its event, naming the fields changed, are stored together or not at all.
     void write(const SectorInfo &info);
 
+    // "Dispensar retenção de IR até R$ 10,00" (Lei 9.430/1996, art. 67): off when the sector has
+    // no row yet. The change is recorded through the audit.
+    bool dispensaIrAte10() const;
+    void setDispensaIrAte10(bool dispensa);
+
     // Capitals, cut to the column sizes; the telephone keeps its first eleven digits only.
     static SectorInfo normalise(const SectorInfo &info);
     static QString telefoneDigits(const QString &typed);

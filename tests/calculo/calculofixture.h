@@ -1,9 +1,10 @@
 #pragma once
 
-// A database with the tax tables the upgrade ships (INSS from 2006-04-01: ceiling 2801,56,
-// 11 %, charge 20 %; IR from 2007-01-01: 132,05 per dependant, brackets 1313,70 15 % −197,05
-// and 2625,13 27,5 % −525,19), an administrator logged in and one open sheet of March 2024
-// liquidated on 06/03/2024.
+// A new database, an administrator logged in and one open sheet of March 2024 liquidated on
+// 06/03/2024 and to be paid on 08/03/2024. By default only the first rows of the tax tables
+// are kept (INSS from 2006-04-01: ceiling 2801,56, 11 %, charge 20 %; IR from 2007-01-01:
+// 132,05 per dependant, brackets 1313,70 15 % −197,05 and 2625,13 27,5 % −525,19), so that the
+// worked examples stay small; abrir(TabelasOficiais) keeps every row the upgrade ships.
 #include "db/sqlquery.h"
 #include "fixtures.h"
 #include "pessoabuilder.h"
@@ -25,10 +26,17 @@ inline Money reais(const char *texto)
 class CalculoFixture
 {
 protected:
-    void abrir()
+    enum Tabelas { PrimeirasTabelas, TabelasOficiais };
+
+    void abrir(Tabelas tabelas = PrimeirasTabelas)
     {
         m_folder = std::make_unique<TempDataFolder>();
         m_dm = m_folder->createDatabase();
+        if (tabelas == PrimeirasTabelas)
+            for (const char *tabela : {"INSS", "IR", "FaixaIR", "ParametroIR"})
+                execSql(
+                    db(),
+                    QStringLiteral("DELETE FROM %1 WHERE dataVigencia >= '2008'").arg(QLatin1String(tabela)));
         m_dm->database().pinClock(QDateTime(QDate(2024, 3, 10), QTime(9, 0, 0)));
         m_dm->iniciarSessao(QStringLiteral("ana"), NivelAdministrador);
         execSql(db(), QStringLiteral("INSERT INTO tbl_pagador (cod_pagador, ident_pagador) VALUES (1, 'MERQ')"));
@@ -42,15 +50,17 @@ protected:
 
     QSqlDatabase db() const { return m_dm->connection(); }
 
-    int novaFolha(const QString &liquidacao)
+    // An open sheet of payer 1; dates as stored ("yyyy-MM-dd hh:mm:ss").
+    int novaFolha(const QString &liquidacao, const QString &pagamento = QStringLiteral("2024-03-08 00:00:00"))
     {
-        SqlQuery query(db(), QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, "
-                                            "dtliquid_folha, cod_pagador, fechada_folha, processo_folha, "
-                                            "dtini_folha, dtfim_folha, periodo_folha) VALUES ('FOLHA DE MARÇO', "
-                                            "'2024-03-01 08:30:00', '2024-03-08 00:00:00', :l, 1, 0, "
-                                            "'00000000000123', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
-                                            "'Março')"));
-        query.bind(QStringLiteral("l"), liquidacao).exec();
+        SqlQuery query(db(),
+                       QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, "
+                                      "dtliquid_folha, cod_pagador, fechada_folha, processo_folha, "
+                                      "dtini_folha, dtfim_folha, periodo_folha) VALUES ('FOLHA DE MARÇO', "
+                                      "'2024-03-01 08:30:00', :p, :l, 1, 0, "
+                                      "'00000000000123', '2024-03-01 00:00:00', '2024-03-31 00:00:00', "
+                                      "'Março')"));
+        query.bind({{QStringLiteral("l"), liquidacao}, {QStringLiteral("p"), pagamento}}).exec();
         return query.lastInsertId().toInt();
     }
 

@@ -119,7 +119,8 @@ private Q_SLOTS:
     {
         const MemoriaCalculo memoria = CalculoFolha(*m_dm).preparar(m_folha);
         QCOMPARE(memoria.calculados(), 5);
-        QVERIFY(memoria.texto().join(u'\n').contains(QStringLiteral("limite no mês 308,17 → INSS 308,17")));
+        QVERIFY(memoria.texto().join(u'\n').contains(
+            QStringLiteral("base restante até o teto 2.801,56; base 2.801,56 × alíquota → INSS 308,17")));
         QCOMPARE(valor(CpfA, QStringLiteral("salliq_itemfolha")), Money());
     }
 
@@ -192,9 +193,12 @@ private Q_SLOTS:
         QVERIFY2(previa.exitCode == 0, qPrintable(previa.err));
         QVERIFY(previa.out.contains(QStringLiteral("Memória de cálculo da folha ") + folha));
         QCOMPARE(valor(CpfA, QStringLiteral("salliq_itemfolha")), Money());
+        // The 2006 and 2007 tables for a payment of 2024: said, and written only with --yes.
+        QVERIFY(
+            previa.out.contains(QStringLiteral("ATENÇÃO: As tabelas de INSS de 2024 não estão cadastradas")));
         CliRun grava = runKelmCli(m_folder->path(),
                                   QStringList{QStringLiteral("folha"), QStringLiteral("calcular"), folha,
-                                              QStringLiteral("--confirm")} +
+                                              QStringLiteral("--confirm"), QStringLiteral("--yes")} +
                                       usuario,
                                   QStringLiteral("segredo1"));
         QVERIFY2(grava.exitCode == 0, qPrintable(grava.err));

@@ -151,13 +151,37 @@ private Q_SLOTS:
                                  FechamentoFolha(*m_dm, m_ui).fechar(m_folha, {QDate(2024, 3, 5), QDate(2024, 3, 6)}));
     }
 
+    // Calculated for a liquidation on 06/03/2024 and a payment on 08/03/2024.
+    void outroMesPerguntaAntes_data()
+    {
+        QTest::addColumn<QDate>("pagamento");
+        QTest::addColumn<QDate>("liquidacao");
+        QTest::addColumn<QString>("pergunta");
+        QTest::newRow("liquidação em abril")
+            << QDate(2024, 4, 8) << QDate(2024, 4, 2)
+            << QStringLiteral("o teto do INSS do mês pode não ter sido respeitado");
+        QTest::newRow("pagamento em abril")
+            << QDate(2024, 4, 1) << QDate(2024, 3, 6)
+            << QStringLiteral("O IR da folha %1 foi calculado para o pagamento em "
+                              "03/2024, e o pagamento definitivo é em 04/2024");
+    }
     void outroMesPerguntaAntes()
     {
+        QFETCH(QDate, pagamento);
+        QFETCH(QDate, liquidacao);
+        QFETCH(QString, pergunta);
         calcular();
         m_ui.confirmAnswers.enqueue(false);
-        QVERIFY(!FechamentoFolha(*m_dm, m_ui).fechar(m_folha, {QDate(2024, 4, 8), QDate(2024, 4, 2)}));
+        QVERIFY(!FechamentoFolha(*m_dm, m_ui).fechar(m_folha, {pagamento, liquidacao}));
         QCOMPARE(m_ui.messages.size(), 1);
         QCOMPARE(m_ui.messages.first().kind, QStringLiteral("confirm"));
+        QVERIFY2(m_ui.messages.first().text.contains(pergunta.arg(m_folha)),
+                 qPrintable(m_ui.messages.first().text));
+        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT fechada_folha FROM tbl_folha WHERE cod_folha = :f"))
+                     .bind(QStringLiteral("f"), m_folha)
+                     .scalar()
+                     .toInt(),
+                 0);
     }
 
     void fecharEReabrirRestauraAFolha()

@@ -139,6 +139,9 @@ void TestDatabase::newFileHasEveryTableAndColumn_data()
         QStringLiteral("dataVigencia tetoSalarioContribuir aliquotaRecolher encargoMerq segAcidenteTrab"));
     row("IR", QStringLiteral("dataVigencia deduzirDependente"));
     row("FaixaIR", QStringLiteral("dataVigencia baseCalculo aliquotaRecolher deduzirIR"));
+    row("ParametroIR",
+        QStringLiteral("dataVigencia descontoSimplificado limiteIsencao reducaoMaxima limiteReducao "
+                       "reducaoConstante reducaoPercentual"));
     row("tbl_varsis",
         QStringLiteral(
             "cod_VarSis irdescdepend_VarSis irf1_VarSis iff1percent_VarSis irf1deduz_VarSis irf2_VarSis "
@@ -154,7 +157,7 @@ void TestDatabase::newFileHasEveryTableAndColumn_data()
         QStringLiteral("id_usuario nome_usuario nivel_nivelacesso bloqueado_usuario senha_usuario"));
     row("tbl_nivelacesso", QStringLiteral("nivel_nivelacesso desc_nivelacesso"));
     row("tbl_audit", QStringLiteral("data_evento usuario_evento id_evento"));
-    row("tbl_setor", QStringLiteral("nome_setor endereco_setor telefone_setor"));
+    row("tbl_setor", QStringLiteral("nome_setor endereco_setor telefone_setor dispensaIrAte10"));
     row("tbl_ini", QStringLiteral("a_ini b_ini impedir_validacao_db_rh"));
 }
 
@@ -174,7 +177,7 @@ void TestDatabase::newFileHasNoOtherTables()
     QStringList tables =
         column(dm->connection(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                 "AND name NOT LIKE 'sqlite%' ORDER BY name"));
-    QCOMPARE(tables.size(), 26);
+    QCOMPARE(tables.size(), 27);
 }
 
 void TestDatabase::newFileSeedRows()
@@ -228,9 +231,12 @@ void TestDatabase::newFileSeedRows()
                        "SELECT id_usuario || '|' || nivel_nivelacesso || '|' || bloqueado_usuario || '|' "
                        "|| senha_usuario FROM tbl_usuario")),
         QStringList{QStringLiteral("ADMINISTRADOR|ADMINISTRADOR|0|woOJ7ibDiM8=")});
-    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM INSS")), QStringList{QStringLiteral("3")});
-    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM IR")), QStringList{QStringLiteral("4")});
-    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM FaixaIR")), QStringList{QStringLiteral("8")});
+    // The first rows and the official ones of 2015 to 2026.
+    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM INSS")), QStringList{QStringLiteral("6")});
+    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM IR")), QStringList{QStringLiteral("5")});
+    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM FaixaIR")), QStringList{QStringLiteral("20")});
+    QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM ParametroIR")),
+             QStringList{QStringLiteral("4")});
 }
 
 void TestDatabase::newFileIsPrivateAndShared()

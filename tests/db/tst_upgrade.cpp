@@ -83,6 +83,9 @@ private Q_SLOTS:
     void init();
     void oldFileGetsTablesAndColumns();
     void taxTablesGetTheirFirstRows();
+    void officialTaxTablesAreShipped();
+    void typedTaxRowsAreKeptAndDifferencesReported_data();
+    void typedTaxRowsAreKeptAndDifferencesReported();
     void typesAreRenamedAndEnsured();
     void paymentFormOneIsRewritten();
     void secondRunChangesNothing();
@@ -137,24 +140,122 @@ void TestUpgrade::taxTablesGetTheirFirstRows()
     openOld();
     upgradeDatabase(m_db->connection());
     const QSqlDatabase db = m_db->connection();
-    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM INSS ORDER BY dataVigencia")),
+    // The rows of later years are the official tables' (below).
+    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM INSS WHERE dataVigencia < '2008' ORDER BY dataVigencia")),
              (QStringList{QStringLiteral("2004-05-01 00:00:00|25087200|110000|200000|20000"),
                           QStringLiteral("2005-05-01 00:00:00|26681500|110000|200000|20000"),
                           QStringLiteral("2006-04-01 00:00:00|28015600|110000|200000|20000")}));
-    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM IR ORDER BY dataVigencia")),
+    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM IR WHERE dataVigencia < '2008' ORDER BY dataVigencia")),
              (QStringList{QStringLiteral("2002-01-01 00:00:00|1060000"),
                           QStringLiteral("2005-01-01 00:00:00|1170000"),
                           QStringLiteral("2006-02-01 00:00:00|1263600"),
                           QStringLiteral("2007-01-01 00:00:00|1320500")}));
-    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM FaixaIR ORDER BY dataVigencia, baseCalculo")),
-             (QStringList{QStringLiteral("2002-01-01 00:00:00|10580100|150000|1587000"),
-                          QStringLiteral("2002-01-01 00:00:00|21150100|275000|4230800"),
-                          QStringLiteral("2005-01-01 00:00:00|11640100|150000|1746000"),
-                          QStringLiteral("2005-01-01 00:00:00|23260100|275000|4653500"),
-                          QStringLiteral("2006-02-01 00:00:00|12571300|150000|1885700"),
-                          QStringLiteral("2006-02-01 00:00:00|25120900|275000|5025800"),
-                          QStringLiteral("2007-01-01 00:00:00|13137000|150000|1970500"),
-                          QStringLiteral("2007-01-01 00:00:00|26251300|275000|5251900")}));
+    QCOMPARE(
+        rows(db, QStringLiteral("SELECT * FROM FaixaIR WHERE dataVigencia < '2008' ORDER BY dataVigencia, "
+                                "baseCalculo")),
+        (QStringList{QStringLiteral("2002-01-01 00:00:00|10580100|150000|1587000"),
+                     QStringLiteral("2002-01-01 00:00:00|21150100|275000|4230800"),
+                     QStringLiteral("2005-01-01 00:00:00|11640100|150000|1746000"),
+                     QStringLiteral("2005-01-01 00:00:00|23260100|275000|4653500"),
+                     QStringLiteral("2006-02-01 00:00:00|12571300|150000|1885700"),
+                     QStringLiteral("2006-02-01 00:00:00|25120900|275000|5025800"),
+                     QStringLiteral("2007-01-01 00:00:00|13137000|150000|1970500"),
+                     QStringLiteral("2007-01-01 00:00:00|26251300|275000|5251900")}));
+}
+
+// The tables in force from 2015 to 2026, as docs/calculo.md cites them; amounts in ten-thousandths.
+void TestUpgrade::officialTaxTablesAreShipped()
+{
+    openOld();
+    const QStringList changes = upgradeDatabase(m_db->connection());
+    const QSqlDatabase db = m_db->connection();
+    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM INSS WHERE dataVigencia > '2008' ORDER BY dataVigencia")),
+             (QStringList{QStringLiteral("2024-01-01 00:00:00|77860200|110000|200000|20000"),
+                          QStringLiteral("2025-01-01 00:00:00|81574100|110000|200000|20000"),
+                          QStringLiteral("2026-01-01 00:00:00|84755500|110000|200000|20000")}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM IR WHERE dataVigencia > '2008'")),
+             QStringList{QStringLiteral("2015-04-01 00:00:00|1895900")});
+    QCOMPARE(
+        rows(db, QStringLiteral("SELECT * FROM FaixaIR WHERE dataVigencia > '2008' ORDER BY dataVigencia, "
+                                "baseCalculo")),
+        (QStringList{QStringLiteral("2023-05-01 00:00:00|21120100|75000|1584000"),
+                     QStringLiteral("2023-05-01 00:00:00|28266600|150000|3704000"),
+                     QStringLiteral("2023-05-01 00:00:00|37510600|225000|6517300"),
+                     QStringLiteral("2023-05-01 00:00:00|46646900|275000|8849600"),
+                     QStringLiteral("2024-02-01 00:00:00|22592100|75000|1694400"),
+                     QStringLiteral("2024-02-01 00:00:00|28266600|150000|3814400"),
+                     QStringLiteral("2024-02-01 00:00:00|37510600|225000|6627700"),
+                     QStringLiteral("2024-02-01 00:00:00|46646900|275000|8960000"),
+                     QStringLiteral("2025-05-01 00:00:00|24288100|75000|1821600"),
+                     QStringLiteral("2025-05-01 00:00:00|28266600|150000|3941600"),
+                     QStringLiteral("2025-05-01 00:00:00|37510600|225000|6754900"),
+                     QStringLiteral("2025-05-01 00:00:00|46646900|275000|9087300")}));
+    // The 2026 reduction's rate needs four places: 0,133145 of the income is 13,3145 %.
+    QCOMPARE(rows(db, QStringLiteral("SELECT * FROM ParametroIR ORDER BY dataVigencia")),
+             (QStringList{
+                 QStringLiteral("2023-05-01 00:00:00|5280000|0|0|0|0|0"),
+                 QStringLiteral("2024-02-01 00:00:00|5648000|0|0|0|0|0"),
+                 QStringLiteral("2025-05-01 00:00:00|6072000|0|0|0|0|0"),
+                 QStringLiteral("2026-01-01 00:00:00|6072000|50000000|3128900|73500000|9786200|133145")}));
+    QVERIFY(changes.contains(
+        QStringLiteral("Tabela de INSS de 01/01/2026 cadastrada: teto 8.475,55, alíquota 11 %, "
+                       "encargo 20 %")));
+}
+
+void TestUpgrade::typedTaxRowsAreKeptAndDifferencesReported_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reported");
+    // a ceiling typed one cent short
+    QTest::newRow("INSS differs")
+        << QStringLiteral("INSERT INTO INSS VALUES ('2025-01-01 00:00:00', 81574000, "
+                          "110000, 200000, 20000)")
+        << QStringLiteral("SELECT tetoSalarioContribuir FROM INSS WHERE dataVigencia LIKE "
+                          "'2025-01-01%'")
+        << QStringLiteral("Tabela de INSS de 01/01/2025: mantido o que foi cadastrado, que "
+                          "difere do valor oficial (teto 8.157,41, alíquota 11 %, encargo 20 %)");
+    // the 2026 reduction typed with its rate rounded to two places
+    QTest::newRow("parameters differ")
+        << QStringLiteral(
+               "INSERT INTO ParametroIR VALUES ('2026-01-01 00:00:00', 6072000, 50000000, 3128900, "
+               "73500000, 9786200, 133100)")
+        << QStringLiteral("SELECT reducaoPercentual FROM ParametroIR WHERE dataVigencia LIKE '2026-01-01%'")
+        << QStringLiteral(
+               "Parâmetros do IR de 01/01/2026: mantido o que foi cadastrado, que difere do valor oficial "
+               "(desconto simplificado 607,20, redução até 312,89 para rendimentos até 5.000,00, de "
+               "978,62 − 13,3145 % do rendimento até 7.350,00)");
+    // the same values as the official ones: nothing to say
+    QTest::newRow("INSS equal") << QStringLiteral("INSERT INTO INSS VALUES ('2025-01-01 00:00:00', 81574100, "
+                                                  "110000, 200000, 20000)")
+                                << QStringLiteral(
+                                       "SELECT tetoSalarioContribuir FROM INSS WHERE dataVigencia LIKE "
+                                       "'2025-01-01%'")
+                                << QString();
+}
+
+void TestUpgrade::typedTaxRowsAreKeptAndDifferencesReported()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reported);
+    openOld();
+    const QSqlDatabase db = m_db->connection();
+    upgradeDatabase(db);
+    // The administrator's row for a validity the upgrade ships, typed before this release.
+    execSql(db, QStringLiteral("DELETE FROM INSS WHERE dataVigencia LIKE '2025-01-01%'"));
+    execSql(db, QStringLiteral("DELETE FROM ParametroIR WHERE dataVigencia LIKE '2026-01-01%'"));
+    execSql(db, typed);
+    const QStringList before = rows(db, kept);
+    const QStringList changes = upgradeDatabase(db);
+    QCOMPARE(rows(db, kept), before);
+    if (reported.isEmpty())
+        QCOMPARE(changes,
+                 QStringList{QStringLiteral("Parâmetros do IR de 01/01/2026 cadastrados: desconto "
+                                            "simplificado 607,20, redução até 312,89 para rendimentos até "
+                                            "5.000,00, de 978,62 − 13,3145 % do rendimento até 7.350,00")});
+    else
+        QVERIFY2(changes.contains(reported), qPrintable(changes.join(u'\n')));
 }
 
 void TestUpgrade::typesAreRenamedAndEnsured()
@@ -228,10 +329,14 @@ void TestUpgrade::existingEmptyTaxTableIsLeftEmpty()
     });
     m_db = Database::open(m_folder->location());
     upgradeDatabase(m_db->connection());
+    // The first rows are not written; the official tables of later years are.
+    QCOMPARE(
+        rows(m_db->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS WHERE dataVigencia < '2008'")),
+        QStringList{QStringLiteral("0")});
     QCOMPARE(rows(m_db->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS")),
-             QStringList{QStringLiteral("0")});
+             QStringList{QStringLiteral("3")});
     QCOMPARE(rows(m_db->connection(), QStringLiteral("SELECT COUNT(*) FROM IR")),
-             QStringList{QStringLiteral("4")});
+             QStringList{QStringLiteral("5")});
 }
 
 void TestUpgrade::oldAndNewTypeNamesBothPresentStay()

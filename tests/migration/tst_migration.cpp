@@ -125,9 +125,10 @@ private Q_SLOTS:
         auto database = Database::open(target);
         compareEveryRow(database->connection(), fixture);
         if (!newest) {
-            // The upgrade did for the old file what it does in place.
+            // The upgrade did for the old file what it does in place: the first rows and the
+            // official ones of 2024 to 2026.
             SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
-            QCOMPARE(inss.scalar().toInt(), 3);
+            QCOMPARE(inss.scalar().toInt(), 6);
             SqlQuery items(database->connection(),
                            QStringLiteral("SELECT COUNT(*) FROM tbl_itemfolha WHERE descInssDevolvido = 0 "
                                           "AND ArqPag = 0"));
@@ -135,11 +136,13 @@ private Q_SLOTS:
                      fixture.expectedStored.value(QStringLiteral("tbl_itemfolha")).size());
             QVERIFY(report.missingTables.contains(QStringLiteral("INSS")));
         } else {
-            // The old file's own tax tables are kept: the upgrade writes no first rows.
+            // The old file's own tax tables are kept: the upgrade writes no first rows, only the
+            // official rows of 2024 to 2026 beside them.
             SqlQuery inss(database->connection(), QStringLiteral("SELECT COUNT(*) FROM INSS"));
-            QCOMPARE(inss.scalar().toInt(), 3);
-            SqlQuery teto(database->connection(),
-                          QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS"));
+            QCOMPARE(inss.scalar().toInt(), 6);
+            SqlQuery teto(
+                database->connection(),
+                QStringLiteral("SELECT MIN(tetoSalarioContribuir) FROM INSS WHERE dataVigencia < '2024'"));
             QCOMPARE(teto.scalar().toLongLong(), 123456790LL);
         }
         QVERIFY(upgradeDatabase(database->connection()).isEmpty());

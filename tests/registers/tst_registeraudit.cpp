@@ -204,9 +204,10 @@ const QList<Case> &cases()
          {QStringLiteral("Troca de senha; Usuário: maria")}},
         {"tax tables: rows written, corrected, deleted",
          [](TdmPrincipal &dm) {
+             // Dates after the rows a new database ships.
              calculo::TabelasImposto tabelas(dm);
-             const QDate janeiro(2024, 1, 1);
-             const QDate fevereiro(2024, 2, 1);
+             const QDate janeiro(2027, 1, 1);
+             const QDate fevereiro(2027, 2, 1);
              tabelas.gravarInss({janeiro, reais("7786,01"), reais("11"), reais("20"), reais("2")},
                                 std::nullopt);
              tabelas.gravarInss({janeiro, reais("7786,02"), reais("11"), reais("20"), reais("2")}, janeiro);
@@ -219,15 +220,15 @@ const QList<Case> &cases()
              tabelas.excluir(calculo::TabelasImposto::Tabela::FaixaIr, fevereiro);
              tabelas.excluir(calculo::TabelasImposto::Tabela::Parametros, fevereiro);
          },
-         {QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2024;"),
-          QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2024;"),
-          QStringLiteral("Tabela de IR gravada; Vigência: 01/02/2024;"),
-          QStringLiteral("Faixas do IR gravadas; Vigência: 01/02/2024;"),
-          QStringLiteral("Parâmetros do IR gravados; Vigência: 01/02/2024;"),
-          QStringLiteral("Exclusão na tabela INSS; Vigência: 01/01/2024;"),
-          QStringLiteral("Exclusão na tabela IR; Vigência: 01/02/2024;"),
-          QStringLiteral("Exclusão na tabela FaixaIR; Vigência: 01/02/2024;"),
-          QStringLiteral("Exclusão na tabela ParametroIR; Vigência: 01/02/2024;")}},
+         {QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2027;"),
+          QStringLiteral("Tabela de INSS gravada; Vigência: 01/01/2027;"),
+          QStringLiteral("Tabela de IR gravada; Vigência: 01/02/2027;"),
+          QStringLiteral("Faixas do IR gravadas; Vigência: 01/02/2027;"),
+          QStringLiteral("Parâmetros do IR gravados; Vigência: 01/02/2027;"),
+          QStringLiteral("Exclusão na tabela INSS; Vigência: 01/01/2027;"),
+          QStringLiteral("Exclusão na tabela IR; Vigência: 01/02/2027;"),
+          QStringLiteral("Exclusão na tabela FaixaIR; Vigência: 01/02/2027;"),
+          QStringLiteral("Exclusão na tabela ParametroIR; Vigência: 01/02/2027;")}},
         {"external INSS receipt: insert, change, delete",
          [](TdmPrincipal &dm) {
              cadastraAna(dm);
@@ -345,7 +346,7 @@ const QList<Refusal> &refusals()
         {"tax table row", "SELECT COUNT(*) FROM INSS",
          [](TdmPrincipal &dm) {
              calculo::TabelasImposto tabelas(dm);
-             QVERIFY_THROWS_EXCEPTION(DbError, tabelas.gravarInss({QDate(2024, 1, 1), reais("7786,02"),
+             QVERIFY_THROWS_EXCEPTION(DbError, tabelas.gravarInss({QDate(2027, 1, 1), reais("7786,02"),
                                                                    reais("11"), reais("20"), reais("2")},
                                                                   std::nullopt));
          }},

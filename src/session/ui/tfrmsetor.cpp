@@ -10,6 +10,7 @@
 #include "widgets/phonefield.h"
 #include "widgets/typingguard.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -50,6 +51,15 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     convertTypedLetters(m_endereco, LetterCase::Upper);
     formatAsPhone(m_telefone);
 
+    auto *calculo = new QGroupBox(QStringLiteral("Cálculo das retenções"), this);
+    auto *calculoLayout = new QVBoxLayout(calculo);
+    m_dispensaIr = new QCheckBox(QStringLiteral("Dispensar retenção de IR até R$ 10,00"), calculo);
+    setHint(m_dispensaIr,
+            QStringLiteral("Não retém o IR de R$ 10,00 ou menos numa folha; o valor entra na soma "
+                           "do mês e é retido na próxima folha do mês."));
+    calculoLayout->addWidget(m_dispensaIr);
+    connect(m_dispensaIr, &QCheckBox::toggled, this, [this] { setEditing(true); });
+
     m_salvar = new QPushButton(QStringLiteral("Salvar"), this);
     setHint(m_salvar, QStringLiteral("Salva as alterações para as variáveis."));
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
@@ -72,6 +82,7 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(box);
+    layout->addWidget(calculo);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -90,7 +101,12 @@ QLineEdit *TfrmSetor::addField(QFormLayout *form, const QString &caption, const 
 void TfrmSetor::carregar()
 {
     SectorInfo info;
-    guarded(m_ui, [&] { info = SectorSettings(m_dm.connection()).read(); });
+    guarded(m_ui, [&] {
+        const SectorSettings settings(m_dm.connection());
+        info = settings.read();
+        m_dispensaIrGravada = settings.dispensaIrAte10();
+    });
+    m_dispensaIr->setChecked(m_dispensaIrGravada);
     m_nome->setText(info.nome);
     m_endereco->setText(info.endereco);
     m_telefone->setText(phoneDisplay(info.telefone));
@@ -100,8 +116,10 @@ void TfrmSetor::carregar()
 bool TfrmSetor::salvar()
 {
     if (!guarded(m_ui, [&] {
-            SectorSettings(m_dm.connection(), SessionAudit(m_dm))
-                .write({m_nome->text(), m_endereco->text(), m_telefone->text()});
+            SectorSettings settings(m_dm.connection(), SessionAudit(m_dm));
+            settings.write({m_nome->text(), m_endereco->text(), m_telefone->text()});
+            if (m_dispensaIr->isChecked() != m_dispensaIrGravada)
+                settings.setDispensaIrAte10(m_dispensaIr->isChecked());
         }))
         return false;
     carregar();

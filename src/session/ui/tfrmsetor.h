@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,8 @@ private:
     QLineEdit *m_nome = nullptr;
     QLineEdit *m_endereco = nullptr;
     QLineEdit *m_telefone = nullptr;
+    QCheckBox *m_dispensaIr = nullptr;
+    bool m_dispensaIrGravada = false;
     QPushButton *m_salvar = nullptr;
     QPushButton *m_cancelar = nullptr;
     QPushButton *m_fechar = nullptr;

@@ -5,6 +5,7 @@
 #include "session/ui/tfrmsetor.h"
 #include "windowlookup.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void closingAfterEditingAsks_data();
     void closingAfterEditingAsks();
     void closingUneditedAsksNothing();
+    void irWaiverIsSavedWithItsEvent();
 
 private:
     SectorInfo stored() const { return SectorSettings(m_dm->connection()).read(); }
@@ -250,6 +252,24 @@ void TestSetorWindow::closingUneditedAsksNothing()
 {
     QTest::mouseClick(button(QStringLiteral("Fechar")), Qt::LeftButton);
     QVERIFY(!m_window->isVisible());
+    QVERIFY(m_ui.messages.isEmpty());
+}
+
+// The IR of R$ 10,00 or less, off on a new database, is switched on here and read by the
+// sheet calculation.
+void TestSetorWindow::irWaiverIsSavedWithItsEvent()
+{
+    auto *dispensa = m_window->findChild<QCheckBox *>();
+    QVERIFY(dispensa);
+    QCOMPARE(dispensa->text(), QStringLiteral("Dispensar retenção de IR até R$ 10,00"));
+    QVERIFY(!dispensa->isChecked());
+    QVERIFY(!SectorSettings(m_dm->connection()).dispensaIrAte10());
+    QTest::mouseClick(dispensa, Qt::LeftButton);
+    QVERIFY(button(QStringLiteral("Salvar"))->isEnabled());
+    QTest::mouseClick(button(QStringLiteral("Salvar")), Qt::LeftButton);
+    QVERIFY(SectorSettings(m_dm->connection()).dispensaIrAte10());
+    QVERIFY(test::auditRows(*m_dm).contains(QStringLiteral(
+        "maria | ALTERAÇÃO das Informações do Setor: Dispensar retenção de IR até R$ 10,00: sim ;")));
     QVERIFY(m_ui.messages.isEmpty());
 }
 
