@@ -10,6 +10,7 @@
 #include "migration/accessfile.h"
 #include "migration/knownschema.h"
 #include "migration/valueconversion.h"
+#include "util/money.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -220,14 +221,9 @@ QString oldText(const JetValue &value)
     case JetType::Short:
     case JetType::Long:
         return QString::number(value.integer);
-    case JetType::Currency: {
+    case JetType::Currency:
         // Ten-thousandths, with the decimal comma a Brazilian spreadsheet reads.
-        const quint64 magnitude = value.integer < 0 ? 0 - quint64(value.integer) : quint64(value.integer);
-        return QStringLiteral("%1%2,%3")
-            .arg(value.integer < 0 ? QStringLiteral("-") : QString())
-            .arg(magnitude / 10000)
-            .arg(magnitude % 10000, 4, 10, QChar(u'0'));
-    }
+        return Money::fromRaw(value.integer).toPlainString(4);
     case JetType::Single:
     case JetType::Double:
         return QString::number(value.real, 'g', QLocale::FloatingPointShortest);

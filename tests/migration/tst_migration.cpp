@@ -278,8 +278,10 @@ private Q_SLOTS:
                  QFileDevice::Permissions());
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(lines.takeFirst(), QStringLiteral("\uFEFFtabela;linha;motivo;coluna;valor"));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8, marked for spreadsheet programs
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), QStringLiteral("tabela;linha;motivo;coluna;valor"));
         QStringList expectedLines;
         for (int c = 0; c < names.size(); ++c)
             expectedLines.append(QStringLiteral("tbl_itemfolha;7;%1;%2;%3").arg(refused.reason, names.at(c), expected.at(c)));

@@ -137,7 +137,7 @@ private Q_SLOTS:
         const QString pergunta = QStringLiteral("Estas linhas foram digitadas ou alteradas e não foram gravadas:\n"
                                                 "INSS: linha %1\n\nDeseja fechar sem gravá-las?")
                                      .arg(inss->rowCount());
-        m_ui.confirmAnswers = {false, true};
+        m_ui.confirmAnswers = QQueue<bool>({false, true});
         janela.reject();
         QVERIFY(janela.isVisible());
         janela.reject();

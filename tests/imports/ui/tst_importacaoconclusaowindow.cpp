@@ -82,7 +82,7 @@ void TstImportacaoConclusaoWindow::mensagemDizOQueFoiFeito()
     tipos->scrollToItem(achados.first());
     QTest::mouseClick(tipos->viewport(), Qt::LeftButton, {}, tipos->visualItemRect(achados.first()).center());
 
-    ui.confirmAnswers = {true, true};
+    ui.confirmAnswers = QQueue<bool>({true, true});
     test::click(&janela, u"Validar / Importar"_s);
     janela.findChild<QCheckBox *>()->setChecked(true);
     test::click(&janela, u"Validar / Importar"_s);
