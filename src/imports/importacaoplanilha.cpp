@@ -29,6 +29,19 @@ QString textoTotalErros(int total)
     return QStringLiteral("Total:  ") + QString::number(total) + QStringLiteral(" erro(s)");
 }
 
+QString textoErrosNaoListados(int quantos)
+{
+    return QStringLiteral("... e mais %1 erro(s) não listado(s).").arg(quantos);
+}
+
+QStringList ImportacaoPlanilha::Resultado::errosListados() const
+{
+    QStringList linhas = erros;
+    if (totalErros > erros.size())
+        linhas.append(textoErrosNaoListados(totalErros - int(erros.size())));
+    return linhas;
+}
+
 QString linhaErroImportacao(const QString &motivo, const QString &cpf, const QString &nome)
 {
     return linhaErroImportacao(motivo, cpf) + QStringLiteral("   NOME: ") + nome;
@@ -110,13 +123,13 @@ bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
     return true;
 }
 
-QList<QStringList> ImportacaoPlanilha::linhas() const
+QList<QStringList> ImportacaoPlanilha::linhas(int maximo) const
 {
     QList<QStringList> linhas;
-    if (m_planilha) {
-        m_planilha->percorrer([&linhas](const QStringList &linha) {
+    if (m_planilha && maximo > 0) {
+        m_planilha->percorrer([&linhas, maximo](const QStringList &linha) {
             linhas.append(linha);
-            return true;
+            return linhas.size() < maximo;
         });
     }
     return linhas;
@@ -167,9 +180,11 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
             if (ignorarLinha(linha))
                 return true;
             const QStringList erros = validarLinha(linha);
-            resultado.erros.append(erros);
+            const QStringList listados = erros.mid(0, MaximoLinhasErro - resultado.erros.size());
+            resultado.erros.append(listados);
+            resultado.totalErros += int(erros.size());
             if (aoTerminarLinha)
-                aoTerminarLinha(i, erros, int(resultado.erros.size()));
+                aoTerminarLinha(i, listados, resultado.totalErros);
             if (confirmar && erros.isEmpty()) {
                 gravarLinha(linha);
                 ++resultado.gravadas;
