@@ -39,14 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         arquivo.write(reinterpret_cast<const char *>(dados), qint64(tamanho));
     }
     try {
-        // The whole way an import goes: every worksheet read, then the import's choice of
-        // worksheet and titles.
+        // The whole way an import goes: every worksheet read up to the rows a worksheet holds,
+        // then the import's choice of worksheet and titles, its count of rows and its reading.
         const auto leitor = kelm::abrirLeitorPlanilha(caminho);
         const QStringList nomes = leitor->planilhas();
         for (int i = 0; i < nomes.size() && i < 8; ++i)
-            leitor->ler(i, [](int, const kelm::LinhaPlanilha &) { return true; });
+            leitor->ler(i, [](int linha, const kelm::LinhaPlanilha &) {
+                return linha < kelm::PlanilhaImportacao::MaximoLinhas;
+            });
         const kelm::PlanilhaImportacao planilha(caminho,
                                                 {{QStringLiteral("CPF"), 11}, {QStringLiteral("NOME"), 0}});
+        planilha.contarLinhas();
         planilha.percorrer([](const QStringList &) { return true; });
     } catch (const kelm::PlanilhaErro &) {
     }

@@ -3,6 +3,7 @@
 #include "calculo/leiturafolha.h"
 #include "calculo/memoriatexto.h"
 #include "db/sqlquery.h"
+#include "payroll/folhaaberta.h"
 #include "session/sectorsettings.h"
 #include "session/tdmprincipal.h"
 #include "util/dates.h"
@@ -72,6 +73,7 @@ void CalculoFolha::gravar(const MemoriaCalculo &previa)
 {
     const QSqlDatabase db = m_dm.connection();
     Transaction transaction(db);
+    exigirFolhaAberta(db, previa.codFolha);
     criaTabelasCalculo(db);
     const MemoriaCalculo atual = preparar(previa.codFolha);
     if (atual.texto() != previa.texto())

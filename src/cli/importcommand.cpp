@@ -42,12 +42,12 @@ public:
 int relatar(const ImportacaoPlanilha::Resultado &resultado)
 {
     QTextStream out(stdout);
-    for (const QString &linha : resultado.erros)
+    for (const QString &linha : resultado.errosListados())
         out << linha << '\n';
-    out << textoTotalErros(int(resultado.erros.size())) << Qt::endl;
+    out << textoTotalErros(resultado.totalErros) << Qt::endl;
     switch (resultado.situacao) {
     case ImportacaoPlanilha::Situacao::Concluida:
-        return resultado.erros.isEmpty() ? Ok : Refused;
+        return resultado.totalErros == 0 ? Ok : Refused;
     case ImportacaoPlanilha::Situacao::NaoIniciada:
     case ImportacaoPlanilha::Situacao::Interrompida:
     case ImportacaoPlanilha::Situacao::Cancelada:

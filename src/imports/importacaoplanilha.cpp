@@ -41,6 +41,19 @@ QString textoTotalErros(int total)
     return QStringLiteral("Total:  ") + QString::number(total) + QStringLiteral(" erro(s)");
 }
 
+QString textoErrosNaoListados(int quantos)
+{
+    return QStringLiteral("... e mais %1 erro(s) não listado(s).").arg(quantos);
+}
+
+QStringList ImportacaoPlanilha::Resultado::errosListados() const
+{
+    QStringList linhas = erros;
+    if (totalErros > erros.size())
+        linhas.append(textoErrosNaoListados(totalErros - int(erros.size())));
+    return linhas;
+}
+
 QString linhaErroImportacao(const QString &motivo, const QString &cpf, const QString &nome)
 {
     return linhaErroImportacao(motivo, cpf) + QStringLiteral("   NOME: ") + nome;
@@ -122,13 +135,13 @@ bool ImportacaoPlanilha::abrirPlanilha(const QString &caminho)
     return true;
 }
 
-QList<QStringList> ImportacaoPlanilha::linhas() const
+QList<QStringList> ImportacaoPlanilha::linhas(int maximo) const
 {
     QList<QStringList> linhas;
-    if (m_planilha) {
-        m_planilha->percorrer([&linhas](const QStringList &linha) {
+    if (m_planilha && maximo > 0) {
+        m_planilha->percorrer([&linhas, maximo](const QStringList &linha) {
             linhas.append(linha);
-            return true;
+            return linhas.size() < maximo;
         });
     }
     return linhas;
@@ -179,15 +192,17 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
             if (ignorarLinha(linha)) {
                 // No error line and no count; the progress still moves on to the last row.
                 if (aoTerminarLinha)
-                    aoTerminarLinha(i, {}, int(resultado.erros.size()));
+                    aoTerminarLinha(i, {}, resultado.totalErros);
                 return true;
             }
             const QStringList erros = validarLinha(linha);
-            resultado.erros.append(erros);
+            const QStringList listados = erros.mid(0, MaximoLinhasErro - resultado.erros.size());
+            resultado.erros.append(listados);
+            resultado.totalErros += int(erros.size());
             if (!erros.isEmpty())
                 ++resultado.comErro;
             if (aoTerminarLinha)
-                aoTerminarLinha(i, erros, int(resultado.erros.size()));
+                aoTerminarLinha(i, listados, resultado.totalErros);
             if (confirmar && erros.isEmpty()) {
                 const bool atualiza = atualizaRegistro(linha);
                 gravarLinha(linha);
@@ -220,7 +235,7 @@ ImportacaoPlanilha::Resultado ImportacaoPlanilha::percorrer(bool confirmar,
     }
     m_ui.information(mensagemProcessoConcluido(confirmar, resultado.gravadas - resultado.atualizadas,
                                                resultado.atualizadas, resultado.comErro,
-                                               int(resultado.erros.size())));
+                                               resultado.totalErros));
     resultado.situacao = Situacao::Concluida;
     registrarFim(QStringLiteral("concluída"));
     return resultado;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <memory>
 
 // What the spreadsheet imports (people, sheet items) share: the worksheet they read, their
@@ -39,6 +40,8 @@ QString mensagemErroArquivoExcel(const QString &erro);
 QString mensagemErroGravacao(const QString &erro);
 // "Total:  " + total + " erro(s)".
 QString textoTotalErros(int total);
+// The line that closes a list of error lines cut at its limit: how many more there were.
+QString textoErrosNaoListados(int quantos);
 
 // "[" + motivo + "]   CPF: " + cpf + "   NOME: " + nome, the cells as read.
 QString linhaErroImportacao(const QString &motivo, const QString &cpf, const QString &nome);
@@ -70,15 +73,22 @@ public:
         Interrompida, // a failure stopped it; its message shown and the spreadsheet closed
         Cancelada     // the person stopped it; the rows written stay, their number shown
     };
+    // A file of a million bad rows would otherwise keep a kilobyte of text for each: the first
+    // error lines are kept and the rest only counted.
+    static constexpr int MaximoLinhasErro = 5000;
     struct Resultado {
         Situacao situacao = Situacao::NaoIniciada;
-        QStringList erros;
+        QStringList erros;  // at most MaximoLinhasErro lines
+        int totalErros = 0; // every error found, listed or not
         int gravadas = 0;    // rows written: included and updated
         int atualizadas = 0; // of those, rows that updated a record already there
         int comErro = 0;     // rows with at least one error, not written
+        // The lines to show: those kept, then how many more there were.
+        QStringList errosListados() const;
     };
     // Called after each row (numbered from 0, rows that are no rows at all included) with the
-    // error lines it added and the running total.
+    // error lines it added to the list (none once the list is full) and the running total of
+    // errors.
     using AoTerminarLinha = std::function<void(int linha, const QStringList &novosErros, int total)>;
 
     virtual ~ImportacaoPlanilha();
@@ -93,9 +103,9 @@ public:
     bool planilhaAberta() const { return m_planilha != nullptr; }
     // Rows below the titles when the spreadsheet was opened.
     int totalLinhas() const { return m_totalLinhas; }
-    // The spreadsheet's rows, cells in the order of the titles, read now; empty while none is
-    // open. A run reads the file again row by row and never holds it whole.
-    QList<QStringList> linhas() const;
+    // The spreadsheet's first `maximo` rows, cells in the order of the titles, read now; empty
+    // while none is open. A run reads the file again row by row and never holds it whole.
+    QList<QStringList> linhas(int maximo = std::numeric_limits<int>::max()) const;
 
     // Asked while a run is going (from its row callback, or an event it lets through): the
     // run stops before its next row.

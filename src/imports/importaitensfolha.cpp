@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "db/sqlquery.h"
 #include "imports/importacaoplanilha.h"
+#include "payroll/folhaaberta.h"
 #include "registers/identificadores.h"
 #include "session/tdmprincipal.h"
 #include "util/conversionerror.h"
@@ -75,6 +76,16 @@ TdmImportarPessoaFolhaPagamento::executar(bool confirmar, const AoTerminarLinha 
         m_ui.information(MensagemInformeArquivoExcel);
         return {};
     }
+    // Told before anything is written or recorded; each row's write checks again, inside its
+    // transaction, in case another workstation closes the sheet during the run.
+    if (confirmar) {
+        try {
+            exigirFolhaAberta(m_dm.connection(), m_codFolha);
+        } catch (const DbError &erro) {
+            m_ui.error(erro.message());
+            return {};
+        }
+    }
     return percorrer(confirmar, aoTerminarLinha);
 }
 
@@ -135,6 +146,7 @@ void TdmImportarPessoaFolhaPagamento::gravarLinha(const QStringList &linha)
 
     // Each item is written on its own: a failure later in the run leaves it written.
     Transaction transacao(m_dm.connection());
+    exigirFolhaAberta(m_dm.connection(), m_codFolha);
     SqlQuery pessoa(
         m_dm.connection(),
         QStringLiteral("SELECT cod_tipocadastro, cod_formapgto, numbanco_cadpessoal, agencia_cadpessoal, "

@@ -20,6 +20,10 @@ namespace
 constexpr int TamanhoMaximoTexto = 4096;
 constexpr int MaximoColunas = 16384;
 constexpr qint64 MaximoLinhas = 1048576;
+// The shared strings are kept while the sheet is read: bounded in number and in characters
+// (a few tens of megabytes), far above what a worksheet of people or payments holds.
+constexpr qsizetype MaximoTextos = 1000000;
+constexpr qint64 MaximoCaracteresTextos = qint64(16) * 1024 * 1024;
 
 QString pastaDe(const QString &parte)
 {
@@ -231,6 +235,7 @@ void LeitorXlsx::lerTextos(const QString &parte)
         return;
     QXmlStreamReader xml(entrada.get());
     QString texto;
+    qint64 caracteres = 0;
     int foneticos = 0; // inside <rPh>, the reading aid of East Asian text, not shown
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -245,9 +250,16 @@ void LeitorXlsx::lerTextos(const QString &parte)
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (xml.name() == u"si")
+            if (xml.name() == u"si") {
+                caracteres += texto.size();
+                if (m_textos.size() >= MaximoTextos || caracteres > MaximoCaracteresTextos)
+                    throw PlanilhaErro(
+                        QStringLiteral("O arquivo \"%1\" tem textos demais para ser importado "
+                                       "(mais de um milhão de textos diferentes ou 16 milhões "
+                                       "de caracteres); divida a planilha em arquivos menores.")
+                            .arg(m_caminho));
                 m_textos.append(texto);
-            else if (xml.name() == u"rPh")
+            } else if (xml.name() == u"rPh")
                 --foneticos;
             break;
         default:

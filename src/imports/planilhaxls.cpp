@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QVarLengthArray>
 
 namespace kelm
 {
@@ -16,8 +17,41 @@ namespace
 
 // Longer than any sound workbook takes; FreeXL looping on a damaged one is stopped here.
 constexpr int TempoMaximoMs = 30000;
-// More output than 65 536 rows of 256 columns of short text is no workbook.
-constexpr qint64 SaidaMaxima = qint64(512) * 1024 * 1024;
+// The process's text is kept while the workbook is read: far more than a worksheet of people or
+// payments gives (about 25 bytes a cell), well inside the memory the program may take. A sheet
+// filled to its last row and column is refused.
+constexpr qint64 SaidaMaxima = qint64(96) * 1024 * 1024;
+
+// The fields of a line, split at its tabs (a tab inside a cell comes escaped); a line of more
+// than six fields gives six, the last holding the rest.
+QVarLengthArray<QByteArrayView, 6> campos(QByteArrayView linha)
+{
+    QVarLengthArray<QByteArrayView, 6> partes;
+    qsizetype inicio = 0;
+    while (partes.size() < 5) {
+        const qsizetype tab = linha.indexOf('\t', inicio);
+        if (tab < 0)
+            break;
+        partes.append(linha.sliced(inicio, tab - inicio));
+        inicio = tab + 1;
+    }
+    partes.append(linha.sliced(inicio));
+    return partes;
+}
+
+// Calls `aoLer` with each line of `texto` (without its end), while it returns true.
+template <typename F> void porLinha(const QByteArray &texto, F aoLer)
+{
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf('\n', inicio);
+        if (fim < 0)
+            fim = texto.size();
+        if (!aoLer(QByteArrayView(texto).sliced(inicio, fim - inicio)))
+            return;
+        inicio = fim + 1;
+    }
+}
 
 QString desfazerEscape(QByteArrayView bytes)
 {
@@ -143,30 +177,14 @@ LeitorXls::LeitorXls(const QString &caminho)
         throw PlanilhaErro(motivoDanificado());
     }
 
-    const QList<QByteArray> linhas = saida.split('\n');
-    if (linhas.isEmpty() || linhas.constFirst() != "KELM-XLS 1" || !saida.endsWith("E\n"))
+    if (!saida.startsWith("KELM-XLS 1\n") || !saida.endsWith("E\n"))
         throw PlanilhaErro(motivoDanificado());
-    QList<Linha> *atual = nullptr;
-    for (const QByteArray &linha : linhas) {
-        const QList<QByteArray> campos = linha.split('\t');
-        const QByteArray &marca = campos.constFirst();
-        if (marca == "S" && campos.size() == 2) {
-            m_nomes.append(desfazerEscape(campos.at(1)));
-            m_planilhas.append(QList<Linha>());
-        } else if (marca == "W" && campos.size() == 2) {
-            const int indice = campos.at(1).toInt();
-            atual = indice >= 0 && indice < m_planilhas.size() ? &m_planilhas[indice] : nullptr;
-        } else if (marca == "C" && campos.size() == 5 && atual && campos.at(3).size() == 1) {
-            const int numero = campos.at(1).toInt();
-            const int coluna = campos.at(2).toInt();
-            CelulaPlanilha c = celula(coluna, campos.at(3).at(0), desfazerEscape(campos.at(4)));
-            if (c.texto.isEmpty())
-                continue;
-            if (atual->isEmpty() || atual->constLast().numero != numero)
-                atual->append(Linha{numero, LinhaPlanilha()});
-            atual->last().celulas.append(std::move(c));
-        }
-    }
+    m_saida = std::move(saida);
+    porLinha(m_saida, [this](QByteArrayView linha) {
+        if (linha.startsWith("S\t"))
+            m_nomes.append(desfazerEscape(linha.sliced(2)));
+        return true;
+    });
 }
 
 QStringList LeitorXls::planilhas() const
@@ -176,12 +194,38 @@ QStringList LeitorXls::planilhas() const
 
 void LeitorXls::ler(int indice, const AoLerLinha &aoLer) const
 {
-    if (indice < 0 || indice >= m_planilhas.size())
+    if (indice < 0 || indice >= m_nomes.size())
         return;
-    for (const Linha &linha : m_planilhas.at(indice)) {
-        if (!aoLer(linha.numero, linha.celulas))
-            return;
-    }
+    // The worksheet's cells come after its "W" line, row by row.
+    bool naPlanilha = false;
+    int numero = -1;
+    LinhaPlanilha celulas;
+    bool continuar = true;
+    porLinha(m_saida, [&](QByteArrayView linha) {
+        const auto partes = campos(linha);
+        const QByteArrayView marca = partes.front();
+        if (marca == "W" && partes.size() == 2) {
+            if (naPlanilha)
+                return false;
+            naPlanilha = partes.at(1).toInt() == indice;
+        } else if (naPlanilha && marca == "C" && partes.size() == 5 && partes.at(3).size() == 1) {
+            const int linhaDaCelula = partes.at(1).toInt();
+            CelulaPlanilha c = celula(partes.at(2).toInt(), partes.at(3).at(0), desfazerEscape(partes.at(4)));
+            if (c.texto.isEmpty())
+                return true;
+            if (linhaDaCelula != numero && !celulas.isEmpty()) {
+                continuar = aoLer(numero, celulas);
+                celulas.clear();
+                if (!continuar)
+                    return false;
+            }
+            numero = linhaDaCelula;
+            celulas.append(std::move(c));
+        }
+        return true;
+    });
+    if (continuar && !celulas.isEmpty())
+        aoLer(numero, celulas);
 }
 
 } // namespace kelm

@@ -2,6 +2,7 @@
 
 #include "imports/leitorplanilha.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,8 @@ namespace kelm
 // (kelm-xls, beside the program, or the one KELM_XLS_HELPER names), limited in memory and
 // time, because it reads past its buffers on damaged files: a workbook that kills it reads
 // as "arquivo danificado" and the program goes on. The whole workbook comes back at once
-// (an .xls holds at most 65 536 rows).
+// (an .xls holds at most 65 536 rows) as the process's text, bounded in size; its cells are made
+// a row at a time as they are read, so the workbook is never held twice.
 class LeitorXls : public LeitorPlanilha
 {
 public:
@@ -29,12 +31,8 @@ public:
     static QString programaLeitor();
 
 private:
-    struct Linha {
-        int numero = 0;
-        LinhaPlanilha celulas;
-    };
     QStringList m_nomes;
-    QList<QList<Linha>> m_planilhas;
+    QByteArray m_saida; // the reading process's text
 };
 
 } // namespace kelm

@@ -12,6 +12,15 @@ namespace
 
 const QString PlanilhaDasImportacoes = QStringLiteral("MERQ");
 
+// Row indexes count from 0.
+void verificarNumeroLinha(int numero, const QString &planilha)
+{
+    if (numero >= PlanilhaImportacao::MaximoLinhas)
+        throw PlanilhaErro(QStringLiteral("A planilha \"%1\" tem mais de 1.048.576 linhas, o máximo de uma "
+                                          "planilha; divida-a em arquivos menores.")
+                               .arg(planilha));
+}
+
 } // namespace
 
 QString PlanilhaImportacao::chaveTitulo(const QString &titulo)
@@ -62,6 +71,7 @@ PlanilhaImportacao::PlanilhaImportacao(const QString &caminho, QList<ColunaPlani
     const QStringList nomes = m_leitor->planilhas();
     m_planilha = escolherPlanilha(nomes, PlanilhaDasImportacoes, caminho);
     const QString planilha = nomes.at(m_planilha);
+    m_nomePlanilha = planilha;
 
     LinhaPlanilha titulos;
     m_leitor->ler(m_planilha, [&titulos](int linha, const LinhaPlanilha &celulas) {
@@ -96,6 +106,7 @@ void PlanilhaImportacao::percorrer(const std::function<bool(const QStringList &)
     m_leitor->ler(m_planilha, [&](int numero, const LinhaPlanilha &celulas) {
         if (numero < proxima)
             return true;
+        verificarNumeroLinha(numero, m_nomePlanilha);
         QStringList linha(m_colunas.size());
         bool algumValor = false;
         for (const CelulaPlanilha &celula : celulas) {
@@ -128,6 +139,7 @@ int PlanilhaImportacao::contarLinhas() const
     m_leitor->lerColunas(m_planilha, [&](int numero, const QList<int> &colunas) {
         if (numero < proxima)
             return true;
+        verificarNumeroLinha(numero, m_nomePlanilha);
         for (const int coluna : colunas) {
             if (m_posicoes.contains(coluna)) {
                 total += numero - proxima + 1;

@@ -33,6 +33,10 @@ class PlanilhaImportacao
 public:
     // A longer cell is cut: the imports have always read values as text of this size.
     static constexpr int TamanhoMaximoTexto = 255;
+    // The most rows a worksheet of the spreadsheet programs holds. A file with more rows is no
+    // worksheet anybody saved (a few kilobytes can repeat a row millions of times): it is
+    // refused when opened instead of being read for minutes.
+    static constexpr int MaximoLinhas = 1048576;
 
     // Throws PlanilhaErro: the file unreadable, no such worksheet (the message names those
     // there are), a column missing.
@@ -59,6 +63,7 @@ private:
     QList<ColunaPlanilha> m_colunas;
     std::unique_ptr<LeitorPlanilha> m_leitor;
     int m_planilha = -1;
+    QString m_nomePlanilha;
     QList<int> m_posicoes; // the sheet column of each column asked for
 };
 

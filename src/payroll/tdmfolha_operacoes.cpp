@@ -2,6 +2,7 @@
 #include "common/interaction.h"
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
+#include "payroll/folhaaberta.h"
 #include "payroll/tdmfolha.h"
 #include "session/accesspolicy.h"
 #include "session/sessionaudit.h"
@@ -46,6 +47,7 @@ bool TdmFolha::excluir(int codigo)
 
 int TdmFolha::copiarItens(int origem, int nova, const QDate &hoje)
 {
+    exigirFolhaAberta(db(), nova);
     // Amounts come from the source item; register type, payment form, bank data, dependants
     // and food allowance from the person's register as it is today. Items whose person is
     // gone are left out by the join.

@@ -7,6 +7,7 @@
 #include "db/sqlquery.h"
 #include "hr/hrdirectory.h"
 #include "hr/hrrules.h"
+#include "payroll/folhaaberta.h"
 #include "registers/formapagamento.h"
 #include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
@@ -327,6 +328,7 @@ bool TdmItemFolha::adicionar(int codFolha, const QString &cpf, const DialogoItem
             return false;
         // The item and its event are stored together or not at all.
         Transaction transaction(db());
+        exigirFolhaAberta(db(), codFolha);
         inserir(codFolha, *p, *dados);
         SessionAudit(m_dm).record(QStringLiteral("INCLUSÃO de Item ") +
                                   itemNomeado(codFolha, p->nome, p->cpf) + QStringLiteral(" - Valor Bruto ") +
@@ -400,6 +402,7 @@ void TdmItemFolha::atualizar(const ItemFolha &item, const PessoaItem &pessoa, co
     // A payment-order item stays one; any other follows the person's current register.
     const bool ordem = item.formaPgto == FormaPagamento::OrdemPagamento;
     Transaction transaction(db());
+    exigirFolhaAberta(db(), item.codFolha);
     m_lidos.verify(db(), {item.codFolha, item.cpf});
     SqlQuery query(
         db(), QStringLiteral("UPDATE tbl_itemfolha SET cod_tipocadastro = :pTipo, nome_funcao = :pFuncao, "
@@ -452,6 +455,7 @@ bool TdmItemFolha::remover(int codFolha, const QString &cpf)
         if (cpf.isEmpty() || !m_ui.confirm(QStringLiteral("Deseja remover esse item?")))
             return false;
         Transaction transaction(db());
+        exigirFolhaAberta(db(), codFolha);
         m_lidos.verify(db(), {codFolha, cpf});
         const std::optional<PessoaItem> p = pessoa(cpf);
         SqlQuery apagar(db(), QStringLiteral("DELETE FROM tbl_itemfolha WHERE cod_folha = :pCodFolha "

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <iterator>
 #include <xlsxwriter.h>
 
 namespace kelm
@@ -203,13 +204,25 @@ QString csvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+// A text a spreadsheet program would take for a formula (a user name "=HYPERLINK(...)" typed at
+// the log-in, an address "-1+1") gets a leading apostrophe, the usual mark of a text cell, so that
+// it opens as the text it is. Amounts, counts and dates are numbers and are written as such.
+QString csvTextField(const QString &text)
+{
+    static constexpr char16_t Formula[] = {u'=', u'+', u'-', u'@', u'\t', u'\r'};
+    if (!text.isEmpty() &&
+        std::find(std::begin(Formula), std::end(Formula), text.front().unicode()) != std::end(Formula))
+        return csvField(u'\'' + text);
+    return csvField(text);
+}
+
 QString csvText(const ExportCell &cell)
 {
     switch (cell.kind) {
     case ExportCell::Kind::Empty:
         return {};
     case ExportCell::Kind::Text:
-        return csvField(cell.text);
+        return csvTextField(cell.text);
     case ExportCell::Kind::Amount:
         // No grouping: Brazilian spreadsheet programs read "1234,56" as a number.
         return cell.amount.toPlainString(2);
@@ -229,7 +242,7 @@ QByteArray csvBytes(const ExportTable &table)
     };
     QStringList captions;
     for (const QString &caption : table.captions)
-        captions.append(csvField(caption));
+        captions.append(csvTextField(caption));
     line(captions);
     for (const auto &row : table.rows) {
         QStringList fields;

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -181,7 +182,48 @@ bool signedBy(const QByteArray &key, const QByteArray &message, const QByteArray
     return signature && verifyEd25519(key, message, *signature);
 }
 
+// The dotted numbers of a version; empty when it is not one.
+QList<qint64> versionNumbers(const QString &text)
+{
+    QList<qint64> numbers;
+    const QStringList parts = text.trimmed().split(u'.');
+    for (const QString &part : parts) {
+        bool ok = false;
+        const qint64 n = part.toLongLong(&ok);
+        // Digits only: no sign, no blanks inside.
+        if (!ok || n < 0 || part.isEmpty() || part.size() > 9 ||
+            !std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); }))
+            return {};
+        numbers.append(n);
+    }
+    return numbers;
+}
+
 } // namespace
+
+QString updateExpiredMessage(const QDate &validUntil)
+{
+    return QStringLiteral(
+               "A atualização oferecida pelo servidor valia até %1 e foi descartada sem ser executada: "
+               "é uma oferta antiga enviada de novo.\r\rO KELM continuará nesta versão. Avise o "
+               "responsável pelo servidor de atualização.")
+        .arg(validUntil.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+std::optional<int> compareVersions(const QString &a, const QString &b)
+{
+    const QList<qint64> x = versionNumbers(a);
+    const QList<qint64> y = versionNumbers(b);
+    if (x.isEmpty() || y.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const qint64 p = x.value(i, 0);
+        const qint64 q = y.value(i, 0);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return 0;
+}
 
 UpdateCheckLimits defaultUpdateCheckLimits()
 {
@@ -214,19 +256,19 @@ UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl
 
     QNetworkAccessManager network;
     const QDeadlineTimer versionDeadline(limits.versionDeadlineMs);
-    const Download published =
-        QDir().mkpath(updateFolder)
-            ? download(network, onServer(kVersionFile), versionFile, headersFile, limits.maxVersionFileBytes,
-                       versionDeadline)
-            : Download{};
+    const Download published = QDir().mkpath(updateFolder)
+                                   ? download(network, onServer(kVersionFile), versionFile, headersFile,
+                                              limits.maxVersionFileBytes, versionDeadline)
+                                   : Download{};
     if (published.state != Fetched::Ok) {
         ui.information(kUpdateCheckFailedMessage);
         return UpdateOutcome::Continue;
     }
     const QList<QByteArray> versionLines = lines(published.data);
-    // Exact comparison: a different text, whatever its order, means another version.
     const QString firstLine = versionLines.isEmpty() ? QString() : QString::fromUtf8(versionLines.first());
-    if (firstLine == version)
+    // Only a newer version is acted on; the same, an older one or a text that is no version
+    // leaves this one running.
+    if (compareVersions(firstLine, version).value_or(0) <= 0)
         return UpdateOutcome::Continue;
 
     // Whatever the server says from here on counts only when the release key signed it:
@@ -237,14 +279,28 @@ UpdateOutcome runUpdateCheck(const QString &dataFolder, const QString &serverUrl
         return UpdateOutcome::Continue;
     };
     const QString signatureFile = versionFile + kSignatureSuffix;
-    const Download versionSignature = download(network, onServer(kVersionFile + kSignatureSuffix), signatureFile,
-                                               headersFile, limits.maxSignatureBytes, versionDeadline);
+    const Download versionSignature =
+        download(network, onServer(kVersionFile + kSignatureSuffix), signatureFile, headersFile,
+                 limits.maxSignatureBytes, versionDeadline);
     QFile::remove(signatureFile);
-    if (versionSignature.state != Fetched::Ok || !signedBy(limits.publicKey, published.data, versionSignature.data))
+    if (versionSignature.state != Fetched::Ok ||
+        !signedBy(limits.publicKey, published.data, versionSignature.data))
         return reject();
-    const QByteArray expected = versionLines.size() > 1 ? versionLines.at(1).trimmed().toLower() : QByteArray();
+    const QByteArray expected =
+        versionLines.size() > 1 ? versionLines.at(1).trimmed().toLower() : QByteArray();
     if (expected.isEmpty())
         return reject();
+    // The signed validity: an offer the signer made long ago, sent again, is refused.
+    const QDate validUntil =
+        versionLines.size() > 2
+            ? QDate::fromString(QString::fromLatin1(versionLines.at(2).trimmed()), Qt::ISODate)
+            : QDate();
+    if (!validUntil.isValid())
+        return reject();
+    if (validUntil < (limits.today.isValid() ? limits.today : QDate::currentDate())) {
+        ui.error(updateExpiredMessage(validUntil));
+        return UpdateOutcome::Continue;
+    }
 
     const QDeadlineTimer updaterDeadline(limits.updaterDeadlineMs);
     const Download updater = download(network, onServer(kUpdaterFile), updaterFile, headersFile,

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void spreadsheetExport();
     void spreadsheetExportRefusals_data();
     void spreadsheetExportRefusals();
+    void csvTextsAreNeverFormulas();
 };
 
 void TestReportCli::writesPdfOfAuthenticatedAdministrator()
@@ -344,6 +345,40 @@ void TestReportCli::spreadsheetExportRefusals()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(QDir(out.path()).isEmpty());
+}
+
+// A user name typed at the log-in, or a person's address, that a spreadsheet program would run
+// as a formula opens as the text it is: a leading apostrophe. The amounts stay numbers (see
+// spreadsheetExport).
+void TestReportCli::csvTextsAreNeverFormulas()
+{
+    test::TempDataFolder folder;
+    prepare(folder);
+    {
+        TdmPrincipal dm(Database::open(folder.location()));
+        dm.database().pinClock(QDateTime(QDate(2010, 3, 12), QTime(9, 0, 0)));
+        for (const QString &usuario :
+             {QStringLiteral("=HYPERLINK(\"h\";\"a\")"), QStringLiteral("+1+1"), QStringLiteral("-2+3"),
+              QStringLiteral("@SOMA(1)"), QStringLiteral("maria-2")})
+            dm.RegistraEvento(QStringLiteral("Tentativa de Logon Mal sucedida;"), usuario);
+    }
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("historico.csv"));
+    const Run run =
+        runCli(folder.path(),
+               {QStringLiteral("report"), QStringLiteral("historico"), QStringLiteral("--user"),
+                QStringLiteral("administrador"), QStringLiteral("--de"), QStringLiteral("12/03/2010"),
+                QStringLiteral("--ate"), QStringLiteral("12/03/2010"), QStringLiteral("--csv"), file},
+               QStringLiteral("segredo1"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    // Each as the field is written: quoted (quotes doubled) when it holds ';' or '"'.
+    for (const QString &campo :
+         {QStringLiteral(";\"'=HYPERLINK(\"\"h\"\";\"\"a\"\")\";"), QStringLiteral(";'+1+1;"),
+          QStringLiteral(";'-2+3;"), QStringLiteral(";'@SOMA(1);"), QStringLiteral(";maria-2;")})
+        QVERIFY2(text.contains(campo), qPrintable(campo + QStringLiteral(" in\n") + text));
 }
 
 QTEST_GUILESS_MAIN(TestReportCli)

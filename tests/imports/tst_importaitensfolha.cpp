@@ -47,6 +47,8 @@ private Q_SLOTS:
     void itemGravado();
     void segundaVezNadaImporta();
     void valorQueNaoENumero();
+    void folhaFechadaNadaRecebe();
+    void folhaFechadaDuranteAImportacao();
     void execucaoNoHistorico_data();
     void execucaoNoHistorico();
 
@@ -208,6 +210,48 @@ void TstImportaItensFolha::valorQueNaoENumero()
     QVERIFY(!m_importacao->planilhaAberta());
     // The first item stays.
     QCOMPARE(itens(), 2);
+}
+
+QString mensagemFolhaFechada(int codFolha)
+{
+    return u"A folha %1 está fechada e seus itens não podem ser alterados. Só um administrador pode reabri-la."_s
+        .arg(codFolha);
+}
+
+// A paid sheet: a confirmed run is refused before it records or writes anything; checking the
+// rows is still allowed.
+void TstImportaItensFolha::folhaFechadaNadaRecebe()
+{
+    execSql(m_dm->connection(), u"UPDATE tbl_folha SET fechada_folha = 1"_s);
+    abrir({{u"Maria"_s, cpfMaria, u"10"_s}});
+    const int eventos = test::auditRows(*m_dm).size();
+    QCOMPARE(executar(true).situacao, Situacao::NaoIniciada);
+    QCOMPARE(m_ui.messages, (QList<Message>{{u"error"_s, mensagemFolhaFechada(m_codFolha)}}));
+    QCOMPARE(itens(), 1);
+    QCOMPARE(test::auditRows(*m_dm).size(), eventos);
+    m_ui.clear();
+    QCOMPARE(executar(false).situacao, Situacao::Concluida);
+}
+
+// Another workstation closes the sheet after the run began: the rows not yet written stay out.
+void TstImportaItensFolha::folhaFechadaDuranteAImportacao()
+{
+    test::inserirPessoaDireto(*m_dm, cpfNinguem, u"OUTRA"_s, TipoCadastro::Estagiario);
+    abrir({{u"Maria"_s, cpfMaria, u"10"_s}, {u"Outra"_s, cpfNinguem, u"20"_s}});
+    const auto resultado = m_importacao->executar(true, [this](int linha, const QStringList &, int) {
+        // Between the first row's check and its write.
+        if (linha == 0)
+            test::withRawConnection(m_pasta->databaseFile(), [this](QSqlDatabase &outra) {
+                SqlQuery(outra, u"UPDATE tbl_folha SET fechada_folha = 1 WHERE cod_folha = :f"_s)
+                    .bind(u"f"_s, m_codFolha)
+                    .exec();
+            });
+    });
+    QCOMPARE(resultado.situacao, Situacao::Interrompida);
+    QCOMPARE(resultado.gravadas, 0);
+    QCOMPARE(m_ui.messages,
+             (QList<Message>{{u"plain"_s, mensagemErroGravacao(mensagemFolhaFechada(m_codFolha))}}));
+    QCOMPARE(itens(), 1);
 }
 
 void TstImportaItensFolha::execucaoNoHistorico_data()

@@ -4,6 +4,7 @@
 #include "xlsfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void caminhoLongoDemais();
     void danificadoNaoDerrubaOPrograma();
     void celulaLongaDemais();
+    void umByteTrocadoNaoECelulaLonga_data();
+    void umByteTrocadoNaoECelulaLonga();
     void leitorAusente();
 };
 
@@ -112,6 +115,37 @@ void TstPlanilhaXls::celulaLongaDemais()
     QCOMPARE(erroAoLer(caminho),
              u"O arquivo \"%1\" tem uma célula com texto longo demais para o formato .xls (16 mil caracteres "
              u"ou mais); encurte o texto dessa célula ou salve a planilha como .xlsx."_s.arg(caminho));
+}
+
+void TstPlanilhaXls::umByteTrocadoNaoECelulaLonga_data()
+{
+    QTest::addColumn<int>("posicao");
+    QTest::addColumn<int>("valor");
+    // Bytes of the 20-row workbook after which FreeXL opens nothing and says nothing is wrong,
+    // as it does for a text of 16 000 characters.
+    QTest::newRow("byte 560 zeroed") << 560 << 0x00;
+    QTest::newRow("byte 1540 set") << 1540 << 0xFF;
+    QTest::newRow("byte 2681 zeroed") << 2681 << 0x00;
+}
+
+// A file too small to hold a text of 16 000 characters is said to be damaged, not to hold one.
+void TstPlanilhaXls::umByteTrocadoNaoECelulaLonga()
+{
+    QFETCH(int, posicao);
+    QFETCH(int, valor);
+    QFile original(QDir(test::pastaFixtures()).filePath(u"pessoas20.xls"_s));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    QVERIFY(posicao < bytes.size() && bytes.size() < 16000);
+    bytes[posicao] = char(valor);
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(u"trocado.xls"_s);
+    QFile trocado(caminho);
+    QVERIFY(trocado.open(QIODevice::WriteOnly) && trocado.write(bytes) == bytes.size());
+    trocado.close();
+    QCOMPARE(erroAoLer(caminho),
+             u"O arquivo \"%1\" não é uma pasta de trabalho do Excel 97-2003 (.xls) ou está "
+             u"danificado."_s.arg(caminho));
 }
 
 void TstPlanilhaXls::leitorAusente()

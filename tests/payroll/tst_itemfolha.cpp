@@ -62,6 +62,8 @@ private Q_SLOTS:
     void editPaymentForm_data();
     void editPaymentForm();
     void removal();
+    void closedSheetKeepsItsItems_data();
+    void closedSheetKeepsItsItems();
     void listsAndCount();
     void searches();
     void editingModeIsAudited();
@@ -350,6 +352,48 @@ void TestItemFolha::removal()
     QCOMPARE(itemCount(), 0);
     const Messages question{pergunta(QStringLiteral("Deseja remover esse item?"))};
     QCOMPARE(m_ui.messages, question + question);
+}
+
+void TestItemFolha::closedSheetKeepsItsItems_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::newRow("add") << QStringLiteral("adicionar");
+    QTest::newRow("edit") << QStringLiteral("editar");
+    QTest::newRow("remove") << QStringLiteral("remover");
+}
+
+// The sheet is closed by another workstation while this one has its items open: no write of
+// an item reaches it, whatever the window still shows.
+void TestItemFolha::closedSheetKeepsItsItems()
+{
+    QFETCH(QString, acao);
+    insertPerson(cpfAna, QStringLiteral("ANA LIMA"), TipoCadastro::Autonomo);
+    insertPerson(cpfBeto, QStringLiteral("BETO SOUZA"), TipoCadastro::Autonomo);
+    QVERIFY(m_itens->adicionar(m_folha, cpfAna, dialog(porValor(TipoCadastro::Autonomo, "10"))));
+    QVERIFY(m_itens->item(m_folha, cpfAna));
+    withRawConnection(m_folder->databaseFile(), [this](QSqlDatabase &outra) {
+        SqlQuery(outra, QStringLiteral("UPDATE tbl_folha SET fechada_folha = 1 WHERE cod_folha = :f"))
+            .bind(QStringLiteral("f"), m_folha)
+            .exec();
+    });
+    m_ui.clear();
+
+    Messages esperadas;
+    if (acao == QStringLiteral("adicionar")) {
+        QVERIFY(!m_itens->adicionar(m_folha, cpfBeto, dialog(porValor(TipoCadastro::Autonomo, "20"))));
+    } else if (acao == QStringLiteral("editar")) {
+        QVERIFY(!m_itens->editar(m_folha, cpfAna, dialog(porValor(TipoCadastro::Autonomo, "20"))));
+    } else {
+        m_ui.confirmAnswers.enqueue(true);
+        QVERIFY(!m_itens->remover(m_folha, cpfAna));
+        esperadas.append(pergunta(QStringLiteral("Deseja remover esse item?")));
+    }
+    esperadas.append(erro(QStringLiteral("A folha %1 está fechada e seus itens não podem ser alterados. "
+                                         "Só um administrador pode reabri-la.")
+                              .arg(m_folha)));
+    QCOMPARE(m_ui.messages, esperadas);
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(itemValue(cpfAna, QStringLiteral("salbruto_itemfolha")).toLongLong(), 100000);
 }
 
 void TestItemFolha::listsAndCount()

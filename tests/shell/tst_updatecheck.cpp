@@ -4,16 +4,17 @@
 #include "shell/updatesignature.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <functional>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <nettle/eddsa.h>
 
 #ifdef Q_OS_UNIX
@@ -152,10 +153,14 @@ private Q_SLOTS:
     void serverAnswers_data();
     void serverAnswers();
     void signatureChecks();
+    void versionOrder_data();
+    void versionOrder();
     void oversizedVersionFileIsCut();
     void drippingServerIsCutAtTheDeadline();
     void administratorKey_data();
     void administratorKey();
+    void administratorKeyThroughALink_data();
+    void administratorKeyThroughALink();
     void serverDown();
     void noServerConfigured();
     void serverAddressComesFromTheInstallation_data();
@@ -189,30 +194,44 @@ void TestUpdateCheck::serverAnswers_data()
     const QByteArray digest = sha256(updaterScript);
     const QByteArray wrong = sha256("outro conteúdo");
     const QString both = QStringLiteral("both");
+    // The third line: the last day the offer is valid (the check runs on 2026-06-01 here).
+    const QByteArray valid = "2026-06-01\r\n";
+    const QByteArray offer = "6.27.0.0\r\n" + digest + "\r\n" + valid;
     // clang-format off
     QTest::newRow("same version") << current + "\r\n" + digest + "\r\n" << true << both
         << UpdateOutcome::Continue << QStringList() << false;
     QTest::newRow("same version, unsigned: nothing to run") << current << true << QStringLiteral("none")
         << UpdateOutcome::Continue << QStringList() << false;
-    QTest::newRow("trailing blank is another version") << current + " \r\n" + digest + "\r\n" << true << both
+    QTest::newRow("trailing blank: the same version") << current + " \r\n" + digest + "\r\n" + valid << true
+        << both << UpdateOutcome::Continue << QStringList() << false;
+    QTest::newRow("older signed release sent again") << "6.25.0.0\r\n" + digest + "\r\n" + valid << true
+        << both << UpdateOutcome::Continue << QStringList() << false;
+    QTest::newRow("not a version") << "seis\r\n" + digest + "\r\n" + valid << true << both
+        << UpdateOutcome::Continue << QStringList() << false;
+    QTest::newRow("newer version, upper-case digest, LF ends") << "6.27.0.0\n" + digest.toUpper() + "\n2026-06-01\n"
+        << true << both << UpdateOutcome::UpdaterStarted << QStringList() << true;
+    QTest::newRow("newer by its fourth number") << "6.26.1.1\r\n" + digest + "\r\n" + valid << true << both
         << UpdateOutcome::UpdaterStarted << QStringList() << true;
-    QTest::newRow("lower version, upper-case digest, LF ends") << "6.25.0.0\n" + digest.toUpper() + "\n" << true
-        << both << UpdateOutcome::UpdaterStarted << QStringList() << true;
-    QTest::newRow("server vouches for its own updater, unsigned") << "6.27.0.0\r\n" + digest + "\r\n" << true
+    QTest::newRow("offer expired the day before") << "6.27.0.0\r\n" + digest + "\r\n2026-05-31\r\n" << true
+        << both << UpdateOutcome::Continue
+        << QStringList{QStringLiteral("error: ") + updateExpiredMessage(QDate(2026, 5, 31))} << false;
+    QTest::newRow("no validity line") << "6.27.0.0\r\n" + digest + "\r\n" << true << both
+        << UpdateOutcome::Continue << QStringList{rejected} << false;
+    QTest::newRow("server vouches for its own updater, unsigned") << offer << true
         << QStringLiteral("none") << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("updater unsigned") << "6.27.0.0\r\n" + digest + "\r\n" << true
+    QTest::newRow("updater unsigned") << offer << true
         << QStringLiteral("version only") << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("signed by an untrusted key") << "6.27.0.0\r\n" + digest + "\r\n" << true
+    QTest::newRow("signed by an untrusted key") << offer << true
         << QStringLiteral("other key") << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("version file altered after signing") << "6.27.0.0\r\n" + digest + "\r\n" << true
+    QTest::newRow("version file altered after signing") << offer << true
         << QStringLiteral("altered") << UpdateOutcome::Continue << QStringList{rejected} << false;
-    QTest::newRow("checksum differs") << "6.27.0.0\r\n" + wrong + "\r\n" << true << both
+    QTest::newRow("checksum differs") << "6.27.0.0\r\n" + wrong + "\r\n" + valid << true << both
         << UpdateOutcome::Continue << QStringList{rejected} << false;
     QTest::newRow("no checksum line") << QByteArray("6.27.0.0\r\n") << true << both
         << UpdateOutcome::Continue << QStringList{rejected} << false;
     QTest::newRow("version file missing") << QByteArray() << true << both
         << UpdateOutcome::Continue << QStringList{failed} << false;
-    QTest::newRow("updater missing") << "6.27.0.0\r\n" + digest + "\r\n" << false << both
+    QTest::newRow("updater missing") << offer << false << both
         << UpdateOutcome::Continue << QStringList{failed} << false;
     // clang-format on
 }
@@ -251,6 +270,7 @@ void TestUpdateCheck::serverAnswers()
     test::ScriptedInteraction ui;
     UpdateCheckLimits limits;
     limits.publicKey = m_key.publicKey;
+    limits.today = QDate(2026, 6, 1);
     QCOMPARE(runUpdateCheck(m_data->path(), server.url(), version, ui, limits), outcome);
     QCOMPARE(described(ui), messages);
 
@@ -270,6 +290,30 @@ void TestUpdateCheck::serverAnswers()
         QVERIFY(!QFileInfo::exists(updater));
         QVERIFY(!QFileInfo::exists(marker));
     }
+}
+
+void TestUpdateCheck::versionOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // 2: not comparable
+    QTest::newRow("greater minor") << QStringLiteral("6.27.0.0") << QStringLiteral("6.26.1.0") << 1;
+    QTest::newRow("numbers, not text") << QStringLiteral("6.3") << QStringLiteral("6.10") << -1;
+    QTest::newRow("missing parts are 0") << QStringLiteral("6.26.1") << QStringLiteral("6.26.1.0") << 0;
+    QTest::newRow("blanks around") << QStringLiteral(" 6.26.1.0 ") << QStringLiteral("6.26.1.0") << 0;
+    QTest::newRow("leading zeros") << QStringLiteral("6.026.1.0") << QStringLiteral("6.26.1.0") << 0;
+    QTest::newRow("empty part") << QStringLiteral("6..1") << QStringLiteral("6.26") << 2;
+    QTest::newRow("sign") << QStringLiteral("6.-1") << QStringLiteral("6.26") << 2;
+    QTest::newRow("letters") << QStringLiteral("6.27b") << QStringLiteral("6.26") << 2;
+    QTest::newRow("empty") << QString() << QStringLiteral("6.26") << 2;
+}
+
+void TestUpdateCheck::versionOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(compareVersions(a, b).value_or(2), order);
 }
 
 // Vectors 1 and 2 of RFC 8032, section 7.1: the verification is the standard one.
@@ -406,6 +450,39 @@ void TestUpdateCheck::administratorKey()
         QCOMPARE(::chmod(QFile::encodeName(m_data->path()).constData(), 0777), 0);
         QVERIFY(!administratorUpdateKey(file));
     }
+#else
+    QSKIP("Unix ownership");
+#endif
+}
+
+void TestUpdateCheck::administratorKeyThroughALink_data()
+{
+    QTest::addColumn<int>("targetFolderMode");
+    QTest::addColumn<bool>("honoured");
+    QTest::newRow("target in the administrator's folder") << 0755 << true;
+    QTest::newRow("target in a folder anybody may write") << 0777 << false;
+    QTest::newRow("target in a folder the group may write") << 0775 << false;
+}
+
+// The link's folder is sound; what counts is where the key really is.
+void TestUpdateCheck::administratorKeyThroughALink()
+{
+    QFETCH(int, targetFolderMode);
+    QFETCH(bool, honoured);
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs the administrator account for files owned by root");
+    const QDir data(m_data->path());
+    const QString target = data.filePath(QStringLiteral("alvo/chave.pub"));
+    QVERIFY(writeFile(target, m_key.publicKey.toHex() + "\n"));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    QCOMPARE(::chmod(QFile::encodeName(data.filePath(QStringLiteral("alvo"))).constData(),
+                     mode_t(targetFolderMode)),
+             0);
+    QVERIFY(data.mkpath(QStringLiteral("etc")));
+    const QString link = data.filePath(QStringLiteral("etc/chave-atualizacao.pub"));
+    QVERIFY(QFile::link(QStringLiteral("../alvo/chave.pub"), link));
+    QCOMPARE(administratorUpdateKey(link).has_value(), honoured);
 #else
     QSKIP("Unix ownership");
 #endif

@@ -210,11 +210,11 @@ void TfrmImportarCadastroPessoal::tipoClicado(QListWidgetItem *item)
     m_tipoSelecionado->setText(m_dados->tipoSelecionado());
 }
 
-void TfrmImportarCadastroPessoal::mostrarErros(const QStringList &erros)
+void TfrmImportarCadastroPessoal::mostrarErros(const QStringList &erros, int total)
 {
     m_erros->clear();
     m_erros->addItems(erros);
-    m_total->setText(textoTotalErros(int(erros.size())));
+    m_total->setText(textoTotalErros(total));
 }
 
 void TfrmImportarCadastroPessoal::reject()
@@ -249,16 +249,16 @@ void TfrmImportarCadastroPessoal::validarImportar()
     case TdmImportarCadastroPessoal::Situacao::NaoIniciada:
         return;
     case TdmImportarCadastroPessoal::Situacao::Concluida:
-        mostrarErros(resultado.erros);
+        mostrarErros(resultado.errosListados(), resultado.totalErros);
         // Every write needs a fresh confirmation.
         m_confirmar->setChecked(false);
         return;
     case TdmImportarCadastroPessoal::Situacao::Interrompida:
-        mostrarErros(resultado.erros);
+        mostrarErros(resultado.errosListados(), resultado.totalErros);
         fecharPlanilha();
         return;
     case TdmImportarCadastroPessoal::Situacao::Cancelada:
-        mostrarErros(resultado.erros);
+        mostrarErros(resultado.errosListados(), resultado.totalErros);
         m_confirmar->setChecked(false);
         return;
     }

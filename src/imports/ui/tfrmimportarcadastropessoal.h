@@ -47,7 +47,7 @@ private:
     void tipoClicado(QListWidgetItem *item);
     void validarImportar();
     void mostrarAjuda();
-    void mostrarErros(const QStringList &erros);
+    void mostrarErros(const QStringList &erros, int total);
     void reject() override;
     void showEvent(QShowEvent *event) override;
 

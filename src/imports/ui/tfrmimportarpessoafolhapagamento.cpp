@@ -139,6 +139,8 @@ void TfrmImportarPessoaFolhaPagamento::validarImportar()
                                                  m_progresso->linhaTerminada(linha);
                                              });
     m_progresso->terminar();
+    if (resultado.totalErros > resultado.erros.size())
+        m_erros->addItem(textoErrosNaoListados(resultado.totalErros - int(resultado.erros.size())));
     for (QPushButton *botao : std::as_const(m_botoes))
         botao->setEnabled(true);
     if (resultado.situacao == TdmImportarPessoaFolhaPagamento::Situacao::Interrompida)

@@ -21,6 +21,7 @@
 #include <freexl.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -91,9 +92,15 @@ int main(int argc, char **argv)
     if (aberto != FREEXL_OK)
         return NaoEPlanilha;
     // FreeXL 1.0.6 says OK but gives no workbook when a shared string runs over more than two
-    // continuation records: a text cell of about 16 000 characters or more.
-    if (!livro.handle)
-        return CelulaLonga;
+    // continuation records: a text cell of about 16 000 characters or more. It says the same of
+    // many damaged files; a file too small to hold such a text (a character takes at least one
+    // byte) is damaged.
+    if (!livro.handle) {
+        constexpr off_t MenorTextoLongo = 16000;
+        struct stat estado {
+        };
+        return stat(argv[1], &estado) == 0 && estado.st_size >= MenorTextoLongo ? CelulaLonga : NaoEPlanilha;
+    }
     unsigned int senha = 0;
     if (freexl_get_info(livro.handle, FREEXL_BIFF_PASSWORD, &senha) == FREEXL_OK &&
         senha == FREEXL_BIFF_OBFUSCATED)
