@@ -11,6 +11,7 @@
 #include "widgets/listsetup.h"
 #include "widgets/taborder.h"
 #include "widgets/typingguard.h"
+#include "widgets/windowkeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -102,6 +103,14 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_comprovante = new QPushButton(QStringLiteral("Comprovante"), page);
     m_modoEdicao = new QPushButton(QStringLiteral("Modo Edição"), page);
     m_fecharEdicao = new QPushButton(QStringLiteral("&Fechar"), page);
+    m_calcularEdicao = new QPushButton(LegendaCalcular, page);
+    m_calcularEdicao->setToolTip(m_calcularLista->toolTip());
+    m_fecharFolhaEdicao = new QPushButton(LegendaFecharFolha, page);
+    m_fecharFolhaEdicao->setToolTip(m_fecharFolhaLista->toolTip());
+    connect(m_calcularEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::calcularFolhaAtual);
+    connect(m_fecharFolhaEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharFolhaAtual);
+    pressOnKeys(this, TeclasCalcular, m_calcularEdicao);
+    pressOnKeys(this, TeclasFecharFolha, m_fecharFolhaEdicao);
     connect(m_salvar, &QPushButton::clicked, this, &TfrmFolhaPag::salvar);
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmFolhaPag::cancelar);
     connect(m_fecharEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharEdicao);
@@ -120,6 +129,8 @@ QWidget *TfrmFolhaPag::buildEditPage()
     addEditShortcuts(page, m_salvar, nullptr);
 
     auto *botoes = new QHBoxLayout;
+    botoes->addWidget(m_calcularEdicao);
+    botoes->addWidget(m_fecharFolhaEdicao);
     botoes->addStretch();
     for (QPushButton *button : {m_salvar, m_cancelar, m_comprovante, m_modoEdicao, m_fecharEdicao})
         botoes->addWidget(button);
@@ -155,11 +166,19 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
     setHint(m_projetos, QStringLiteral("Duplo Clique para associar projeto"));
     // Also on the empty grid, where a sheet gets its first link.
     m_projetos->viewport()->installEventFilter(this);
+    // The same, for whoever does not know the double click (or works by keyboard).
+    m_associarProjeto = new QPushButton(QStringLiteral("Associar &projeto…"), tab);
+    setHint(m_associarProjeto, QStringLiteral("Escolhe o projeto a que a folha é associada (folha gravada e aberta)."));
+    connect(m_associarProjeto, &QPushButton::clicked, this, &TfrmFolhaPag::vincularProjeto);
 
+    auto *projetos = new QHBoxLayout;
+    projetos->addWidget(new QLabel(QStringLiteral("Projeto associado à folha"), tab));
+    projetos->addStretch();
+    projetos->addWidget(m_associarProjeto);
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Descrição da Folha de Pagamento"), tab));
     layout->addWidget(m_descricao);
-    layout->addWidget(new QLabel(QStringLiteral("Projeto associado à folha"), tab));
+    layout->addLayout(projetos);
     layout->addWidget(m_projetos);
     return tab;
 }
@@ -170,13 +189,14 @@ QWidget *TfrmFolhaPag::buildItensTab()
     m_itens =
         gradeSomenteLeitura({QStringLiteral("CPF"), QStringLiteral("Nome"), QStringLiteral("Tipo Cadastro"),
                              QStringLiteral("Bruto"), QStringLiteral("Função"), QStringLiteral("Qtd. Função"),
-                             QStringLiteral("Líquido"), QStringLiteral("Forma Pgto"), QStringLiteral("Banco"),
-                             QStringLiteral("Agência"), QStringLiteral("Conta"), QStringLiteral("DV")},
+                             QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido"),
+                             QStringLiteral("Forma Pgto"), QStringLiteral("Banco"), QStringLiteral("Agência"),
+                             QStringLiteral("Conta"), QStringLiteral("DV")},
                             QStringLiteral("Pagamentos a serem efetuados"), tab);
     m_itensConfigurados = ListSetup::install(
         m_itens, QStringLiteral("folha_pagamentos"),
-        {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text, SortAs::Money,
-          SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
+        {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text, SortAs::Money, SortAs::Money,
+          SortAs::Money, SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
          1});
     auto *layout = new QVBoxLayout(tab);
     m_filtroItens = m_itensConfigurados->filterBox(tab);
@@ -287,7 +307,7 @@ void TfrmFolhaPag::salvar()
     // Unlike the double-click on the grid, the answer opens the link window whatever the
     // sheet's state: an administrator who just stored a closed sheet may link it here.
     if (escolherAgora)
-        abrirVinculo(std::nullopt);
+        abrirVinculo(std::nullopt, true);
 }
 
 void TfrmFolhaPag::cancelar()
@@ -353,9 +373,12 @@ void TfrmFolhaPag::vincularProjeto()
     abrirVinculo(vinculo);
 }
 
-void TfrmFolhaPag::abrirVinculo(std::optional<int> vinculo)
+void TfrmFolhaPag::abrirVinculo(std::optional<int> vinculo, bool jaRespondida)
 {
-    TfrmFolhaProjeto janela(m_folhas, m_ui, *m_folha.codigo, vinculo, this);
+    TfrmFolhaProjeto janela(m_folhas, m_ui, *m_folha.codigo, vinculo,
+                            jaRespondida ? TfrmFolhaProjeto::Pergunta::JaRespondida
+                                         : TfrmFolhaProjeto::Pergunta::AoSalvar,
+                            this);
     janela.exec();
     carregarProjetos();
 }
@@ -385,7 +408,8 @@ void TfrmFolhaPag::carregarItens()
         const ItemFolhaLinha &i = itens.at(row);
         preencherLinha(m_itens, row,
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
-                        i.liquido.toString(), i.formaPgto, i.banco, i.agencia, i.conta, i.dv});
+                        i.inss.toString(), i.ir.toString(), i.liquido.toString(), i.formaPgto, i.banco, i.agencia,
+                        i.conta, i.dv});
     }
     m_itensConfigurados->rowsFilled();
 }
@@ -395,6 +419,12 @@ void TfrmFolhaPag::atualizarBotoes()
     // The item pages read the stored sheet: not while it is being created or changed.
     enableEditButtons(m_sessao, m_salvar, m_cancelar, {m_fecharEdicao, m_modoEdicao, m_comprovante});
     m_modoEdicao->setVisible(!m_folha.fechada);
+    // The month's end reads the stored sheet, and only an open one.
+    const bool mes = m_folha.codigo && !m_sessao.hasChanges() && !m_folha.fechada;
+    m_calcularEdicao->setEnabled(mes);
+    m_fecharFolhaEdicao->setEnabled(mes);
+    // The same condition as the link window's (vincularProjeto).
+    m_associarProjeto->setEnabled(mes);
 }
 
 std::optional<int> TfrmFolhaPag::currentSheet() const

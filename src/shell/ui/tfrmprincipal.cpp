@@ -3,6 +3,7 @@
 #include "calculo/ui/tfrmtabelasimposto.h"
 #include "db/dberror.h"
 #include "hr/tdmrh.h"
+#include "payroll/ui/tfrmfolhapag.h"
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
 #include "session/sectorsettings.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +37,8 @@ namespace
 {
 
 const QString refusedExit = QStringLiteral("Feche todos os formulários antes de sair do sistema.");
+// The person's own settings: where the main window was left.
+const QString geometryKey = QStringLiteral("janelas/principal");
 
 // The guide's page that explains each workspace window, which F1 opens.
 QString guidePageOf(WindowKind kind)
@@ -161,6 +165,16 @@ void TfrmPrincipal::buildMenus()
                QStringLiteral("Abre o formulário Cadastro de Pessoal."), &TfrmPrincipal::pessoal);
     addCommand(arquivo, QStringLiteral("Folhas de Pagamento"),
                QStringLiteral("Abre o formulário Folha de Pagamento."), &TfrmPrincipal::folhas);
+    // The month's end, for the sheet the sheet window shows (opened first when it is not).
+    addCommand(arquivo, QString(LegendaCalcular).remove(u'&'),
+               QStringLiteral("Calcula o INSS, o IR e o líquido da folha selecionada em Folhas de Pagamento."),
+               &TfrmPrincipal::calcularRetencoesFolha)
+        ->setShortcut(TeclasCalcular);
+    addCommand(arquivo, QString(LegendaFecharFolha).remove(u'&'),
+               QStringLiteral("Registra as datas de pagamento e liquidação da folha selecionada em Folhas de "
+                              "Pagamento e a fecha."),
+               &TfrmPrincipal::fecharFolhaSelecionada)
+        ->setShortcut(TeclasFecharFolha);
     addCommand(arquivo, QStringLiteral("Funções"), QStringLiteral("Abre o formulário de Funções."),
                &TfrmPrincipal::funcoes);
     addCommand(arquivo, QStringLiteral("Projetos"), QStringLiteral("Abre o formulário de Projetos."),
@@ -248,6 +262,8 @@ void TfrmPrincipal::buildMenus()
     const std::pair<QString, QString> icons[] = {
         {QStringLiteral("Cadastros de Pessoal"), QStringLiteral("system-users")},
         {QStringLiteral("Folhas de Pagamento"), QStringLiteral("x-office-spreadsheet")},
+        {QString(LegendaCalcular).remove(u'&'), QStringLiteral("accessories-calculator")},
+        {QString(LegendaFecharFolha).remove(u'&'), QStringLiteral("document-save")},
         {QStringLiteral("Funções"), QStringLiteral("view-list-details")},
         {QStringLiteral("Projetos"), QStringLiteral("folder")},
         {QStringLiteral("PAGADORES"), QStringLiteral("x-office-address-book")},
@@ -482,7 +498,20 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
     }
     if (m_dm && m_dm->database().isOpen())
         guarded(*m_ui, [&] { recordEndOfSession(*m_dm); });
+    // Only a window the person worked in: not one closed by a failed or cancelled log-in.
+    if (isEnabled() && isVisible())
+        QSettings().setValue(geometryKey, saveGeometry());
     event->accept();
+}
+
+void TfrmPrincipal::showAsLeft()
+{
+    const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        showMaximized();
+        return;
+    }
+    show();
 }
 
 void TfrmPrincipal::sair()

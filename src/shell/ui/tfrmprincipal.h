@@ -18,6 +18,7 @@ namespace kelm
 class Interaction;
 class TdmPrincipal;
 class TdmRH;
+class TfrmFolhaPag;
 
 // Kinds of workspace window; each exists at most once.
 enum class WindowKind {
@@ -44,6 +45,10 @@ public:
     // null: the window then speaks through message boxes of its own.
     TfrmPrincipal(const QString &dataFolder, Interaction *ui = nullptr, QWidget *parent = nullptr);
     ~TfrmPrincipal() override;
+
+    // Shows the window where and as large as the person left it at the last normal exit
+    // (kept in their own settings), maximised the first time.
+    void showAsLeft();
 
     // True when the update check started the updater: the application must end.
     bool updaterStarted() const { return m_updaterStarted; }
@@ -112,6 +117,10 @@ private:
     void sobre();
     void guiaUsuario();
     void folhas();
+    // The sheet window, opened or brought to the front.
+    TfrmFolhaPag *shownSheetWindow();
+    void calcularRetencoesFolha();
+    void fecharFolhaSelecionada();
     void pessoal();
     void pagadores();
     void dirf();
