@@ -8,6 +8,7 @@
 #include "widgets/editbuttons.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/windowkeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,6 +151,7 @@ TfrmTabelasImposto::TfrmTabelasImposto(TdmPrincipal &dm, Interaction &ui, QWidge
     layout->addWidget(m_abas);
     layout->addLayout(botoes);
     resize(1000, 500);
+    setGuidePage(this, QStringLiteral("fechamento"));
     carregar();
 }
 

@@ -9,6 +9,7 @@
 #include "util/dates.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
+#include "widgets/windowkeys.h"
 
 #include <QDialogButtonBox>
 #include <algorithm>
@@ -65,6 +66,7 @@ TfrmFechaFolha::TfrmFechaFolha(TdmPrincipal &dm, Interaction &ui, int codFolha, 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addWidget(botoes);
+    setGuidePage(this, QStringLiteral("fechamento"));
 }
 
 std::optional<QDate> TfrmFechaFolha::dataDigitada(CampoData *campo, const QString &nome)

@@ -19,6 +19,7 @@ class Interaction;
 class TdmPrincipal;
 class TdmRH;
 class TfrmFolhaPag;
+class TfrmGuia;
 
 // Kinds of workspace window; each exists at most once.
 enum class WindowKind {
@@ -156,6 +157,7 @@ private:
     void applyCommandLocks();
     QHash<int, QPointer<QMdiSubWindow>> m_windows;
     QPointer<QWidget> m_itemPage; // the sheet's item page while it is shown
+    QPointer<TfrmGuia> m_guia;    // the guide's window while it is open
     void lockingWindowClosed(WindowKind kind);
 };
 
