@@ -323,6 +323,10 @@ void TestFolhaReports::listByRegisterType()
     Fixture f;
     const Report report = buildFolhaPorTipoReport(*f.dm, f.folha);
     QCOMPARE(report.orientation, QPageLayout::Landscape);
+    // Saved under the sheet's name, as are its receipts.
+    QCOMPARE(report.fileName, QStringLiteral("FOLHA DE PAGAMENTO - POR TIPO DE CADASTRO - Folha 00001"));
+    QCOMPARE(buildComprovanteReport(*f.dm, f.folha, QString()).fileName,
+             QStringLiteral("Comprovante de Pagamento - Folha 00001"));
     QCOMPARE(report.margins.right(), Report::WideRightMargin);
     verifyInOrder(
         print(report).text,
