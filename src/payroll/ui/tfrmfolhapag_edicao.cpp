@@ -353,10 +353,13 @@ void TfrmFolhaPag::fecharEdicao()
 
 void TfrmFolhaPag::escapar()
 {
-    if (m_cancelar->isEnabled())
-        cancelar();
-    else if (m_fecharEdicao->isEnabled())
+    if (m_cancelar->isEnabled()) {
+        // A key is pressed by mistake more easily than a button.
+        if (m_ui.confirm(QString::fromUtf16(PerguntaDescartar)))
+            cancelar();
+    } else if (m_fecharEdicao->isEnabled()) {
         fecharEdicao();
+    }
 }
 
 void TfrmFolhaPag::vincularProjeto()

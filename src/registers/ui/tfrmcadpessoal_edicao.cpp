@@ -130,7 +130,7 @@ QWidget *TfrmCadPessoal::criarPaginaEdicao()
     layout->addWidget(rolagem, 1);
     layout->addLayout(botoes);
     mostrarGrupoPensao(false);
-    addEditShortcuts(pagina, m_salvar, m_cancelar);
+    addEditShortcuts(pagina, m_salvar, m_cancelar, &m_ui);
     return pagina;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ui/tfrmsobre.h"
 #include "widgets/elidinglabel.h"
 #include "widgets/guarded.h"
+#include "widgets/lastfolders.h"
 #include "widgets/menumnemonics.h"
 #include "widgets/themeicon.h"
 #include "widgets/widgetinteraction.h"
@@ -18,6 +19,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -122,6 +125,11 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
                            ? QStringLiteral("Banco de dados: %1").arg(location.description())
                            : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
+    // A restore looks first where the backups are written: beside the database file, or in
+    // the data folder's "database" for a server.
+    LastFolders::setFirstFolder(FileKind::Backup, location.isServer()
+                                                      ? QDir(m_dataFolder).filePath(QStringLiteral("database"))
+                                                      : QFileInfo(location.file).absolutePath());
 }
 
 void TfrmPrincipal::showSession()

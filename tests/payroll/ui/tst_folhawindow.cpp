@@ -392,7 +392,13 @@ void TestFolhaWindow::escPressesCancelarOrFechar()
     click(QStringLiteral("Editar"));
     QTest::keyClicks(field(CampoNomeFolha), QStringLiteral(" X"));
     QVERIFY(button(QStringLiteral("Cancelar"))->isEnabled());
+    // Typed data goes only when the person says so.
+    m_ui.confirmAnswers = QQueue<bool>({false, true});
     QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
+    QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA X"));
+    QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
+    QCOMPARE(m_ui.messages, (Messages{pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?")),
+                                      pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?"))}));
     QVERIFY(onEditPage());
     QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA"));
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
@@ -418,6 +424,9 @@ void TestFolhaWindow::ctrlSSavesAndEscCancels()
     click(QStringLiteral("Editar"));
     field(CampoNomeFolha)->setFocus();
     QTest::keyClicks(field(CampoNomeFolha), QStringLiteral(" X"));
+    // Esc asks before it throws the typing away.
+    if (keys == QKeySequence(Qt::Key_Escape))
+        m_ui.confirmAnswers = QQueue<bool>({true});
     QTest::keySequence(field(CampoNomeFolha), keys);
     QVERIFY(!button(QStringLiteral("Cancelar"))->isEnabled());
     QCOMPARE(field(CampoNomeFolha)->text(), stored);

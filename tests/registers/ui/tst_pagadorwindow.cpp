@@ -428,7 +428,12 @@ void TestPagadorWindow::ctrlSSavesAndEscCancels()
     const QStringList before = storedPayers(*m_dm);
     click(QStringLiteral("Editar"));
     replace(Nome, QStringLiteral("OUTRO"));
+    // Esc asks before it throws the typing away.
+    m_ui.confirmAnswers = {true};
     QTest::keyClick(field(Nome), Qt::Key_Escape);
+    QCOMPARE(m_ui.messages, (Messages{{QStringLiteral("confirm"),
+                                       QStringLiteral("Descartar o que foi digitado e não foi salvo?")}}));
+    m_ui.clear();
     QVERIFY(!m_window->editPageShown());
     QCOMPARE(storedPayers(*m_dm), before);
 
