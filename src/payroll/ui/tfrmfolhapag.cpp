@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -167,9 +168,14 @@ QWidget *TfrmFolhaPag::buildListPage()
         return m_filtroItens;
     });
     addPrintShortcut(this, m_imprimir);
-    // Only the button of the page shown answers.
-    pressOnKeys(this, TeclasCalcular, m_calcularLista);
-    pressOnKeys(this, TeclasFecharFolha, m_fecharFolhaLista);
+    // One key for both pages (two shortcuts of one key would cancel each other): the command
+    // itself finds the sheet in front, and does nothing where there is none.
+    for (const auto &[teclas, comando] : {std::pair(TeclasCalcular, &TfrmFolhaPag::calcularFolhaAtual),
+                                          std::pair(TeclasFecharFolha, &TfrmFolhaPag::fecharFolhaAtual)}) {
+        auto *atalho = new QShortcut(teclas, this);
+        atalho->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(atalho, &QShortcut::activated, this, comando);
+    }
     return page;
 }
 

@@ -11,7 +11,6 @@
 #include "widgets/listsetup.h"
 #include "widgets/taborder.h"
 #include "widgets/typingguard.h"
-#include "widgets/windowkeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelm
 {
@@ -109,8 +109,6 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_fecharFolhaEdicao->setToolTip(m_fecharFolhaLista->toolTip());
     connect(m_calcularEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::calcularFolhaAtual);
     connect(m_fecharFolhaEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharFolhaAtual);
-    pressOnKeys(this, TeclasCalcular, m_calcularEdicao);
-    pressOnKeys(this, TeclasFecharFolha, m_fecharFolhaEdicao);
     connect(m_salvar, &QPushButton::clicked, this, &TfrmFolhaPag::salvar);
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmFolhaPag::cancelar);
     connect(m_fecharEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharEdicao);
@@ -444,6 +442,14 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
     m_itemPage = page;
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // The page's own keys (Ctrl+F, Ctrl+P) win over the window's: with two owners of one
+    // key Qt presses neither.
+    const QList<QShortcut *> daPagina = page->findChildren<QShortcut *>();
+    for (QShortcut *daJanela : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) {
+        daJanela->setEnabled(std::none_of(daPagina.cbegin(), daPagina.cend(), [daJanela](const QShortcut *outra) {
+            return outra->key() == daJanela->key();
+        }));
+    }
     // Moving the page into this window keeps only part of its Tab order: it is laid again.
     orderTabsAsLaidOut(page);
     // The page's first field, not whatever follows the hidden button that opened it.
@@ -452,6 +458,8 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
 
 void TfrmFolhaPag::returnFromItemPage()
 {
+    for (QShortcut *daJanela : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+        daJanela->setEnabled(true);
     m_pages->setCurrentWidget(m_editPage);
     if (m_itemPage) {
         m_pages->removeWidget(m_itemPage);

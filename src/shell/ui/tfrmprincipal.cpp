@@ -389,6 +389,9 @@ void TfrmPrincipal::applyCommandLocks()
     for (QMenu *menu : m_lockableMenus)
         menu->menuAction()->setEnabled(menusFree);
     commandAction(QStringLiteral("Ajuda"))->setEnabled(menusFree);
+    // Their keys belong to the sheet window while it is open (two owners of a key: neither).
+    for (const QString &monthEnd : {LegendaCalcular, LegendaFecharFolha})
+        commandAction(QString(monthEnd).remove(u'&'))->setEnabled(menusFree);
 }
 
 void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enabled)

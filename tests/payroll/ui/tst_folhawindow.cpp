@@ -4,6 +4,7 @@
 #include "payroll/ui/tfrmfolhapag.h"
 #include "scriptedinteraction.h"
 #include "session/accesspolicy.h"
+#include "widgets/windowkeys.h"
 #include "windowlookup.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace kelm;
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void monthEndFromButtonsAndKeys();
     void monthEndOnlyForAnOpenStoredSheet();
     void projectButtonLinksAStoredOpenSheet();
+    void itemPageKeepsItsOwnFindKey();
 
 private:
     TfrmFolhaPag *window() const { return m_window.get(); }
@@ -865,6 +868,34 @@ void TestFolhaWindow::projectButtonLinksAStoredOpenSheet()
                  .toString(),
              QStringLiteral("2|2"));
     QCOMPARE(grid(QStringLiteral("Projeto associado à folha"))->rowCount(), 1);
+}
+
+// On an item page Ctrl+F is the page's: its search box, the old text selected to be typed over.
+void TestFolhaWindow::itemPageKeepsItsOwnFindKey()
+{
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    click(QStringLiteral("Editar"));
+    auto *page = new QWidget;
+    auto *busca = new QLineEdit(QStringLiteral("12345678909"), page);
+    auto *outro = new QLineEdit(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(busca);
+    layout->addWidget(outro);
+    addFindShortcut(page, busca);
+    window()->showItemPage(page);
+    outro->setFocus();
+    QTest::keySequence(outro, QKeySequence::Find);
+    QCOMPARE(QApplication::focusWidget(), busca);
+    QCOMPARE(busca->selectedText(), QStringLiteral("12345678909"));
+
+    // Back on the sheet, Ctrl+F is the window's again: the payments' filter.
+    window()->returnFromItemPage();
+    field(CampoNomeFolha)->setFocus();
+    QTest::keySequence(field(CampoNomeFolha), QKeySequence::Find);
+    auto *filtro = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(filtro);
+    QCOMPARE(filtro->placeholderText(), QStringLiteral("Filtrar…"));
 }
 
 QTEST_MAIN(TestFolhaWindow)

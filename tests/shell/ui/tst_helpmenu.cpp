@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 using namespace kelm;
 
