@@ -150,14 +150,15 @@ QList<FolhaLinha> TdmFolha::listar() const
     // Remembered before the list is read: a change in between makes a conflict, never a loss.
     m_lidas.rememberAll(db());
     SqlQuery query(
-        db(), QStringLiteral("SELECT tbl_folha.cod_folha, nome_folha, processo_folha, periodo_folha, fechada_folha, "
-                             "CASE WHEN fechada_folha <> 0 THEN dtPagDef ELSE dtprevpag_folha END, "
-                             "CASE WHEN fechada_folha <> 0 THEN dtLiquidDef ELSE dtliquid_folha END, "
-                             "COALESCE(t.itens, 0), t.bruto, t.inss, t.ir, t.liquido FROM tbl_folha "
-                             "LEFT JOIN (SELECT cod_folha, COUNT(*) AS itens, SUM(salbruto_itemfolha) AS bruto, "
-                             "SUM(descinss_itemfolha) AS inss, SUM(descir_itemfolha) AS ir, "
-                             "SUM(salliq_itemfolha) AS liquido FROM tbl_itemfolha GROUP BY cod_folha) t "
-                             "ON t.cod_folha = tbl_folha.cod_folha") +
+        db(), QStringLiteral(
+                  "SELECT tbl_folha.cod_folha, nome_folha, processo_folha, periodo_folha, fechada_folha, "
+                  "CASE WHEN fechada_folha <> 0 THEN dtPagDef ELSE dtprevpag_folha END, "
+                  "CASE WHEN fechada_folha <> 0 THEN dtLiquidDef ELSE dtliquid_folha END, "
+                  "COALESCE(t.itens, 0), t.bruto, t.inss, t.ir, t.liquido FROM tbl_folha "
+                  "LEFT JOIN (SELECT cod_folha, COUNT(*) AS itens, SUM(salbruto_itemfolha) AS bruto, "
+                  "SUM(descinss_itemfolha) AS inss, SUM(descir_itemfolha) AS ir, "
+                  "SUM(salliq_itemfolha) AS liquido FROM tbl_itemfolha GROUP BY cod_folha) t "
+                  "ON t.cod_folha = tbl_folha.cod_folha") +
                   ordemSql(db(), s_ordem));
     query.exec();
     QList<FolhaLinha> linhas;

@@ -314,8 +314,9 @@ void TestFolhaReports::listByRegisterTypeExportsWithholdingsAndNet()
                 amounts.append(row.at(column).amount.toString());
         }
     }
-    QCOMPARE(amounts, (QStringList{QStringLiteral("1.000,00"), QStringLiteral("50,00"), QStringLiteral("110,00"),
-                                   QStringLiteral("15,00"), QStringLiteral("775,00")}));
+    QCOMPARE(amounts,
+             (QStringList{QStringLiteral("1.000,00"), QStringLiteral("50,00"), QStringLiteral("110,00"),
+                          QStringLiteral("15,00"), QStringLiteral("775,00")}));
 }
 
 void TestFolhaReports::listByRegisterType()

@@ -12,10 +12,10 @@
 #include "widgets/windowkeys.h"
 
 #include <QDialogButtonBox>
-#include <algorithm>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelm
 {
@@ -74,10 +74,11 @@ std::optional<QDate> TfrmFechaFolha::dataDigitada(CampoData *campo, const QStrin
     const QDate data = campo->date();
     if (data.isValid())
         return data;
-    const bool vazio = std::none_of(campo->text().cbegin(), campo->text().cend(), [](QChar c) { return c.isDigit(); });
+    const QString digitado = campo->text();
+    const bool vazio = std::none_of(digitado.cbegin(), digitado.cend(), [](QChar c) { return c.isDigit(); });
     m_ui.error(vazio ? QStringLiteral("Digite a %1 (dd/mm/aaaa).").arg(nome.toLower())
                      : QStringLiteral("A %1 digitada (%2) não existe. Digite-a como dd/mm/aaaa.")
-                           .arg(nome.toLower(), campo->text()));
+                           .arg(nome.toLower(), digitado));
     campo->setFocus();
     campo->selectAll();
     return std::nullopt;
@@ -91,8 +92,8 @@ void TfrmFechaFolha::accept()
     const std::optional<QDate> liquidacao = dataDigitada(m_liquidacao, CampoLiquidacao);
     if (!liquidacao)
         return;
-    const QString folha =
-        m_nomeFolha.isEmpty() ? QString::number(m_codFolha) : QStringLiteral("%1 - %2").arg(m_codFolha).arg(m_nomeFolha);
+    const QString folha = m_nomeFolha.isEmpty() ? QString::number(m_codFolha)
+                                                : QStringLiteral("%1 - %2").arg(m_codFolha).arg(m_nomeFolha);
     if (!m_ui.confirm(QStringLiteral("Fechar a folha %1 com pagamento em %2 e liquidação em %3?\n\n"
                                      "Fechada, a folha passa às declarações e listagens por essas datas e "
                                      "só volta a ser alterada se um administrador usar \"Abrir Folha\".")

@@ -44,7 +44,7 @@ QPushButton *botaoDoMes(const QString &legenda, const QKeySequence &teclas, QWid
 {
     auto *botao = new QPushButton(legenda, parent);
     botao->setToolTip(QStringLiteral("%1 (%2)").arg(QString(legenda).remove(u'&'),
-                                                   teclas.toString(QKeySequence::NativeText)));
+                                                    teclas.toString(QKeySequence::NativeText)));
     return botao;
 }
 
@@ -80,10 +80,17 @@ QWidget *TfrmFolhaPag::buildListPage()
     auto *page = new QWidget;
     // Where each sheet stands at the month's end: its state, its dates (the definitive ones
     // once closed) and its sums.
-    const QStringList colunas{QStringLiteral("Código"), CampoNomeFolha,          CampoProcesso,
-                              CampoMesReferencia,       QStringLiteral("Situação"), QStringLiteral("Pagamento"),
-                              QStringLiteral("Liquidação"), QStringLiteral("Bruto"), QStringLiteral("INSS"),
-                              QStringLiteral("IR"),      QStringLiteral("Líquido")};
+    const QStringList colunas{QStringLiteral("Código"),
+                              CampoNomeFolha,
+                              CampoProcesso,
+                              CampoMesReferencia,
+                              QStringLiteral("Situação"),
+                              QStringLiteral("Pagamento"),
+                              QStringLiteral("Liquidação"),
+                              QStringLiteral("Bruto"),
+                              QStringLiteral("INSS"),
+                              QStringLiteral("IR"),
+                              QStringLiteral("Líquido")};
     m_lista = new QTableWidget(0, int(colunas.size()), page);
     m_lista->setHorizontalHeaderLabels(colunas);
     m_lista->setAccessibleName(QStringLiteral("Folhas de Pagamento"));
@@ -91,11 +98,11 @@ QWidget *TfrmFolhaPag::buildListPage()
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->verticalHeader()->hide();
-    m_listaConfigurada = ListSetup::install(m_lista, QStringLiteral("folhas"),
-                                            {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text,
-                                              SortAs::Text, SortAs::Date, SortAs::Date, SortAs::Money, SortAs::Money,
-                                              SortAs::Money, SortAs::Money},
-                                             1});
+    m_listaConfigurada = ListSetup::install(
+        m_lista, QStringLiteral("folhas"),
+        {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text, SortAs::Text, SortAs::Date, SortAs::Date,
+          SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money},
+         1});
     connect(m_lista, &QTableWidget::doubleClicked, this, &TfrmFolhaPag::editar);
     connect(m_listaConfigurada, &ListSetup::currentDataRowChanged, this, &TfrmFolhaPag::linhaAtualMudou);
     QLineEdit *filtro = m_listaConfigurada->filterBox(page);
@@ -219,7 +226,8 @@ QString TfrmFolhaPag::situacao(const FolhaLinha &linha) const
     // Calculated: every item has withholdings that still match its gross and type.
     bool calculada = false;
     if (linha.itens > 0)
-        guarded(m_ui, [&] { calculada = calculo::itensNaoCalculados(m_dm.connection(), linha.codigo).isEmpty(); });
+        guarded(m_ui,
+                [&] { calculada = calculo::itensNaoCalculados(m_dm.connection(), linha.codigo).isEmpty(); });
     return calculada ? QStringLiteral("Calculada") : QStringLiteral("Aberta");
 }
 

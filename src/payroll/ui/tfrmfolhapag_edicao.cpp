@@ -166,7 +166,8 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
     m_projetos->viewport()->installEventFilter(this);
     // The same, for whoever does not know the double click (or works by keyboard).
     m_associarProjeto = new QPushButton(QStringLiteral("Associar &projeto…"), tab);
-    setHint(m_associarProjeto, QStringLiteral("Escolhe o projeto a que a folha é associada (folha gravada e aberta)."));
+    setHint(m_associarProjeto,
+            QStringLiteral("Escolhe o projeto a que a folha é associada (folha gravada e aberta)."));
     connect(m_associarProjeto, &QPushButton::clicked, this, &TfrmFolhaPag::vincularProjeto);
 
     auto *projetos = new QHBoxLayout;
@@ -191,11 +192,12 @@ QWidget *TfrmFolhaPag::buildItensTab()
                              QStringLiteral("Forma Pgto"), QStringLiteral("Banco"), QStringLiteral("Agência"),
                              QStringLiteral("Conta"), QStringLiteral("DV")},
                             QStringLiteral("Pagamentos a serem efetuados"), tab);
-    m_itensConfigurados = ListSetup::install(
-        m_itens, QStringLiteral("folha_pagamentos"),
-        {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text, SortAs::Money, SortAs::Money,
-          SortAs::Money, SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
-         1});
+    m_itensConfigurados =
+        ListSetup::install(m_itens, QStringLiteral("folha_pagamentos"),
+                           {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text,
+                             SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Text,
+                             SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
+                            1});
     auto *layout = new QVBoxLayout(tab);
     m_filtroItens = m_itensConfigurados->filterBox(tab);
     layout->addWidget(m_filtroItens);
@@ -376,10 +378,9 @@ void TfrmFolhaPag::vincularProjeto()
 
 void TfrmFolhaPag::abrirVinculo(std::optional<int> vinculo, bool jaRespondida)
 {
-    TfrmFolhaProjeto janela(m_folhas, m_ui, *m_folha.codigo, vinculo,
-                            jaRespondida ? TfrmFolhaProjeto::Pergunta::JaRespondida
-                                         : TfrmFolhaProjeto::Pergunta::AoSalvar,
-                            this);
+    TfrmFolhaProjeto janela(
+        m_folhas, m_ui, *m_folha.codigo, vinculo,
+        jaRespondida ? TfrmFolhaProjeto::Pergunta::JaRespondida : TfrmFolhaProjeto::Pergunta::AoSalvar, this);
     janela.exec();
     carregarProjetos();
 }
@@ -409,8 +410,8 @@ void TfrmFolhaPag::carregarItens()
         const ItemFolhaLinha &i = itens.at(row);
         preencherLinha(m_itens, row,
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
-                        i.inss.toString(), i.ir.toString(), i.liquido.toString(), i.formaPgto, i.banco, i.agencia,
-                        i.conta, i.dv});
+                        i.inss.toString(), i.ir.toString(), i.liquido.toString(), i.formaPgto, i.banco,
+                        i.agencia, i.conta, i.dv});
     }
     m_itensConfigurados->rowsFilled();
 }
@@ -446,9 +447,9 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
     // key Qt presses neither.
     const QList<QShortcut *> daPagina = page->findChildren<QShortcut *>();
     for (QShortcut *daJanela : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) {
-        daJanela->setEnabled(std::none_of(daPagina.cbegin(), daPagina.cend(), [daJanela](const QShortcut *outra) {
-            return outra->key() == daJanela->key();
-        }));
+        daJanela->setEnabled(
+            std::none_of(daPagina.cbegin(), daPagina.cend(),
+                         [daJanela](const QShortcut *outra) { return outra->key() == daJanela->key(); }));
     }
     // Moving the page into this window keeps only part of its Tab order: it is laid again.
     orderTabsAsLaidOut(page);

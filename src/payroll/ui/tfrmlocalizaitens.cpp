@@ -46,11 +46,11 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
                           QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido"),
                           QStringLiteral("Forma")},
                          this);
-    m_gradeConfigurada = ListSetup::install(m_grade, QStringLiteral("comprovantes_itens"),
-                                            {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money,
-                                              SortAs::Text, SortAs::Money, SortAs::Money, SortAs::Money,
-                                              SortAs::Money, SortAs::Text},
-                                             1});
+    m_gradeConfigurada =
+        ListSetup::install(m_grade, QStringLiteral("comprovantes_itens"),
+                           {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text,
+                             SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Text},
+                            1});
     QLineEdit *filtro = m_gradeConfigurada->filterBox(this);
 
     m_busca = new CaixaBuscaItens(

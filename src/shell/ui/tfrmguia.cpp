@@ -37,8 +37,8 @@ TfrmGuia::TfrmGuia(QWidget *parent)
     connect(inicio, &QPushButton::clicked, this, [this] {
         const QUrl atual = m_texto->source();
         m_texto->setSource(atual.resolved(QUrl(atual.fileName().endsWith(QStringLiteral(".md"))
-                                                    ? QStringLiteral("index.md")
-                                                    : QStringLiteral("index.html"))));
+                                                   ? QStringLiteral("index.md")
+                                                   : QStringLiteral("index.html"))));
     });
     connect(fechar, &QPushButton::clicked, this, &QDialog::close);
 

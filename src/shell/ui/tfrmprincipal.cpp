@@ -127,9 +127,9 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
     // A restore looks first where the backups are written: beside the database file, or in
     // the data folder's "database" for a server.
-    LastFolders::setFirstFolder(FileKind::Backup, location.isServer()
-                                                      ? QDir(m_dataFolder).filePath(QStringLiteral("database"))
-                                                      : QFileInfo(location.file).absolutePath());
+    LastFolders::setFirstFolder(FileKind::Backup,
+                                location.isServer() ? QDir(m_dataFolder).filePath(QStringLiteral("database"))
+                                                    : QFileInfo(location.file).absolutePath());
 }
 
 void TfrmPrincipal::showSession()
@@ -174,9 +174,10 @@ void TfrmPrincipal::buildMenus()
     addCommand(arquivo, QStringLiteral("Folhas de Pagamento"),
                QStringLiteral("Abre o formulário Folha de Pagamento."), &TfrmPrincipal::folhas);
     // The month's end, for the sheet the sheet window shows (opened first when it is not).
-    addCommand(arquivo, QString(LegendaCalcular).remove(u'&'),
-               QStringLiteral("Calcula o INSS, o IR e o líquido da folha selecionada em Folhas de Pagamento."),
-               &TfrmPrincipal::calcularRetencoesFolha)
+    addCommand(
+        arquivo, QString(LegendaCalcular).remove(u'&'),
+        QStringLiteral("Calcula o INSS, o IR e o líquido da folha selecionada em Folhas de Pagamento."),
+        &TfrmPrincipal::calcularRetencoesFolha)
         ->setShortcut(TeclasCalcular);
     addCommand(arquivo, QString(LegendaFecharFolha).remove(u'&'),
                QStringLiteral("Registra as datas de pagamento e liquidação da folha selecionada em Folhas de "

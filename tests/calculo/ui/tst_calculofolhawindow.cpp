@@ -99,21 +99,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resposta");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("dtPagDef");
-        const QString pergunta =
-            QStringLiteral("confirm:Fechar a folha %1 - FOLHA DE MARÇO com pagamento em 20/03/2024 e liquidação em "
-                           "18/03/2024?\n\nFechada, a folha passa às declarações e listagens por essas datas e só "
-                           "volta a ser alterada se um administrador usar \"Abrir Folha\".");
-        QTest::newRow("typed and confirmed") << QStringLiteral("20032024") << QStringLiteral("18032024") << true
-                                             << pergunta << QStringLiteral("2024-03-20 00:00:00");
-        QTest::newRow("declined") << QStringLiteral("20032024") << QStringLiteral("18032024") << false << pergunta
-                                  << QString();
+        const QString pergunta = QStringLiteral(
+            "confirm:Fechar a folha %1 - FOLHA DE MARÇO com pagamento em 20/03/2024 e liquidação em "
+            "18/03/2024?\n\nFechada, a folha passa às declarações e listagens por essas datas e só "
+            "volta a ser alterada se um administrador usar \"Abrir Folha\".");
+        QTest::newRow("typed and confirmed") << QStringLiteral("20032024") << QStringLiteral("18032024")
+                                             << true << pergunta << QStringLiteral("2024-03-20 00:00:00");
+        QTest::newRow("declined") << QStringLiteral("20032024") << QStringLiteral("18032024") << false
+                                  << pergunta << QString();
         QTest::newRow("a day that does not exist")
             << QStringLiteral("31022024") << QStringLiteral("18032024") << true
-            << QStringLiteral("error:A data de pagamento definitiva digitada (31/02/2024) não existe. Digite-a como "
-                              "dd/mm/aaaa.")
+            << QStringLiteral(
+                   "error:A data de pagamento definitiva digitada (31/02/2024) não existe. Digite-a como "
+                   "dd/mm/aaaa.")
             << QString();
         QTest::newRow("left empty") << QString() << QStringLiteral("18032024") << true
-                                    << QStringLiteral("error:Digite a data de pagamento definitiva (dd/mm/aaaa).")
+                                    << QStringLiteral(
+                                           "error:Digite a data de pagamento definitiva (dd/mm/aaaa).")
                                     << QString();
     }
 
@@ -131,8 +133,9 @@ private Q_SLOTS:
         QString primeira;
         bool aindaAberto = false;
         whenModalShown([&](QWidget *janela) {
-            for (const auto &[campo, texto] : {std::pair(QStringLiteral("Data de pagamento definitiva"), pagamento),
-                                               std::pair(QStringLiteral("Data de liquidação definitiva"), liquidacao)}) {
+            for (const auto &[campo, texto] :
+                 {std::pair(QStringLiteral("Data de pagamento definitiva"), pagamento),
+                  std::pair(QStringLiteral("Data de liquidação definitiva"), liquidacao)}) {
                 QLineEdit *data = fieldNamed(janela, campo);
                 QVERIFY(data);
                 data->setFocus();

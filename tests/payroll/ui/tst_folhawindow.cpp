@@ -185,8 +185,8 @@ void TestFolhaWindow::listShowsTheSheetsOnTheLastRow()
     QCOMPARE(headers, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome da Folha"),
                                    QStringLiteral("Processo"), QStringLiteral("Mês Referência"),
                                    QStringLiteral("Situação"), QStringLiteral("Pagamento"),
-                                   QStringLiteral("Liquidação"), QStringLiteral("Bruto"), QStringLiteral("INSS"),
-                                   QStringLiteral("IR"), QStringLiteral("Líquido")}));
+                                   QStringLiteral("Liquidação"), QStringLiteral("Bruto"),
+                                   QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido")}));
     QCOMPARE(list()->rowCount(), 2);
     QCOMPARE(list()->item(1, 2)->text(), QStringLiteral("00000000000777"));
     // An open sheet shows its planned dates, a closed one its definitive dates.
@@ -197,11 +197,11 @@ void TestFolhaWindow::listShowsTheSheetsOnTheLastRow()
         return celulas;
     };
     QCOMPARE(linha(0), (QStringList{QStringLiteral("Aberta"), QStringLiteral("02/05/2024"),
-                                    QStringLiteral("02/05/2024"), QStringLiteral("0,00"), QStringLiteral("0,00"),
-                                    QStringLiteral("0,00"), QStringLiteral("0,00")}));
+                                    QStringLiteral("02/05/2024"), QStringLiteral("0,00"),
+                                    QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00")}));
     QCOMPARE(linha(1), (QStringList{QStringLiteral("Fechada"), QStringLiteral("05/05/2024"),
-                                    QStringLiteral("05/05/2024"), QStringLiteral("0,00"), QStringLiteral("0,00"),
-                                    QStringLiteral("0,00"), QStringLiteral("0,00")}));
+                                    QStringLiteral("05/05/2024"), QStringLiteral("0,00"),
+                                    QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00")}));
     QCOMPARE(currentCode(), 2);
     QCOMPARE(window()->focusWidget(), button(QStringLiteral("Adicionar")));
     // Editar, Imprimir, Excluir and "Abrir Folha" follow the sheet selected when the list opens.
@@ -400,8 +400,9 @@ void TestFolhaWindow::escPressesCancelarOrFechar()
     QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
     QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA X"));
     QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
-    QCOMPARE(m_ui.messages, (Messages{pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?")),
-                                      pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?"))}));
+    QCOMPARE(m_ui.messages,
+             (Messages{pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?")),
+                       pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?"))}));
     QVERIFY(onEditPage());
     QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA"));
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
@@ -768,8 +769,8 @@ void TestFolhaWindow::monthEndFromButtonsAndKeys_data()
     QTest::newRow("editing, button: calculate") << true << calcular << QKeySequence() << tituloCalculo;
     QTest::newRow("editing, F9") << true << QString() << QKeySequence(Qt::Key_F9) << tituloCalculo;
     QTest::newRow("editing, button: close") << true << fechar << QKeySequence() << tituloFechamento;
-    QTest::newRow("editing, Ctrl+F9") << true << QString() << QKeySequence(Qt::CTRL | Qt::Key_F9)
-                                      << tituloFechamento;
+    QTest::newRow("editing, Ctrl+F9")
+        << true << QString() << QKeySequence(Qt::CTRL | Qt::Key_F9) << tituloFechamento;
 }
 
 // The month's end without the right-click menu: a button on each page and a key, for the

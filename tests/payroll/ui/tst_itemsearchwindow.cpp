@@ -22,8 +22,9 @@ void TestItemSearchWindow::searchPage()
     insertItem(cpfAna, FuncaoNenhuma, 0, 0, 1000000);
     insertItem(cpfCaio, QStringLiteral("MONITORIA"), 30000, 125000, 375000);
     // Withholdings of 4,00 (INSS) and 1,00 (IR), in ten-thousandths.
-    SqlQuery(db(), QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = 40000, descir_itemfolha = 10000 "
-                                  "WHERE cpf_cadpessoal = :c"))
+    SqlQuery(db(),
+             QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = 40000, descir_itemfolha = 10000 "
+                            "WHERE cpf_cadpessoal = :c"))
         .bind(QStringLiteral("c"), cpfCaio)
         .exec();
     TfrmLocalizaItens page(*m_dm, *m_hr, m_ui, m_folha);

@@ -7,17 +7,17 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QMenuBar>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QDialog>
-#include <QTest>
 #include <QUrl>
 #include <functional>
 
@@ -70,7 +70,8 @@ void TestHelpMenu::guideOpensWithF1EvenWhileLocked()
     QVERIFY(browser);
     QVERIFY(browser->isVisible());
     QCOMPARE(browser->source().fileName().section(u'.', 0, 0), QStringLiteral("index"));
-    QVERIFY2(browser->toPlainText().contains(QStringLiteral("KELM")), qPrintable(browser->toPlainText().left(200)));
+    QVERIFY2(browser->toPlainText().contains(QStringLiteral("KELM")),
+             qPrintable(browser->toPlainText().left(200)));
     QVERIFY(ui.messages.isEmpty());
 }
 

@@ -616,10 +616,9 @@ void TestMainWindow::menusAndToolbarInOrder()
              (QStringList{QStringLiteral("Cadastros de Pessoal"), QStringLiteral("Folhas de Pagamento"),
                           QStringLiteral("Calcular retenções"),
                           QStringLiteral("Registrar pagamento / Fechar folha"), QStringLiteral("Funções"),
-                          QStringLiteral("Projetos"), QStringLiteral("-"),
-                          QStringLiteral("PAGADORES"), QStringLiteral("-"), QStringLiteral("DIRF"),
-                          QStringLiteral("GFIP"), QStringLiteral("DB-RH"), QStringLiteral("-"),
-                          QStringLiteral("Sair")}));
+                          QStringLiteral("Projetos"), QStringLiteral("-"), QStringLiteral("PAGADORES"),
+                          QStringLiteral("-"), QStringLiteral("DIRF"), QStringLiteral("GFIP"),
+                          QStringLiteral("DB-RH"), QStringLiteral("-"), QStringLiteral("Sair")}));
     QCOMPARE(m_window->commandAction(QStringLiteral("Cadastros de Pessoal"))->statusTip(),
              QStringLiteral("Abre o formulário Cadastro de Pessoal."));
 
@@ -674,11 +673,12 @@ void TestMainWindow::monthEndFromTheArquivoMenu()
     start();
     for (const char *nome : {"PRIMEIRA", "SEGUNDA"}) {
         SqlQuery(m_window->dm().connection(),
-                 QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, dtliquid_folha, "
-                                "cod_pagador, fechada_folha, processo_folha, dtini_folha, dtfim_folha, "
-                                "periodo_folha) VALUES (:n, '2024-05-01 10:00:00', '2024-05-02 10:00:00', "
-                                "'2024-05-02 09:00:00', 1, 0, '00000000000777', '2024-05-01 00:00:00', "
-                                "'2024-05-31 00:00:00', 'Maio')"))
+                 QStringLiteral(
+                     "INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, dtliquid_folha, "
+                     "cod_pagador, fechada_folha, processo_folha, dtini_folha, dtfim_folha, "
+                     "periodo_folha) VALUES (:n, '2024-05-01 10:00:00', '2024-05-02 10:00:00', "
+                     "'2024-05-02 09:00:00', 1, 0, '00000000000777', '2024-05-01 00:00:00', "
+                     "'2024-05-31 00:00:00', 'Maio')"))
             .bind(QStringLiteral("n"), QString::fromLatin1(nome))
             .exec();
     }

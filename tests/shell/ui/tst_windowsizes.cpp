@@ -105,11 +105,12 @@ void TestWindowSizes::createDatabase()
             .bind(QStringLiteral("s"), encipherPassword(QStringLiteral("segredo")))
             .exec();
         SqlQuery(dm->connection(),
-                 QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, dtliquid_folha, "
-                                "cod_pagador, fechada_folha, processo_folha, dtini_folha, dtfim_folha, "
-                                "periodo_folha) VALUES ('BOLSAS', '2024-05-01 10:00:00', '2024-05-02 10:00:00', "
-                                "'2024-05-02 09:00:00', 1, 0, '00000000000777', '2024-05-01 00:00:00', "
-                                "'2024-05-31 00:00:00', 'Maio')"))
+                 QStringLiteral(
+                     "INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, dtliquid_folha, "
+                     "cod_pagador, fechada_folha, processo_folha, dtini_folha, dtfim_folha, "
+                     "periodo_folha) VALUES ('BOLSAS', '2024-05-01 10:00:00', '2024-05-02 10:00:00', "
+                     "'2024-05-02 09:00:00', 1, 0, '00000000000777', '2024-05-01 00:00:00', "
+                     "'2024-05-31 00:00:00', 'Maio')"))
             .exec();
     }
 }
@@ -148,11 +149,13 @@ void TestWindowSizes::workspaceWindowsKeepTheirButtonsInSight_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("pages"); // the buttons that lead from page to page
-    QTest::newRow("personnel") << QStringLiteral("Cadastros de Pessoal") << QStringList{QStringLiteral("Adicionar")};
+    QTest::newRow("personnel") << QStringLiteral("Cadastros de Pessoal")
+                               << QStringList{QStringLiteral("Adicionar")};
     QTest::newRow("sheets, items") << QStringLiteral("Folhas de Pagamento")
                                    << QStringList{QStringLiteral("Editar"), QStringLiteral("Modo Edição")};
     QTest::newRow("sheets, item search")
-        << QStringLiteral("Folhas de Pagamento") << QStringList{QStringLiteral("Editar"), QStringLiteral("Comprovante")};
+        << QStringLiteral("Folhas de Pagamento")
+        << QStringList{QStringLiteral("Editar"), QStringLiteral("Comprovante")};
     QTest::newRow("functions") << QStringLiteral("Funções") << QStringList();
     QTest::newRow("projects") << QStringLiteral("Projetos") << QStringList();
     QTest::newRow("payers") << QStringLiteral("PAGADORES") << QStringList();
@@ -176,7 +179,8 @@ void TestWindowSizes::workspaceWindowsKeepTheirButtonsInSight()
     for (;;) {
         QCoreApplication::processEvents();
         const QStringList hidden = buttonsOutOfSight(window);
-        QVERIFY2(hidden.isEmpty(), qPrintable(page + QStringLiteral(": ") + hidden.join(QStringLiteral(", "))));
+        QVERIFY2(hidden.isEmpty(),
+                 qPrintable(page + QStringLiteral(": ") + hidden.join(QStringLiteral(", "))));
         if (pages.isEmpty())
             break;
         page = pages.takeFirst();
@@ -190,10 +194,9 @@ void TestWindowSizes::workspaceWindowsKeepTheirButtonsInSight()
 void TestWindowSizes::dialogsFitTheScreen_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *command :
-         {"DIRF", "GFIP", "DB-RH", "Pagamento anual por CPF", "Por CPF", "Todos", "Folhas pagas por Projeto",
-          "Folhas pagas", "BACKUP", "Trocar Senha", "Tabelas de INSS e IR", "Sobre o KELM",
-          "Registrar pagamento / Fechar folha"})
+    for (const char *command : {"DIRF", "GFIP", "DB-RH", "Pagamento anual por CPF", "Por CPF", "Todos",
+                                "Folhas pagas por Projeto", "Folhas pagas", "BACKUP", "Trocar Senha",
+                                "Tabelas de INSS e IR", "Sobre o KELM", "Registrar pagamento / Fechar folha"})
         QTest::newRow(command) << QString::fromUtf8(command);
 }
 
@@ -217,8 +220,10 @@ void TestWindowSizes::dialogsFitTheScreen()
     action->trigger();
     QTRY_VERIFY2(!title.isEmpty(), qPrintable(m_ui.texts().join(u'|')));
     const auto fits = [](QSize s) { return s.width() <= Tela.width() && s.height() <= Tela.height(); };
-    QVERIFY2(fits(needs), qPrintable(QStringLiteral("%1 needs %2×%3").arg(title).arg(needs.width()).arg(needs.height())));
-    QVERIFY2(fits(size), qPrintable(QStringLiteral("%1 opens at %2×%3").arg(title).arg(size.width()).arg(size.height())));
+    QVERIFY2(fits(needs),
+             qPrintable(QStringLiteral("%1 needs %2×%3").arg(title).arg(needs.width()).arg(needs.height())));
+    QVERIFY2(fits(size),
+             qPrintable(QStringLiteral("%1 opens at %2×%3").arg(title).arg(size.width()).arg(size.height())));
 }
 
 // Where the person left it at a normal exit, not maximised again at every start.
