@@ -391,8 +391,11 @@ void TfrmPrincipal::applyCommandLocks()
         menu->menuAction()->setEnabled(menusFree);
     commandAction(QStringLiteral("Ajuda"))->setEnabled(menusFree);
     // Their keys belong to the sheet window while it is open (two owners of a key: neither).
-    for (const QString &monthEnd : {LegendaCalcular, LegendaFecharFolha})
-        commandAction(QString(monthEnd).remove(u'&'))->setEnabled(menusFree);
+    for (const QString &monthEnd : {LegendaCalcular, LegendaFecharFolha}) {
+        // Gone already while the window itself is being destroyed.
+        if (QAction *action = commandAction(QString(monthEnd).remove(u'&')))
+            action->setEnabled(menusFree);
+    }
 }
 
 void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enabled)
@@ -459,6 +462,7 @@ QMdiSubWindow *TfrmPrincipal::showWorkspaceWindow(WindowKind kind, QWidget *cont
     setGuidePage(content, guidePageOf(kind));
     m_windows.insert(int(kind), frame);
     frame->showMaximized();
+    m_mdi->setActiveSubWindow(frame);
     return frame;
 }
 

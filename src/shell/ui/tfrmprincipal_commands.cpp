@@ -179,8 +179,9 @@ void TfrmPrincipal::guiaUsuario()
 {
     // The page about the window in front: a dialog, else the workspace's active window.
     QWidget *front = QApplication::activeModalWidget();
-    if (!front && m_mdi->activeSubWindow())
-        front = m_mdi->activeSubWindow()->widget();
+    // The current one also while the guide itself (or another program) has the focus.
+    if (!front && m_mdi->currentSubWindow())
+        front = m_mdi->currentSubWindow()->widget();
     QString pagina = guidePage(front);
     if (pagina.isEmpty())
         pagina = QStringLiteral("index");

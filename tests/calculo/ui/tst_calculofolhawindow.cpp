@@ -76,7 +76,7 @@ private Q_SLOTS:
         whenModalShown([](QWidget *janela) { click(janela, QStringLiteral("Gravar")); });
         QVERIFY(calcularRetencoes(*m_dm, m_ui, m_folha, nullptr));
         m_ui.clear();
-        m_ui.confirmAnswers = {true};
+        m_ui.confirmAnswers = QQueue<bool>({true});
         QString pagamento;
         QString liquidacao;
         whenModalShown([&](QWidget *janela) {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         whenModalShown([](QWidget *janela) { click(janela, QStringLiteral("Gravar")); });
         QVERIFY(calcularRetencoes(*m_dm, m_ui, m_folha, nullptr));
         m_ui.clear();
-        m_ui.confirmAnswers = {resposta};
+        m_ui.confirmAnswers = QQueue<bool>({resposta});
         QString primeira;
         bool aindaAberto = false;
         whenModalShown([&](QWidget *janela) {
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void recusaDeixaODialogoAberto()
     {
-        m_ui.confirmAnswers = {true};
+        m_ui.confirmAnswers = QQueue<bool>({true});
         bool aindaAberto = false;
         whenModalShown([&](QWidget *janela) {
             click(janela, QStringLiteral("Fechar folha"));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(calcularRetencoes(*m_dm, m_ui, m_folha, nullptr));
         // 1.000,00 gross; INSS 11 % = 110,00; base 890,00 below the first IR bracket: IR 0,00.
         QCOMPARE(linha(), QStringLiteral("Calculada|08/03/2024|06/03/2024|1.000,00|110,00|0,00|890,00"));
-        m_ui.confirmAnswers = {true};
+        m_ui.confirmAnswers = QQueue<bool>({true});
         whenModalShown([](QWidget *janela) { click(janela, QStringLiteral("Fechar folha")); });
         QVERIFY(fecharFolha(*m_dm, m_ui, m_folha, nullptr));
         QCOMPARE(linha(), QStringLiteral("Fechada|08/03/2024|06/03/2024|1.000,00|110,00|0,00|890,00"));

@@ -494,7 +494,7 @@ void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics()
     else if (menu != QStringLiteral("buttons"))
         entries = qobject_cast<QPushButton *>(button(menu))->menu()->actions();
     // The buttons under the list, as actions carrying their captions.
-    QList<std::unique_ptr<QAction>> captions;
+    std::vector<std::unique_ptr<QAction>> captions;
     for (QPushButton *shown : window()->findChildren<QPushButton *>()) {
         if (shown->isVisible() && !shown->isFlat()) {
             captions.push_back(std::make_unique<QAction>(shown->text()));
@@ -502,7 +502,7 @@ void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics()
         }
     }
     if (menu != QStringLiteral("buttons"))
-        entries.resize(entries.size() - captions.size());
+        entries.resize(entries.size() - qsizetype(captions.size()));
     QVERIFY(!entries.isEmpty());
     // One marked letter per entry, none repeated within the menu (nor within a submenu).
     const std::function<void(const QList<QAction *> &)> check = [&](const QList<QAction *> &actions) {

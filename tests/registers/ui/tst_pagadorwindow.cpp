@@ -429,7 +429,7 @@ void TestPagadorWindow::ctrlSSavesAndEscCancels()
     click(QStringLiteral("Editar"));
     replace(Nome, QStringLiteral("OUTRO"));
     // Esc asks before it throws the typing away.
-    m_ui.confirmAnswers = {true};
+    m_ui.confirmAnswers = QQueue<bool>({true});
     QTest::keyClick(field(Nome), Qt::Key_Escape);
     QCOMPARE(m_ui.messages, (Messages{{QStringLiteral("confirm"),
                                        QStringLiteral("Descartar o que foi digitado e não foi salvo?")}}));

@@ -199,7 +199,7 @@ void TestSetorWindow::saveAndCancelFollowTheEditing()
 
     if (action == QStringLiteral("Esc")) {
         // Esc asks before it throws the typing away.
-        m_ui.confirmAnswers = {true};
+        m_ui.confirmAnswers = QQueue<bool>({true});
         QTest::keyClick(nome, Qt::Key_Escape);
         QCOMPARE(m_ui.texts(), QStringList{QStringLiteral("Descartar o que foi digitado e não foi salvo?")});
         m_ui.clear();

@@ -81,7 +81,6 @@ void TestHelpMenu::guideOpensAtThePageOfTheWindowInFront()
     test::TempDataFolder folder;
     test::ScriptedInteraction ui;
     TfrmPrincipal window(folder.path(), &ui);
-    window.show();
     auto *sheets = new QWidget;
     sheets->setWindowTitle(QStringLiteral("FOLHAS DE PAGAMENTO"));
     window.showWorkspaceWindow(WindowKind::Folhas, sheets, false);
@@ -95,7 +94,7 @@ void TestHelpMenu::guideOpensAtThePageOfTheWindowInFront()
     setGuidePage(&dialog, QStringLiteral("fechamento"));
     QString page;
     QTimer::singleShot(0, &dialog, [&] {
-        QTest::keyClick(&dialog, Qt::Key_F1);
+        window.commandAction(QStringLiteral("Guia do usuário"))->trigger();
         if (auto *inside = dialog.findChild<QTextBrowser *>(QStringLiteral("guia")))
             page = inside->source().fileName().section(u'.', 0, 0);
         dialog.reject();

@@ -698,11 +698,18 @@ void TestMainWindow::monthEndFromTheArquivoMenu()
     QVERIFY(frame);
     QVERIFY(m_window->mainCommandsLocked());
 
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *list = test::fieldNamed<QTableWidget>(frame->widget(), QStringLiteral("Folhas de Pagamento"));
+    QVERIFY(list);
+    list->setFocus();
     whenNextModal(answer);
-    QTest::keySequence(QApplication::focusWidget(), keys);
+    QTest::keySequence(list, keys);
     QCOMPARE(shown, (QStringList{dialogTitle, dialogTitle}));
     QVERIFY(m_ui.messages.isEmpty());
     test::click(frame->widget(), QStringLiteral("Fechar"));
+    QTRY_VERIFY(!m_window->mainCommandsLocked());
+    QVERIFY(m_window->commandAction(command)->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
