@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <utility>
 
 namespace kelm::cli
 {
@@ -16,6 +17,26 @@ void printErr(const QString &text)
 {
     QTextStream(stderr) << text << Qt::endl;
 }
+
+namespace
+{
+
+QString helpInPortuguese(QString text)
+{
+    // Qt writes the headings of its help in English whatever the language; the rest is ours.
+    static const std::pair<QString, QString> headings[] = {
+        {QStringLiteral("Usage: "), QStringLiteral("Uso: ")},
+        {QStringLiteral("\nOptions:\n"), QStringLiteral("\nOpções:\n")},
+        {QStringLiteral("\nArguments:\n"), QStringLiteral("\nArgumentos:\n")},
+    };
+    for (const auto &[english, portuguese] : headings) {
+        if (english.startsWith(u'U') ? text.startsWith(english) : text.contains(english))
+            text.replace(text.indexOf(english), english.size(), portuguese);
+    }
+    return text;
+}
+
+} // namespace
 
 bool parseCommand(QCommandLineParser &parser, const Context &context, const QString &description,
                   int &exitCode)
@@ -36,7 +57,7 @@ bool parseCommand(QCommandLineParser &parser, const Context &context, const QStr
         return false;
     }
     if (parser.isSet(help)) {
-        printOut(parser.helpText());
+        printOut(helpInPortuguese(parser.helpText()));
         exitCode = Ok;
         return false;
     }

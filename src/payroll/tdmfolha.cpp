@@ -155,14 +155,35 @@ QList<FolhaLinha> TdmFolha::listar() const
 {
     // Remembered before the list is read: a change in between makes a conflict, never a loss.
     m_lidas.rememberAll(db());
-    SqlQuery query(db(), QStringLiteral("SELECT cod_folha, nome_folha, processo_folha, periodo_folha, "
-                                        "fechada_folha FROM tbl_folha") +
-                             ordemSql(db(), s_ordem));
+    SqlQuery query(
+        db(), QStringLiteral(
+                  "SELECT tbl_folha.cod_folha, nome_folha, processo_folha, periodo_folha, fechada_folha, "
+                  "CASE WHEN fechada_folha <> 0 THEN dtPagDef ELSE dtprevpag_folha END, "
+                  "CASE WHEN fechada_folha <> 0 THEN dtLiquidDef ELSE dtliquid_folha END, "
+                  "COALESCE(t.itens, 0), t.bruto, t.inss, t.ir, t.liquido FROM tbl_folha "
+                  "LEFT JOIN (SELECT cod_folha, COUNT(*) AS itens, SUM(salbruto_itemfolha) AS bruto, "
+                  "SUM(descinss_itemfolha) AS inss, SUM(descir_itemfolha) AS ir, "
+                  "SUM(salliq_itemfolha) AS liquido FROM tbl_itemfolha GROUP BY cod_folha) t "
+                  "ON t.cod_folha = tbl_folha.cod_folha") +
+                  ordemSql(db(), s_ordem));
     query.exec();
     QList<FolhaLinha> linhas;
-    while (query.next())
-        linhas.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toString(), query.value(4).toInt() != 0});
+    while (query.next()) {
+        FolhaLinha linha;
+        linha.codigo = query.value(0).toInt();
+        linha.nome = query.value(1).toString();
+        linha.processo = query.value(2).toString();
+        linha.periodo = query.value(3).toString();
+        linha.fechada = query.value(4).toInt() != 0;
+        linha.pagamento = dates::dateFromStorage(query.value(5).toString());
+        linha.liquidacao = dates::dateFromStorage(query.value(6).toString());
+        linha.itens = query.value(7).toInt();
+        linha.bruto = Money::fromSql(query.value(8));
+        linha.inss = Money::fromSql(query.value(9));
+        linha.ir = Money::fromSql(query.value(10));
+        linha.liquido = Money::fromSql(query.value(11));
+        linhas.append(linha);
+    }
     return linhas;
 }
 
@@ -425,7 +446,7 @@ QList<ItemFolhaLinha> TdmFolha::itens(int codFolha) const
         QStringLiteral("SELECT i.cpf_cadpessoal, p.nomereduz_cadpessoal, i.cod_tipocadastro, "
                        "i.salbruto_itemfolha, i.nome_funcao, i.qtd_funcao, i.salliq_itemfolha, "
                        "f.descreduz_formapgto, i.numbanco_itemfolha, i.agencia_itemfolha, i.conta_itemfolha, "
-                       "i.dacconta_itemfolha FROM tbl_itemfolha i "
+                       "i.dacconta_itemfolha, i.descinss_itemfolha, i.descir_itemfolha FROM tbl_itemfolha i "
                        "LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
                        "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
                        "WHERE i.cod_folha = :pCodFolha "
@@ -447,6 +468,8 @@ QList<ItemFolhaLinha> TdmFolha::itens(int codFolha) const
         linha.agencia = query.value(9).toString();
         linha.conta = query.value(10).toString();
         linha.dv = query.value(11).toString();
+        linha.inss = Money::fromSql(query.value(12));
+        linha.ir = Money::fromSql(query.value(13));
         linhas.append(linha);
     }
     return linhas;

@@ -69,6 +69,15 @@ struct FolhaLinha {
     QString processo;
     QString periodo;
     bool fechada = false;
+    // A closed sheet's definitive dates, else the planned ones.
+    QDate pagamento;
+    QDate liquidacao;
+    // Sums of the sheet's items.
+    int itens = 0;
+    Money bruto;
+    Money inss;
+    Money ir;
+    Money liquido;
 };
 
 // A payer (by its ident_pagador) or a project (by its name) for the choice lists.
@@ -86,6 +95,8 @@ struct ItemFolhaLinha {
     Money bruto;
     QString funcao;
     Money qtdFuncao;
+    Money inss;
+    Money ir;
     Money liquido;
     QString formaPgto; // short description of the payment form
     QString banco;

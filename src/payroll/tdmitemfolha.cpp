@@ -139,14 +139,15 @@ QList<ParticipanteLinha> TdmItemFolha::participantes(int codFolha) const
 
 QList<ItemResumoLinha> TdmItemFolha::itensResumo(int codFolha) const
 {
-    SqlQuery query(db(),
-                   QStringLiteral("SELECT i.cpf_cadpessoal, p.nomereduz_cadpessoal, i.cod_tipocadastro, "
-                                  "i.salbruto_itemfolha, i.nome_funcao, i.qtd_funcao, i.salliq_itemfolha, "
-                                  "f.descreduz_formapgto FROM tbl_itemfolha i "
-                                  "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                                  "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
-                                  "WHERE i.cod_folha = :pCodFolha") +
-                       ordemPorNome(db()));
+    SqlQuery query(
+        db(),
+        QStringLiteral("SELECT i.cpf_cadpessoal, p.nomereduz_cadpessoal, i.cod_tipocadastro, "
+                       "i.salbruto_itemfolha, i.nome_funcao, i.qtd_funcao, i.salliq_itemfolha, "
+                       "f.descreduz_formapgto, i.descinss_itemfolha, i.descir_itemfolha FROM tbl_itemfolha i "
+                       "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                       "LEFT JOIN tbl_formapgto f ON f.cod_formapgto = i.cod_formapgto "
+                       "WHERE i.cod_folha = :pCodFolha") +
+            ordemPorNome(db()));
     query.bind(QStringLiteral("pCodFolha"), codFolha).exec();
     QList<ItemResumoLinha> linhas;
     while (query.next()) {
@@ -159,6 +160,8 @@ QList<ItemResumoLinha> TdmItemFolha::itensResumo(int codFolha) const
         linha.qtdFuncao = Money::fromSql(query.value(5));
         linha.liquido = Money::fromSql(query.value(6));
         linha.formaPgto = query.value(7).toString();
+        linha.inss = Money::fromSql(query.value(8));
+        linha.ir = Money::fromSql(query.value(9));
         linhas.append(linha);
     }
     return linhas;

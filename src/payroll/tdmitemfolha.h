@@ -54,6 +54,8 @@ struct ItemResumoLinha {
     Money bruto;
     QString funcao;
     Money qtdFuncao;
+    Money inss;
+    Money ir;
     Money liquido;
     QString formaPgto; // the payment form's short description
     bool operator==(const ItemResumoLinha &) const = default;

@@ -184,6 +184,9 @@ ResultadoCadastro TdmCadPessoal::validarNumeroInss(Pessoa &p)
         return {true, {}, std::nullopt};
 
     const QString numero = p.numDocInss.trimmed();
+    // Left empty the number is not wrong but missing: the message says so.
+    if (numero.isEmpty())
+        return recusa(MensagemNumeroInssObrigatorio, CampoNumeroInss);
     bool valido = false;
     try {
         valido = numeroInssValidoNaGravacao(numero);

@@ -12,6 +12,9 @@ namespace kelm
 {
 
 inline const QString NumeroInssZerado = QStringLiteral("00000000000");
+// An empty NIT/PIS/PASEP where the register type requires one.
+inline const QString MensagemNumeroInssObrigatorio =
+    QStringLiteral("O NIT/PIS/PASEP é obrigatório para este tipo de cadastro.");
 inline const QString CpfPagadorPensaoVazio = QStringLiteral("00000000000");
 inline const QString TipoPensaoVazio = QStringLiteral("0");
 inline const QString TipoPensaoBruto = QStringLiteral("1");

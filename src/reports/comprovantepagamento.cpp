@@ -117,6 +117,10 @@ Report buildComprovanteReport(TdmPrincipal &dm, int codFolha, const QString &cpf
     if (!folhaTemItens(dm, codFolha))
         throw ReportError(MsgFolhaVazia);
     Report relatorio = standardReport(dm, TituloComprovante);
+    // "Comprovante de Pagamento - Folha 00012" (and the CPF for one person's).
+    relatorio.fileName = QStringLiteral("%1 - Folha %2").arg(TituloComprovante, formats::sheetCode(codFolha));
+    if (!cpf.isEmpty())
+        relatorio.fileName += QStringLiteral(" - ") + cpf;
     relatorio.standardTitleBlock = false;
     // One page per person: the day and time of printing, no page count.
     relatorio.printPageCount = false;

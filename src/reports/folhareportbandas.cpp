@@ -219,6 +219,7 @@ const TextStyle &negrito()
 Report relatorioDaFolha(TdmPrincipal &dm, const QString &titulo, const DadosFolha &folha, Cabecalho cabecalho)
 {
     Report relatorio = standardReport(dm, titulo, QPageLayout::Landscape);
+    relatorio.fileName = QStringLiteral("%1 - Folha %2").arg(titulo, formats::sheetCode(folha.codigo));
     relatorio.useWideRightMargin();
     const qreal largura = relatorio.bandWidth();
     Band &banda = relatorio.titleBand;

@@ -23,17 +23,25 @@ Report buildFolhaPorTipoReport(TdmPrincipal &dm, int codFolha)
     Report relatorio = relatorioDaFolha(dm, TituloFolhaPorTipo, folha, Cabecalho::Padrao);
     relatorio.records = itensPorTipo(dm, codFolha, false);
     montarLista(relatorio, QStringLiteral("cod_tipocadastro"), tipoDoGrupo,
+                // The withholdings and the net beside the gross, so that the list checks the
+                // month's payment against the bank's.
                 {
-                    {0, 28, QStringLiteral("CPF"), QStringLiteral("cpf_cadpessoal"), formats::cpfValue},
-                    {30, 95, QStringLiteral("Nome"), QStringLiteral("nome_cadpessoal")},
-                    {127, 28, QStringLiteral("Doc. INSS"), QStringLiteral("numdocinss_cadpessoal")},
-                    {160, 32, QStringLiteral("Bruto"), QStringLiteral("salbruto_itemfolha"),
+                    {0, 26, QStringLiteral("CPF"), QStringLiteral("cpf_cadpessoal"), formats::cpfValue},
+                    {27, 63, QStringLiteral("Nome"), QStringLiteral("nome_cadpessoal")},
+                    {91, 25, QStringLiteral("Doc. INSS"), QStringLiteral("numdocinss_cadpessoal")},
+                    {117, 24, QStringLiteral("Bruto"), QStringLiteral("salbruto_itemfolha"),
                      formats::moneyValue, true, true},
-                    {195, 40, QStringLiteral("Auxílio Alimentação"), QStringLiteral("auxilioAlimentacao"),
+                    {142, 34, QStringLiteral("Auxílio Alimentação"), QStringLiteral("auxilioAlimentacao"),
                      formats::moneyValue, true, true},
-                    {240, 34, QStringLiteral("Nº de dependentes"), QStringLiteral("numdepend"), {}, true},
+                    {177, 22, QStringLiteral("INSS"), QStringLiteral("descinss_itemfolha"),
+                     formats::moneyValue, true, true},
+                    {200, 20, QStringLiteral("IR"), QStringLiteral("descir_itemfolha"), formats::moneyValue,
+                     true, true},
+                    {221, 24, QStringLiteral("Líquido"), QStringLiteral("salliq_itemfolha"),
+                     formats::moneyValue, true, true},
+                    {246, 28, QStringLiteral("Nº de dependentes"), QStringLiteral("numdepend"), {}, true},
                 },
-                127);
+                91);
     adicionarSubListas(relatorio, dm, folha, {folha.dtLiquid, folha.dtPrevPag, folha.dtIni},
                        SubListas::PorTipo);
     return relatorio;

@@ -163,6 +163,9 @@ public:
     static constexpr qreal WideRightMargin = 16.0;
 
     QString title; // printed in capitals by the standard title block
+    // The name a saved copy (PDF, spreadsheet) is offered under, without its suffix; the title
+    // when empty. A sheet's reports name their sheet, so that a month's files do not collide.
+    QString fileName;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{StandardMargin, StandardMargin, StandardMargin, StandardMargin};
     bool standardTitleBlock = true;

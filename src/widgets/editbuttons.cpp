@@ -1,6 +1,7 @@
 #include "widgets/editbuttons.h"
 
 #include "common/editsession.h"
+#include "common/interaction.h"
 #include "widgets/windowkeys.h"
 
 #include <QAbstractButton>
@@ -21,10 +22,19 @@ void enableEditButtons(const EditSession &session, QWidget *save, QWidget *cance
         widget->setEnabled(session.mayLeave());
 }
 
-void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel)
+void addEditShortcuts(QWidget *page, QAbstractButton *save, QAbstractButton *cancel, Interaction *ask)
 {
     pressOnKeys(page, QKeySequence::Save, save);
-    pressOnKeys(page, QKeySequence(Qt::Key_Escape), cancel);
+    if (!ask || !cancel) {
+        pressOnKeys(page, QKeySequence(Qt::Key_Escape), cancel);
+        return;
+    }
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, cancel, [cancel, ask] {
+        if (cancel->isEnabled() && cancel->isVisible() && ask->confirm(QString::fromUtf16(PerguntaDescartar)))
+            cancel->click();
+    });
 }
 
 void addDialogEditShortcuts(QDialog *dialog, QAbstractButton *save, QAbstractButton *cancel)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -14,6 +15,12 @@ namespace
 QString settingsKey(FileKind kind)
 {
     return QStringLiteral("pastas/") + fileKindKey(kind);
+}
+
+QHash<int, QString> &firstFolders()
+{
+    static QHash<int, QString> folders;
+    return folders;
 }
 
 } // namespace
@@ -36,7 +43,15 @@ QString LastFolders::folderFor(FileKind kind) const
     // A USB drive taken out or a share gone: start where a new person would.
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
+    const QString first = firstFolders().value(int(kind));
+    if (!first.isEmpty() && QFileInfo(first).isDir())
+        return first;
     return defaultFolder();
+}
+
+void LastFolders::setFirstFolder(FileKind kind, const QString &folder)
+{
+    firstFolders().insert(int(kind), folder);
 }
 
 void LastFolders::remember(FileKind kind, const QString &chosenFile)

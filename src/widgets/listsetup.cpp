@@ -338,6 +338,13 @@ void ListSetup::rowsFilled()
             m_table->setItem(row, 0, item);
         }
         item->setData(DataRowRole, row);
+        // Amounts line up on their decimal comma, as on paper.
+        for (int column = 0; column < m_columns.sortAs.size(); ++column) {
+            if (m_columns.sortAs.at(column) != SortAs::Money)
+                continue;
+            if (QTableWidgetItem *amount = m_table->item(row, column))
+                amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
     }
     if (m_sortColumn >= 0)
         sortTable(m_sortColumn, m_sortOrder);

@@ -27,7 +27,7 @@ namespace
 
 QString suggestedFileName(const Report &report)
 {
-    QString name = report.title.trimmed();
+    QString name = (report.fileName.isEmpty() ? report.title : report.fileName).trimmed();
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar &c : name)
         if (forbidden.contains(c))

@@ -310,7 +310,12 @@ void TestCli::helpOnEveryCommand()
     QFETCH(QStringList, arguments);
     const Run run = runCli(arguments);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains(QStringLiteral("Uso")) || run.out.contains(QStringLiteral("Usage")));
+    QVERIFY2(run.out.startsWith(QStringLiteral("Uso")), qPrintable(run.out));
+    // The headings of the help in Portuguese, as everything else it says.
+    for (const char *english : {"Usage:", "Options:", "Arguments:"})
+        QVERIFY2(!run.out.contains(QString::fromLatin1(english)), qPrintable(run.out));
+    if (arguments.size() > 1)
+        QVERIFY2(run.out.contains(QStringLiteral("\nOpções:\n")), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

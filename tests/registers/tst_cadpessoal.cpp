@@ -179,8 +179,10 @@ void TstCadPessoal::checksInOrder_data()
                                  << u"Você deve digitar o DV da conta."_s << CampoDac;
     QTest::newRow("INSS wrong digit") << false << QStringList{u"inss="_s + pisErrado} << info
                                       << u"Número do Documento do INSS inválido."_s << CampoNumeroInss;
-    QTest::newRow("INSS empty") << false << QStringList{u"inss="_s} << info
-                                << u"Número do Documento do INSS inválido."_s << CampoNumeroInss;
+    // Missing, not wrong: the message says what is to be done.
+    QTest::newRow("INSS empty") << false << QStringList{u"inss="_s} << erro
+                                << u"O NIT/PIS/PASEP é obrigatório para este tipo de cadastro."_s
+                                << CampoNumeroInss;
     QTest::newRow("INSS zeros") << false << QStringList{u"inss=00000000000"_s} << erro
                                 << u"Você deve digitar um número de documento do INSS válido."_s
                                 << CampoNumeroInss;

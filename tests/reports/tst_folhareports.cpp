@@ -5,6 +5,7 @@
 #include "reports/comprovantepagamento.h"
 #include "reports/folhareportdados.h"
 #include "reports/folhareports.h"
+#include "reports/reportexport.h"
 #include "reports/reportregistry.h"
 #include "reports/reportrenderer.h"
 #include "scriptedinteraction.h"
@@ -273,6 +274,7 @@ class TestFolhaReports : public QObject
 
 private Q_SLOTS:
     void listByRegisterType();
+    void listByRegisterTypeExportsWithholdingsAndNet();
     void listByFunction_data();
     void listByFunction();
     void functionListHeadingsNameTheItemsMonths();
@@ -296,11 +298,36 @@ private Q_SLOTS:
     void commandLineEntries();
 };
 
+// The spreadsheet of the list carries the same columns: ANA's gross, food allowance,
+// withholdings and net as the fixture stored them.
+void TestFolhaReports::listByRegisterTypeExportsWithholdingsAndNet()
+{
+    Fixture f;
+    const ExportTable table = exportTable(buildFolhaPorTipoReport(*f.dm, f.folha));
+    QStringList amounts;
+    for (const QString &caption : {QStringLiteral("Bruto"), QStringLiteral("Auxílio Alimentação"),
+                                   QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido")}) {
+        const qsizetype column = table.captions.indexOf(caption);
+        QVERIFY2(column >= 0, qPrintable(table.captions.join(u'|')));
+        for (const QList<ExportCell> &row : table.rows) {
+            if (row.contains(ExportCell{ExportCell::Kind::Text, QStringLiteral("ANA LIMA")}))
+                amounts.append(row.at(column).amount.toString());
+        }
+    }
+    QCOMPARE(amounts,
+             (QStringList{QStringLiteral("1.000,00"), QStringLiteral("50,00"), QStringLiteral("110,00"),
+                          QStringLiteral("15,00"), QStringLiteral("775,00")}));
+}
+
 void TestFolhaReports::listByRegisterType()
 {
     Fixture f;
     const Report report = buildFolhaPorTipoReport(*f.dm, f.folha);
     QCOMPARE(report.orientation, QPageLayout::Landscape);
+    // Saved under the sheet's name, as are its receipts.
+    QCOMPARE(report.fileName, QStringLiteral("FOLHA DE PAGAMENTO - POR TIPO DE CADASTRO - Folha 00001"));
+    QCOMPARE(buildComprovanteReport(*f.dm, f.folha, QString()).fileName,
+             QStringLiteral("Comprovante de Pagamento - Folha 00001"));
     QCOMPARE(report.margins.right(), Report::WideRightMargin);
     verifyInOrder(
         print(report).text,
@@ -312,14 +339,15 @@ void TestFolhaReports::listByRegisterType()
             QStringLiteral("Dt. início: 01/03/2010 Dt. fim: 31/03/2010 Período: Março/2010"),
             QStringLiteral("Projetos associados à folha: BOLSAS - EXTENSÃO -"),
             QStringLiteral("AUTÔNOMO"),
-            QStringLiteral("CPF Nome Doc. INSS Bruto Auxílio Alimentação Nº de dependentes"),
-            QStringLiteral("111.444.777-35 ANA LIMA 12500000035 1.000,00 50,00 2"),
-            QStringLiteral("123.456.789-09 CARLA DIAS 12500000009 200,00 0,00 1"),
-            QStringLiteral("Totais do Grupo: Qtd.: 2 1.200,00 50,00"),
+            QStringLiteral("CPF Nome Doc. INSS Bruto Auxílio Alimentação INSS IR Líquido Nº de dependentes"),
+            QStringLiteral("111.444.777-35 ANA LIMA 12500000035 1.000,00 50,00 110,00 15,00 775,00 2"),
+            QStringLiteral("123.456.789-09 CARLA DIAS 12500000009 200,00 0,00 0,00 0,00 200,00 1"),
+            // 1.000 + 200; 110 + 0; 15 + 0; 775 + 200
+            QStringLiteral("Totais do Grupo: Qtd.: 2 1.200,00 50,00 110,00 15,00 975,00"),
             QStringLiteral("ESTAGIÁRIO"),
-            QStringLiteral("529.982.247-25 BRUNO COSTA 12500000025 375,00 0,00 0"),
-            QStringLiteral("Totais do Grupo: Qtd.: 1 375,00 0,00"),
-            QStringLiteral("Totais Gerais: Qtd.: 3 1.575,00 50,00"),
+            QStringLiteral("529.982.247-25 BRUNO COSTA 12500000025 375,00 0,00 0,00 0,00 375,00 0"),
+            QStringLiteral("Totais do Grupo: Qtd.: 1 375,00 0,00 0,00 0,00 375,00"),
+            QStringLiteral("Totais Gerais: Qtd.: 3 1.575,00 50,00 110,00 15,00 1.350,00"),
             // Sheet 2 (paired in Calculo) liquidated and paid ANA in March.
             QStringLiteral("Contribuições ao INSS de outros pagamentos em : março de 2010"),
             QStringLiteral("CPF Nome Folha Dt. de Liquid. Bruto INSS"),

@@ -39,6 +39,7 @@ public:
     QQueue<QString> fileAnswers;
     QStringList fileDialogs;         // the caption of every save, open or folder dialog shown, in order
     QList<FileKind> fileDialogKinds; // the kind each of those dialogs was asked with
+    QStringList proposedNames;       // the name each save dialog offered
     // The paths of every filesWritten() call, in order: each one offered to open its folder.
     // Its text is recorded among the messages as an "information".
     QList<QStringList> writtenFiles;
@@ -56,8 +57,10 @@ public:
         // An unscripted question is a test fault: answer No so nothing is destroyed.
         return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
     }
-    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &, const QString &) override
+    QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
+                           const QString &) override
     {
+        proposedNames.append(proposedName);
         fileDialogs.append(caption);
         fileDialogKinds.append(kind);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void firstDialogStartsInDocuments();
     void eachKindRemembersItsOwnFolder();
+    void restoreStartsWhereTheBackupsAre();
     void folderGoneFallsBackToDocuments();
     void saveDialogStartsInTheRememberedFolder();
     void cancelledDialogRemembersNothing();
@@ -103,6 +105,22 @@ void TestFileDialogs::firstDialogStartsInDocuments()
     QCOMPARE(LastFolders::defaultFolder(), documents());
     QCOMPARE(folders.folderFor(FileKind::Dirf), documents());
     QCOMPARE(folders.folderFor(FileKind::Backup), documents());
+}
+
+// Before a person has chosen a backup once, the restore looks where the program writes them;
+// a folder chosen later wins, and the other kinds keep Documents.
+void TestFileDialogs::restoreStartsWhereTheBackupsAre()
+{
+    QVERIFY(QDir(m_elsewhere.path()).mkpath(QStringLiteral("database")));
+    const QString backups = m_elsewhere.filePath(QStringLiteral("database"));
+    LastFolders::setFirstFolder(FileKind::Backup, backups);
+    const auto reset = qScopeGuard([] { LastFolders::setFirstFolder(FileKind::Backup, QString()); });
+    LastFolders folders(settingsFile());
+    QCOMPARE(folders.folderFor(FileKind::Backup), backups);
+    QCOMPARE(folders.folderFor(FileKind::Dirf), documents());
+    QTemporaryDir usb;
+    folders.remember(FileKind::Backup, usb.filePath(QStringLiteral("KELM_BACKUP_2010-03-15.zip")));
+    QCOMPARE(folders.folderFor(FileKind::Backup), usb.path());
 }
 
 void TestFileDialogs::eachKindRemembersItsOwnFolder()

@@ -191,7 +191,10 @@ void TestReportPreview::savesAPdfAndSaysWhere()
     QTemporaryDir dir;
     test::ScriptedInteraction ui;
     ui.fileAnswers.enqueue(dir.filePath(QStringLiteral("pagamentos")));
-    ReportPreviewDialog dialog(payments(), nullptr, &ui);
+    Report report = payments();
+    // Offered under the report's own file name (a sheet's reports name their sheet).
+    report.fileName = QStringLiteral("Comprovante de Pagamento - Folha 00012");
+    ReportPreviewDialog dialog(report, nullptr, &ui);
     dialog.show();
     QAction *save = nullptr;
     for (QAction *action : dialog.findChildren<QAction *>())
@@ -202,6 +205,7 @@ void TestReportPreview::savesAPdfAndSaysWhere()
 
     const QString file = dir.filePath(QStringLiteral("pagamentos.pdf"));
     QCOMPARE(ui.fileDialogs, QStringList{QStringLiteral("Salvar PDF")});
+    QCOMPARE(ui.proposedNames, QStringList{QStringLiteral("Comprovante de Pagamento - Folha 00012.pdf")});
     QCOMPARE(ui.fileDialogKinds, QList<FileKind>{FileKind::Relatorio});
     QCOMPARE(ui.texts(), QStringList{QStringLiteral("Relatório salvo em PDF.\r\rArquivo gravado:\r%1")
                                          .arg(QDir::toNativeSeparators(file))});

@@ -8,6 +8,7 @@
 #include "widgets/editbuttons.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
+#include "widgets/windowkeys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -241,6 +242,7 @@ TfrmTabelasImposto::TfrmTabelasImposto(TdmPrincipal &dm, Interaction &ui, QWidge
     layout->addWidget(m_abas);
     layout->addLayout(botoes);
     resize(1000, 500);
+    setGuidePage(this, QStringLiteral("fechamento"));
     carregar();
 }
 

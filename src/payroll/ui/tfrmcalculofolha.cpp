@@ -53,6 +53,7 @@ TfrmCalculoFolha::TfrmCalculoFolha(TdmPrincipal &dm, Interaction &ui, const calc
     layout->addWidget(texto);
     layout->addWidget(botoes);
     resize(1000, 600);
+    setGuidePage(this, QStringLiteral("fechamento"));
 }
 
 void TfrmCalculoFolha::imprimir()

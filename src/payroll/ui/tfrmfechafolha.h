@@ -1,14 +1,15 @@
 #pragma once
 
 // "Registrar pagamento / Fechar folha": the definitive payment and liquidation dates of a
-// sheet (its planned dates offered), for administrators.
+// sheet (its planned dates offered, typed as every date), confirmed by name, for administrators.
+#include <QDate>
 #include <QDialog>
-
-class QDateEdit;
+#include <optional>
 
 namespace kelm
 {
 
+class CampoData;
 class Interaction;
 class TdmPrincipal;
 
@@ -22,11 +23,15 @@ public:
     void accept() override;
 
 private:
+    // The date of the field, or a message naming it and the focus there.
+    std::optional<QDate> dataDigitada(CampoData *campo, const QString &nome);
+
     TdmPrincipal &m_dm;
     Interaction &m_ui;
     int m_codFolha;
-    QDateEdit *m_pagamento = nullptr;
-    QDateEdit *m_liquidacao = nullptr;
+    QString m_nomeFolha;
+    CampoData *m_pagamento = nullptr;
+    CampoData *m_liquidacao = nullptr;
 };
 
 // Asks the dates and closes the sheet. True when closed.

@@ -1,5 +1,6 @@
 #include "payroll/ui/tfrmfolhapag.h"
 
+#include "calculo/leiturafolha.h"
 #include "common/interaction.h"
 #include "imports/ui/tfrmimportarpessoafolhapagamento.h"
 #include "payroll/ui/tfrmcalculofolha.h"
@@ -7,6 +8,7 @@
 #include "payroll/ui/tfrmfechafolha.h"
 #include "reports/folhareports.h"
 #include "session/tdmprincipal.h"
+#include "util/dates.h"
 #include "widgets/fieldsupport.h"
 #include "widgets/guarded.h"
 #include "widgets/listsetup.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -35,6 +38,15 @@ namespace
 const QString rotuloNome = QStringLiteral("Nome:");
 const QString rotuloProcesso = QStringLiteral("Proc:");
 const QString rotuloCodigo = QStringLiteral("Cód:");
+
+// The month's end, on both pages of the window and in the main window's Arquivo menu.
+QPushButton *botaoDoMes(const QString &legenda, const QKeySequence &teclas, QWidget *parent)
+{
+    auto *botao = new QPushButton(legenda, parent);
+    botao->setToolTip(QStringLiteral("%1 (%2)").arg(QString(legenda).remove(u'&'),
+                                                    teclas.toString(QKeySequence::NativeText)));
+    return botao;
+}
 
 } // namespace
 
@@ -66,7 +78,19 @@ TfrmFolhaPag::TfrmFolhaPag(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
 QWidget *TfrmFolhaPag::buildListPage()
 {
     auto *page = new QWidget;
-    const QStringList colunas{QStringLiteral("Código"), CampoNomeFolha, CampoProcesso, CampoMesReferencia};
+    // Where each sheet stands at the month's end: its state, its dates (the definitive ones
+    // once closed) and its sums.
+    const QStringList colunas{QStringLiteral("Código"),
+                              CampoNomeFolha,
+                              CampoProcesso,
+                              CampoMesReferencia,
+                              QStringLiteral("Situação"),
+                              QStringLiteral("Pagamento"),
+                              QStringLiteral("Liquidação"),
+                              QStringLiteral("Bruto"),
+                              QStringLiteral("INSS"),
+                              QStringLiteral("IR"),
+                              QStringLiteral("Líquido")};
     m_lista = new QTableWidget(0, int(colunas.size()), page);
     m_lista->setHorizontalHeaderLabels(colunas);
     m_lista->setAccessibleName(QStringLiteral("Folhas de Pagamento"));
@@ -74,8 +98,11 @@ QWidget *TfrmFolhaPag::buildListPage()
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->verticalHeader()->hide();
-    m_listaConfigurada = ListSetup::install(m_lista, QStringLiteral("folhas"),
-                                            {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text}, 1});
+    m_listaConfigurada = ListSetup::install(
+        m_lista, QStringLiteral("folhas"),
+        {{SortAs::Number, SortAs::Text, SortAs::Text, SortAs::Text, SortAs::Text, SortAs::Date, SortAs::Date,
+          SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money},
+         1});
     connect(m_lista, &QTableWidget::doubleClicked, this, &TfrmFolhaPag::editar);
     connect(m_listaConfigurada, &ListSetup::currentDataRowChanged, this, &TfrmFolhaPag::linhaAtualMudou);
     QLineEdit *filtro = m_listaConfigurada->filterBox(page);
@@ -93,12 +120,14 @@ QWidget *TfrmFolhaPag::buildListPage()
     connect(m_busca, &QLineEdit::returnPressed, this, &TfrmFolhaPag::buscar);
     m_busca->installEventFilter(this);
 
-    m_adicionar = new QPushButton(QStringLiteral("Adicionar"), page);
-    m_editar = new QPushButton(QStringLiteral("Editar"), page);
-    m_excluir = new QPushButton(QStringLiteral("Excluir"), page);
+    m_adicionar = new QPushButton(QStringLiteral("&Adicionar"), page);
+    m_editar = new QPushButton(QStringLiteral("&Editar"), page);
+    m_excluir = new QPushButton(QStringLiteral("E&xcluir"), page);
     m_imprimir = new QPushButton(QStringLiteral("Im&primir"), page);
     m_fecharLista = new QPushButton(QStringLiteral("&Fechar"), page);
-    // Editar, Imprimir and Excluir follow the current sheet (linhaAtualMudou).
+    m_calcularLista = botaoDoMes(LegendaCalcular, TeclasCalcular, page);
+    m_fecharFolhaLista = botaoDoMes(LegendaFecharFolha, TeclasFecharFolha, page);
+    // Editar, Imprimir, Excluir and the month's end follow the current sheet (linhaAtualMudou).
 
     auto *relatorios = new QMenu(m_imprimir);
     relatorios->addAction(QStringLiteral("Por Tipo de Cadastro"), this,
@@ -115,7 +144,13 @@ QWidget *TfrmFolhaPag::buildListPage()
     connect(m_editar, &QPushButton::clicked, this, &TfrmFolhaPag::editar);
     connect(m_excluir, &QPushButton::clicked, this, &TfrmFolhaPag::excluir);
     connect(m_fecharLista, &QPushButton::clicked, this, [this] { closeMdiChild(this); });
+    connect(m_calcularLista, &QPushButton::clicked, this, &TfrmFolhaPag::calcularFolhaAtual);
+    connect(m_fecharFolhaLista, &QPushButton::clicked, this, &TfrmFolhaPag::fecharFolhaAtual);
 
+    auto *mes = new QHBoxLayout;
+    mes->addStretch();
+    mes->addWidget(m_calcularLista);
+    mes->addWidget(m_fecharFolhaLista);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(m_rotuloBusca);
     botoes->addWidget(m_busca);
@@ -126,6 +161,7 @@ QWidget *TfrmFolhaPag::buildListPage()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(filtro);
     layout->addWidget(m_lista);
+    layout->addLayout(mes);
     layout->addLayout(botoes);
 
     // Anywhere in the window: the search box while the list shows; on a sheet being edited,
@@ -139,6 +175,14 @@ QWidget *TfrmFolhaPag::buildListPage()
         return m_filtroItens;
     });
     addPrintShortcut(this, m_imprimir);
+    // One key for both pages (two shortcuts of one key would cancel each other): the command
+    // itself finds the sheet in front, and does nothing where there is none.
+    for (const auto &[teclas, comando] : {std::pair(TeclasCalcular, &TfrmFolhaPag::calcularFolhaAtual),
+                                          std::pair(TeclasFecharFolha, &TfrmFolhaPag::fecharFolhaAtual)}) {
+        auto *atalho = new QShortcut(teclas, this);
+        atalho->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(atalho, &QShortcut::activated, this, comando);
+    }
     return page;
 }
 
@@ -158,15 +202,8 @@ void TfrmFolhaPag::buildContextMenu()
     m_abrirFolha = add(QStringLiteral("Abrir Folha"), [this] { reabrir(); });
     m_abrirFolha->setEnabled(false);
     add(QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"), [this] { importarItens(); });
-    m_calcular = add(QStringLiteral("Calcular retenções"), [this] {
-        if (const std::optional<int> codigo = folhaDaLista())
-            calcularRetencoes(m_dm, m_ui, *codigo, this);
-    });
-    m_fecharFolha = add(QStringLiteral("Registrar pagamento / Fechar folha"), [this] {
-        const std::optional<int> codigo = folhaDaLista();
-        if (codigo && fecharFolha(m_dm, m_ui, *codigo, this))
-            recarregarLista(codigo, Posicao::Primeira);
-    });
+    m_calcular = add(QString(LegendaCalcular).remove(u'&'), [this] { calcularFolhaAtual(); });
+    m_fecharFolha = add(QString(LegendaFecharFolha).remove(u'&'), [this] { fecharFolhaAtual(); });
     m_calcular->setEnabled(false);
     m_fecharFolha->setEnabled(false);
     addMnemonics(m_lista->actions());
@@ -182,6 +219,18 @@ void TfrmFolhaPag::importarItens()
     janela.exec();
 }
 
+QString TfrmFolhaPag::situacao(const FolhaLinha &linha) const
+{
+    if (linha.fechada)
+        return QStringLiteral("Fechada");
+    // Calculated: every item has withholdings that still match its gross and type.
+    bool calculada = false;
+    if (linha.itens > 0)
+        guarded(m_ui,
+                [&] { calculada = calculo::itensNaoCalculados(m_dm.connection(), linha.codigo).isEmpty(); });
+    return calculada ? QStringLiteral("Calculada") : QStringLiteral("Aberta");
+}
+
 void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver)
 {
     if (!guarded(m_ui, [&] { m_linhas = m_folhas.listar(); }))
@@ -191,8 +240,17 @@ void TfrmFolhaPag::recarregarLista(std::optional<int> atual, Posicao senaoHouver
     int linhaAtual = -1;
     for (int row = 0; row < m_linhas.size(); ++row) {
         const FolhaLinha &linha = m_linhas.at(row);
-        const QStringList celulas{QString::number(linha.codigo), linha.nome, linha.processo,
-                                  mesReferenciaMostrado(linha.periodo)};
+        const QStringList celulas{QString::number(linha.codigo),
+                                  linha.nome,
+                                  linha.processo,
+                                  mesReferenciaMostrado(linha.periodo),
+                                  situacao(linha),
+                                  dates::toDisplay(linha.pagamento),
+                                  dates::toDisplay(linha.liquidacao),
+                                  linha.bruto.toString(),
+                                  linha.inss.toString(),
+                                  linha.ir.toString(),
+                                  linha.liquido.toString()};
         for (int column = 0; column < celulas.size(); ++column)
             m_lista->setItem(row, column, new QTableWidgetItem(celulas.at(column)));
         if (atual && linha.codigo == *atual)
@@ -230,6 +288,46 @@ void TfrmFolhaPag::linhaAtualMudou()
     // Withholdings are calculated, and the payment registered, only while the sheet is open.
     m_calcular->setEnabled(existe && !m_linhas.at(row).fechada);
     m_fecharFolha->setEnabled(existe && !m_linhas.at(row).fechada);
+    m_calcularLista->setEnabled(m_calcular->isEnabled());
+    m_fecharFolhaLista->setEnabled(m_fecharFolha->isEnabled());
+}
+
+std::optional<int> TfrmFolhaPag::folhaEmFrente() const
+{
+    if (m_pages->currentWidget() == m_listPage)
+        return folhaDaLista();
+    if (m_pages->currentWidget() == m_editPage && !m_sessao.hasChanges())
+        return m_folha.codigo;
+    return std::nullopt;
+}
+
+bool TfrmFolhaPag::folhaEmFrenteAberta() const
+{
+    if (!folhaEmFrente())
+        return false;
+    if (m_pages->currentWidget() == m_editPage)
+        return !m_folha.fechada;
+    return m_fecharFolha->isEnabled();
+}
+
+void TfrmFolhaPag::calcularFolhaAtual()
+{
+    const std::optional<int> codigo = folhaEmFrente();
+    if (!codigo || !folhaEmFrenteAberta())
+        return;
+    if (calcularRetencoes(m_dm, m_ui, *codigo, this) && m_pages->currentWidget() == m_editPage)
+        carregarItens();
+}
+
+void TfrmFolhaPag::fecharFolhaAtual()
+{
+    const std::optional<int> codigo = folhaEmFrente();
+    if (!codigo || !folhaEmFrenteAberta() || !fecharFolha(m_dm, m_ui, *codigo, this))
+        return;
+    if (m_pages->currentWidget() == m_editPage)
+        reabrirGravada(); // shown closed, as stored now
+    else
+        recarregarLista(codigo, Posicao::Primeira);
 }
 
 void TfrmFolhaPag::adicionar()

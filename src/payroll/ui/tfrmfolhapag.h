@@ -3,6 +3,7 @@
 #include "common/editsession.h"
 #include "payroll/tdmfolha.h"
 
+#include <QKeySequence>
 #include <QWidget>
 #include <optional>
 
@@ -23,6 +24,12 @@ class ListSetup;
 class Interaction;
 class TdmPrincipal;
 
+// The month's end commands, as the sheet window's buttons and the main window's menu show them.
+inline const QString LegendaCalcular = QStringLiteral("Calcular re&tenções");
+inline const QString LegendaFecharFolha = QStringLiteral("Re&gistrar pagamento / Fechar folha");
+inline const QKeySequence TeclasCalcular{Qt::Key_F9};
+inline const QKeySequence TeclasFecharFolha{Qt::CTRL | Qt::Key_F9};
+
 // "FOLHAS DE PAGAMENTO": the sheet list and the sheet editing page. The item pages are
 // hosted here too but built elsewhere: "Modo Edição" and "Comprovante" emit itemsRequested,
 // whose receiver shows its page with showItemPage and comes back with returnFromItemPage.
@@ -41,6 +48,11 @@ public:
     // Back to the editing page: the item page is dropped, any pending change of the sheet
     // row discarded and the tab of payments reloaded.
     void returnFromItemPage();
+
+    // The month's end for the sheet in front: the one on the editing page, else the list's
+    // current row. Nothing happens on an item page or while the sheet has unsaved changes.
+    void calcularFolhaAtual();
+    void fecharFolhaAtual();
 
 Q_SIGNALS:
     // "Modo Edição" (editing) or "Comprovante" (search only) for the stored sheet.
@@ -62,6 +74,8 @@ private:
     // List page.
     void recarregarLista(std::optional<int> atual, Posicao senaoHouver);
     std::optional<int> folhaDaLista() const;
+    // "Aberta", "Calculada" or "Fechada".
+    QString situacao(const FolhaLinha &linha) const;
     void linhaAtualMudou();
     void adicionar();
     void editar();
@@ -89,11 +103,15 @@ private:
     void reabrirGravada();
     void escapar();
     void vincularProjeto();
-    void abrirVinculo(std::optional<int> vinculo);
+    // `jaRespondida`: the person has just answered that they want to choose one.
+    void abrirVinculo(std::optional<int> vinculo, bool jaRespondida = false);
     void carregarProjetos();
     void carregarItens();
     void carregarPagadores();
     void atualizarBotoes();
+    // The stored, unchanged sheet of the editing page, or the list's current row.
+    std::optional<int> folhaEmFrente() const;
+    bool folhaEmFrenteAberta() const;
 
     TdmPrincipal &m_dm;
     Interaction &m_ui;
@@ -113,6 +131,8 @@ private:
     QPushButton *m_excluir = nullptr;
     QPushButton *m_imprimir = nullptr;
     QPushButton *m_fecharLista = nullptr;
+    QPushButton *m_calcularLista = nullptr;
+    QPushButton *m_fecharFolhaLista = nullptr;
     QPushButton *m_rotuloBusca = nullptr;
     QLineEdit *m_busca = nullptr;
     BuscaFolha m_modoBusca = BuscaFolha::Nome;
@@ -137,6 +157,7 @@ private:
     QComboBox *m_mes = nullptr;
     QPlainTextEdit *m_descricao = nullptr;
     QTableWidget *m_projetos = nullptr;
+    QPushButton *m_associarProjeto = nullptr;
     ListSetup *m_projetosConfigurados = nullptr;
     QTableWidget *m_itens = nullptr;
     ListSetup *m_itensConfigurados = nullptr;
@@ -146,6 +167,8 @@ private:
     QPushButton *m_comprovante = nullptr;
     QPushButton *m_modoEdicao = nullptr;
     QPushButton *m_fecharEdicao = nullptr;
+    QPushButton *m_calcularEdicao = nullptr;
+    QPushButton *m_fecharFolhaEdicao = nullptr;
 };
 
 } // namespace kelm

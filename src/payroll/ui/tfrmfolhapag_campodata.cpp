@@ -31,7 +31,9 @@ QDate CampoData::date() const
     if (semDigitos(text()))
         return {};
     const std::optional<QDate> typed = dates::parseDisplayDate(text());
-    return typed ? *typed : m_hoje();
+    if (typed)
+        return *typed;
+    return m_hoje ? m_hoje() : QDate();
 }
 
 void CampoData::setDate(const QDate &date)
@@ -44,7 +46,7 @@ void CampoData::setDate(const QDate &date)
 
 void CampoData::normalizar()
 {
-    if (semDigitos(text()))
+    if (semDigitos(text()) || !m_hoje)
         return;
     // Typing already marked the change; this only shows the date that will be kept.
     const QString shown = dates::toDisplay(date());

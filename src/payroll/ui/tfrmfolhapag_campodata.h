@@ -8,7 +8,8 @@ namespace kelm
 {
 
 // A date typed as "dd/mm/yyyy" that may be left empty. A date that does not exist becomes
-// today when the field is left (or read), as the sheet windows have always done.
+// today when the field is left (or read), as the sheet windows have always done. Without
+// `hoje` it stays as typed and reads as invalid, for a field where today would be a wrong guess.
 class CampoData : public QLineEdit
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ class CampoData : public QLineEdit
 public:
     explicit CampoData(std::function<QDate()> hoje, QWidget *parent = nullptr);
 
-    // Invalid when the field is empty.
+    // Invalid when the field is empty (or, without `hoje`, holds a date that does not exist).
     QDate date() const;
     void setDate(const QDate &date);
 

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelm
 {
@@ -113,6 +114,12 @@ QWidget *TfrmFolhaPag::buildEditPage()
     m_comprovante = new QPushButton(QStringLiteral("Comprovante"), page);
     m_modoEdicao = new QPushButton(QStringLiteral("Modo Edição"), page);
     m_fecharEdicao = new QPushButton(QStringLiteral("&Fechar"), page);
+    m_calcularEdicao = new QPushButton(LegendaCalcular, page);
+    m_calcularEdicao->setToolTip(m_calcularLista->toolTip());
+    m_fecharFolhaEdicao = new QPushButton(LegendaFecharFolha, page);
+    m_fecharFolhaEdicao->setToolTip(m_fecharFolhaLista->toolTip());
+    connect(m_calcularEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::calcularFolhaAtual);
+    connect(m_fecharFolhaEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharFolhaAtual);
     connect(m_salvar, &QPushButton::clicked, this, &TfrmFolhaPag::salvar);
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmFolhaPag::cancelar);
     connect(m_fecharEdicao, &QPushButton::clicked, this, &TfrmFolhaPag::fecharEdicao);
@@ -131,6 +138,8 @@ QWidget *TfrmFolhaPag::buildEditPage()
     addEditShortcuts(page, m_salvar, nullptr);
 
     auto *botoes = new QHBoxLayout;
+    botoes->addWidget(m_calcularEdicao);
+    botoes->addWidget(m_fecharFolhaEdicao);
     botoes->addStretch();
     for (QPushButton *button : {m_salvar, m_cancelar, m_comprovante, m_modoEdicao, m_fecharEdicao})
         botoes->addWidget(button);
@@ -166,11 +175,20 @@ QWidget *TfrmFolhaPag::buildDescricaoTab()
     setHint(m_projetos, QStringLiteral("Duplo Clique para associar projeto"));
     // Also on the empty grid, where a sheet gets its first link.
     m_projetos->viewport()->installEventFilter(this);
+    // The same, for whoever does not know the double click (or works by keyboard).
+    m_associarProjeto = new QPushButton(QStringLiteral("Associar &projeto…"), tab);
+    setHint(m_associarProjeto,
+            QStringLiteral("Escolhe o projeto a que a folha é associada (folha gravada e aberta)."));
+    connect(m_associarProjeto, &QPushButton::clicked, this, &TfrmFolhaPag::vincularProjeto);
 
+    auto *projetos = new QHBoxLayout;
+    projetos->addWidget(new QLabel(QStringLiteral("Projeto associado à folha"), tab));
+    projetos->addStretch();
+    projetos->addWidget(m_associarProjeto);
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Descrição da Folha de Pagamento"), tab));
     layout->addWidget(m_descricao);
-    layout->addWidget(new QLabel(QStringLiteral("Projeto associado à folha"), tab));
+    layout->addLayout(projetos);
     layout->addWidget(m_projetos);
     return tab;
 }
@@ -181,14 +199,16 @@ QWidget *TfrmFolhaPag::buildItensTab()
     m_itens =
         gradeSomenteLeitura({QStringLiteral("CPF"), QStringLiteral("Nome"), QStringLiteral("Tipo Cadastro"),
                              QStringLiteral("Bruto"), QStringLiteral("Função"), QStringLiteral("Qtd. Função"),
-                             QStringLiteral("Líquido"), QStringLiteral("Forma Pgto"), QStringLiteral("Banco"),
-                             QStringLiteral("Agência"), QStringLiteral("Conta"), QStringLiteral("DV")},
+                             QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido"),
+                             QStringLiteral("Forma Pgto"), QStringLiteral("Banco"), QStringLiteral("Agência"),
+                             QStringLiteral("Conta"), QStringLiteral("DV")},
                             QStringLiteral("Pagamentos a serem efetuados"), tab);
-    m_itensConfigurados = ListSetup::install(
-        m_itens, QStringLiteral("folha_pagamentos"),
-        {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text, SortAs::Money,
-          SortAs::Money, SortAs::Text, SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
-         1});
+    m_itensConfigurados =
+        ListSetup::install(m_itens, QStringLiteral("folha_pagamentos"),
+                           {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text,
+                             SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Text,
+                             SortAs::Digits, SortAs::Digits, SortAs::Digits, SortAs::Text},
+                            1});
     auto *layout = new QVBoxLayout(tab);
     m_filtroItens = m_itensConfigurados->filterBox(tab);
     layout->addWidget(m_filtroItens);
@@ -298,7 +318,7 @@ void TfrmFolhaPag::salvar()
     // Unlike the double-click on the grid, the answer opens the link window whatever the
     // sheet's state: an administrator who just stored a closed sheet may link it here.
     if (escolherAgora)
-        abrirVinculo(std::nullopt);
+        abrirVinculo(std::nullopt, true);
 }
 
 void TfrmFolhaPag::cancelar()
@@ -344,10 +364,13 @@ void TfrmFolhaPag::fecharEdicao()
 
 void TfrmFolhaPag::escapar()
 {
-    if (m_cancelar->isEnabled())
-        cancelar();
-    else if (m_fecharEdicao->isEnabled())
+    if (m_cancelar->isEnabled()) {
+        // A key is pressed by mistake more easily than a button.
+        if (m_ui.confirm(QString::fromUtf16(PerguntaDescartar)))
+            cancelar();
+    } else if (m_fecharEdicao->isEnabled()) {
         fecharEdicao();
+    }
 }
 
 void TfrmFolhaPag::vincularProjeto()
@@ -364,9 +387,11 @@ void TfrmFolhaPag::vincularProjeto()
     abrirVinculo(vinculo);
 }
 
-void TfrmFolhaPag::abrirVinculo(std::optional<int> vinculo)
+void TfrmFolhaPag::abrirVinculo(std::optional<int> vinculo, bool jaRespondida)
 {
-    TfrmFolhaProjeto janela(m_folhas, m_ui, *m_folha.codigo, vinculo, this);
+    TfrmFolhaProjeto janela(
+        m_folhas, m_ui, *m_folha.codigo, vinculo,
+        jaRespondida ? TfrmFolhaProjeto::Pergunta::JaRespondida : TfrmFolhaProjeto::Pergunta::AoSalvar, this);
     janela.exec();
     carregarProjetos();
 }
@@ -396,7 +421,8 @@ void TfrmFolhaPag::carregarItens()
         const ItemFolhaLinha &i = itens.at(row);
         preencherLinha(m_itens, row,
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
-                        i.liquido.toString(), i.formaPgto, i.banco, i.agencia, i.conta, i.dv});
+                        i.inss.toString(), i.ir.toString(), i.liquido.toString(), i.formaPgto, i.banco,
+                        i.agencia, i.conta, i.dv});
     }
     m_itensConfigurados->rowsFilled();
 }
@@ -406,6 +432,12 @@ void TfrmFolhaPag::atualizarBotoes()
     // The item pages read the stored sheet: not while it is being created or changed.
     enableEditButtons(m_sessao, m_salvar, m_cancelar, {m_fecharEdicao, m_modoEdicao, m_comprovante});
     m_modoEdicao->setVisible(!m_folha.fechada);
+    // The month's end reads the stored sheet, and only an open one.
+    const bool mes = m_folha.codigo && !m_sessao.hasChanges() && !m_folha.fechada;
+    m_calcularEdicao->setEnabled(mes);
+    m_fecharFolhaEdicao->setEnabled(mes);
+    // The same condition as the link window's (vincularProjeto).
+    m_associarProjeto->setEnabled(mes);
 }
 
 std::optional<int> TfrmFolhaPag::currentSheet() const
@@ -422,6 +454,14 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
     m_itemPage = page;
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // The page's own keys (Ctrl+F, Ctrl+P) win over the window's: with two owners of one
+    // key Qt presses neither.
+    const QList<QShortcut *> daPagina = page->findChildren<QShortcut *>();
+    for (QShortcut *daJanela : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) {
+        daJanela->setEnabled(
+            std::none_of(daPagina.cbegin(), daPagina.cend(),
+                         [daJanela](const QShortcut *outra) { return outra->key() == daJanela->key(); }));
+    }
     // Moving the page into this window keeps only part of its Tab order: it is laid again.
     orderTabsAsLaidOut(page);
     // The page's first field, not whatever follows the hidden button that opened it.
@@ -430,6 +470,8 @@ void TfrmFolhaPag::showItemPage(QWidget *page)
 
 void TfrmFolhaPag::returnFromItemPage()
 {
+    for (QShortcut *daJanela : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+        daJanela->setEnabled(true);
     m_pages->setCurrentWidget(m_editPage);
     if (m_itemPage) {
         m_pages->removeWidget(m_itemPage);

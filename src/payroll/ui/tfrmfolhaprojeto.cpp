@@ -17,11 +17,12 @@ namespace kelm
 {
 
 TfrmFolhaProjeto::TfrmFolhaProjeto(TdmFolha &folhas, Interaction &ui, int codFolha,
-                                   std::optional<int> vinculo, QWidget *parent)
+                                   std::optional<int> vinculo, Pergunta pergunta, QWidget *parent)
     : QDialog(parent)
     , m_folhas(folhas)
     , m_ui(ui)
     , m_codFolha(codFolha)
+    , m_pergunta(pergunta)
     , m_vinculo(vinculo)
 {
     setWindowTitle(QStringLiteral("Projetos associados à folha"));
@@ -83,7 +84,9 @@ void TfrmFolhaProjeto::escolher(int index)
 
 void TfrmFolhaProjeto::salvar()
 {
-    if (!m_escolhido || !m_ui.confirm(QStringLiteral("Deseja salvar o registro?")))
+    if (!m_escolhido)
+        return;
+    if (m_pergunta == Pergunta::AoSalvar && !m_ui.confirm(QStringLiteral("Deseja salvar o registro?")))
         return;
     // On a failure the choice stays pending, so it can be changed or cancelled.
     if (!guarded(m_ui, [&] { m_folhas.vincularProjeto(m_codFolha, m_vinculo, *m_escolhido); }))

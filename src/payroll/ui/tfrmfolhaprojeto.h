@@ -20,8 +20,11 @@ class TfrmFolhaProjeto : public QDialog
     Q_OBJECT
 
 public:
+    // Whether "Salvar" asks first: not when the person has just said they want to choose one.
+    enum class Pergunta { AoSalvar, JaRespondida };
+
     TfrmFolhaProjeto(TdmFolha &folhas, Interaction &ui, int codFolha, std::optional<int> vinculo,
-                     QWidget *parent = nullptr);
+                     Pergunta pergunta = Pergunta::AoSalvar, QWidget *parent = nullptr);
 
 private:
     void escolher(int index);
@@ -34,6 +37,7 @@ private:
     TdmFolha &m_folhas;
     Interaction &m_ui;
     int m_codFolha;
+    Pergunta m_pergunta;
     std::optional<int> m_vinculo;   // the link as stored
     std::optional<int> m_escolhido; // a change not yet stored
 

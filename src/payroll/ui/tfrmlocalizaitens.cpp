@@ -43,12 +43,14 @@ TfrmLocalizaItens::TfrmLocalizaItens(TdmPrincipal &dm, HrDirectory &hr, Interact
     m_grade = criarGrade(QStringLiteral("Itens da Folha"),
                          {QStringLiteral("CPF"), QStringLiteral("Nome"), QStringLiteral("Tipo Cadastro"),
                           QStringLiteral("Bruto"), QStringLiteral("Função"), QStringLiteral("Qtd. Função"),
-                          QStringLiteral("Líquido"), QStringLiteral("Forma")},
+                          QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido"),
+                          QStringLiteral("Forma")},
                          this);
-    m_gradeConfigurada = ListSetup::install(m_grade, QStringLiteral("comprovantes_itens"),
-                                            {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money,
-                                              SortAs::Text, SortAs::Money, SortAs::Money, SortAs::Text},
-                                             1});
+    m_gradeConfigurada =
+        ListSetup::install(m_grade, QStringLiteral("comprovantes_itens"),
+                           {{SortAs::Digits, SortAs::Text, SortAs::Text, SortAs::Money, SortAs::Text,
+                             SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Money, SortAs::Text},
+                            1});
     QLineEdit *filtro = m_gradeConfigurada->filterBox(this);
 
     m_busca = new CaixaBuscaItens(
@@ -109,7 +111,7 @@ void TfrmLocalizaItens::carregar()
         const ItemResumoLinha &i = linhas.at(linha);
         preencherLinha(m_grade, linha,
                        {i.cpf, i.nome, i.tipoCadastro, i.bruto.toString(), i.funcao, i.qtdFuncao.toString(),
-                        i.liquido.toString(), i.formaPgto});
+                        i.inss.toString(), i.ir.toString(), i.liquido.toString(), i.formaPgto});
     }
     m_gradeConfigurada->rowsFilled();
     // The first item as the grid shows them.

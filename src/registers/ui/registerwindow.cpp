@@ -109,7 +109,7 @@ QWidget *RegisterWindow::buildEditPage(const Setup &setup)
     layout->addWidget(setup.editor);
     layout->addStretch();
     layout->addLayout(buttonRow({m_salvar, m_cancelar, m_novo, m_fecharEdicao}));
-    addEditShortcuts(page, m_salvar, m_cancelar);
+    addEditShortcuts(page, m_salvar, m_cancelar, &m_ui);
     return page;
 }
 

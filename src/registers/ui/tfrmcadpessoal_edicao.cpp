@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -114,12 +115,22 @@ QWidget *TfrmCadPessoal::criarPaginaEdicao()
     for (QPushButton *botao : {m_salvar, m_cancelar, m_novo, m_fecharEdicao})
         botoes->addWidget(botao);
 
+    // On a small screen the fields scroll and the buttons stay in sight under them.
+    auto *campos = new QWidget;
+    auto *camposLayout = new QVBoxLayout(campos);
+    camposLayout->setContentsMargins({});
+    camposLayout->addLayout(grade);
+    camposLayout->addStretch();
+    auto *rolagem = new QScrollArea(pagina);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(campos);
+
     auto *layout = new QVBoxLayout(pagina);
-    layout->addLayout(grade);
-    layout->addStretch();
+    layout->addWidget(rolagem, 1);
     layout->addLayout(botoes);
     mostrarGrupoPensao(false);
-    addEditShortcuts(pagina, m_salvar, m_cancelar);
+    addEditShortcuts(pagina, m_salvar, m_cancelar, &m_ui);
     return pagina;
 }
 

@@ -1,6 +1,7 @@
 #include "registers/ui/tfrmpagador.h"
 
 #include "common/interaction.h"
+#include "registers/bancos.h"
 #include "registers/estados.h"
 #include "session/tdmprincipal.h"
 #include "util/identifiers.h"
@@ -90,6 +91,12 @@ QWidget *TfrmPagador::buildEditor()
         const QString padded = TdmPagador::bancoAoSair(m_banco->text());
         if (padded != m_banco->text())
             m_banco->setText(padded);
+        // Another bank: its name when known, else an empty field to type it in (never the
+        // previous bank's name kept by accident).
+        if (padded != m_bancoNomeado) {
+            m_nomeBanco->setText(nomeDoBanco(padded).value_or(QString()));
+            m_bancoNomeado = padded;
+        }
     });
     m_nomeBanco = addField(formBanco, CampoPagador::NomeBanco, 30);
     m_agencia = addField(formBanco, CampoPagador::Agencia, 5);
@@ -152,6 +159,7 @@ void TfrmPagador::showRow(std::optional<int> row)
     m_uf->setCurrentIndex(p.uf.isEmpty() ? -1 : m_uf->findText(p.uf, Qt::MatchFixedString));
     m_cep->setText(p.cep);
     m_banco->setText(p.banco);
+    m_bancoNomeado = p.banco;
     m_nomeBanco->setText(p.nomeBanco);
     m_agencia->setText(p.agencia);
     m_conta->setText(p.conta);
@@ -191,6 +199,8 @@ std::optional<FieldError> TfrmPagador::writeRow(bool isNew, QVariant &key)
         return refused;
     m_pagador = p;
     key = QVariant::fromValue(p.codigo.value_or(-1));
+    // As the personnel register says it.
+    ui().information(QStringLiteral("REGISTRO SALVO COM SUCESSO !"));
     return std::nullopt;
 }
 

@@ -45,6 +45,8 @@ private:
     QList<Pagador> m_pagadores;
     Pagador m_pagador; // the row on the editing page as it was read
     bool m_cnpjAlterado = false;
+    // The bank whose name the name field shows (as read, or as last named from its code).
+    QString m_bancoNomeado;
 
     QLineEdit *m_cnpj = nullptr;
     QLineEdit *m_identificacao = nullptr;

@@ -71,7 +71,7 @@ TfrmSetor::TfrmSetor(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
     connect(m_fechar, &QPushButton::clicked, this, [this] { closeMdiChild(this); });
 
     // Ctrl+S and Esc belong to this window only, not to the whole workspace.
-    addEditShortcuts(this, m_salvar, m_cancelar);
+    addEditShortcuts(this, m_salvar, m_cancelar, &m_ui);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -137,7 +137,7 @@ QWidget *TfrmUsuarios::buildEditPage()
     layout->addLayout(form);
     layout->addStretch();
     layout->addLayout(buttonRow({m_salvar, m_cancelar, m_novo, m_fecharEdicao}));
-    addEditShortcuts(page, m_salvar, m_cancelar);
+    addEditShortcuts(page, m_salvar, m_cancelar, &m_ui);
     return page;
 }
 

@@ -71,6 +71,6 @@ int main(int argc, char *argv[])
         }
     }
     window.attachDatabase(std::make_unique<kelm::TdmPrincipal>(std::move(database)));
-    window.showMaximized();
+    window.showAsLeft();
     return QApplication::exec();
 }

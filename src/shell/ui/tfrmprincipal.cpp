@@ -3,6 +3,7 @@
 #include "calculo/ui/tfrmtabelasimposto.h"
 #include "db/dberror.h"
 #include "hr/tdmrh.h"
+#include "payroll/ui/tfrmfolhapag.h"
 #include "payroll/ui/tfrmitensfolha.h"
 #include "session/installsettings.h"
 #include "session/sectorsettings.h"
@@ -10,6 +11,7 @@
 #include "shell/ui/tfrmsobre.h"
 #include "widgets/elidinglabel.h"
 #include "widgets/guarded.h"
+#include "widgets/lastfolders.h"
 #include "widgets/menumnemonics.h"
 #include "widgets/themeicon.h"
 #include "widgets/widgetinteraction.h"
@@ -17,12 +19,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +40,8 @@ namespace
 {
 
 const QString refusedExit = QStringLiteral("Feche todos os formulários antes de sair do sistema.");
+// The person's own settings: where the main window was left.
+const QString geometryKey = QStringLiteral("janelas/principal");
 
 // The guide's page that explains each workspace window, which F1 opens.
 QString guidePageOf(WindowKind kind)
@@ -118,6 +125,11 @@ void TfrmPrincipal::attachDatabase(std::unique_ptr<TdmPrincipal> dm)
                            ? QStringLiteral("Banco de dados: %1").arg(location.description())
                            : QStringLiteral("Banco de dados: arquivo %1").arg(location.description()));
     m_rh = std::make_unique<TdmRH>(InstallSettings::read(m_dataFolder).rh, m_dm->database());
+    // A restore looks first where the backups are written: beside the database file, or in
+    // the data folder's "database" for a server.
+    LastFolders::setFirstFolder(FileKind::Backup,
+                                location.isServer() ? QDir(m_dataFolder).filePath(QStringLiteral("database"))
+                                                    : QFileInfo(location.file).absolutePath());
 }
 
 void TfrmPrincipal::showSession()
@@ -161,6 +173,17 @@ void TfrmPrincipal::buildMenus()
                QStringLiteral("Abre o formulário Cadastro de Pessoal."), &TfrmPrincipal::pessoal);
     addCommand(arquivo, QStringLiteral("Folhas de Pagamento"),
                QStringLiteral("Abre o formulário Folha de Pagamento."), &TfrmPrincipal::folhas);
+    // The month's end, for the sheet the sheet window shows (opened first when it is not).
+    addCommand(
+        arquivo, QString(LegendaCalcular).remove(u'&'),
+        QStringLiteral("Calcula o INSS, o IR e o líquido da folha selecionada em Folhas de Pagamento."),
+        &TfrmPrincipal::calcularRetencoesFolha)
+        ->setShortcut(TeclasCalcular);
+    addCommand(arquivo, QString(LegendaFecharFolha).remove(u'&'),
+               QStringLiteral("Registra as datas de pagamento e liquidação da folha selecionada em Folhas de "
+                              "Pagamento e a fecha."),
+               &TfrmPrincipal::fecharFolhaSelecionada)
+        ->setShortcut(TeclasFecharFolha);
     addCommand(arquivo, QStringLiteral("Funções"), QStringLiteral("Abre o formulário de Funções."),
                &TfrmPrincipal::funcoes);
     addCommand(arquivo, QStringLiteral("Projetos"), QStringLiteral("Abre o formulário de Projetos."),
@@ -248,6 +271,8 @@ void TfrmPrincipal::buildMenus()
     const std::pair<QString, QString> icons[] = {
         {QStringLiteral("Cadastros de Pessoal"), QStringLiteral("system-users")},
         {QStringLiteral("Folhas de Pagamento"), QStringLiteral("x-office-spreadsheet")},
+        {QString(LegendaCalcular).remove(u'&'), QStringLiteral("accessories-calculator")},
+        {QString(LegendaFecharFolha).remove(u'&'), QStringLiteral("document-save")},
         {QStringLiteral("Funções"), QStringLiteral("view-list-details")},
         {QStringLiteral("Projetos"), QStringLiteral("folder")},
         {QStringLiteral("PAGADORES"), QStringLiteral("x-office-address-book")},
@@ -365,6 +390,12 @@ void TfrmPrincipal::applyCommandLocks()
     for (QMenu *menu : m_lockableMenus)
         menu->menuAction()->setEnabled(menusFree);
     commandAction(QStringLiteral("Ajuda"))->setEnabled(menusFree);
+    // Their keys belong to the sheet window while it is open (two owners of a key: neither).
+    for (const QString &monthEnd : {LegendaCalcular, LegendaFecharFolha}) {
+        // Gone already while the window itself is being destroyed.
+        if (QAction *action = commandAction(QString(monthEnd).remove(u'&')))
+            action->setEnabled(menusFree);
+    }
 }
 
 void TfrmPrincipal::setToolbarCommandEnabled(const QString &caption, bool enabled)
@@ -431,6 +462,7 @@ QMdiSubWindow *TfrmPrincipal::showWorkspaceWindow(WindowKind kind, QWidget *cont
     setGuidePage(content, guidePageOf(kind));
     m_windows.insert(int(kind), frame);
     frame->showMaximized();
+    m_mdi->setActiveSubWindow(frame);
     return frame;
 }
 
@@ -482,7 +514,20 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
     }
     if (m_dm && m_dm->database().isOpen())
         guarded(*m_ui, [&] { recordEndOfSession(*m_dm); });
+    // Only a window the person worked in: not one closed by a failed or cancelled log-in.
+    if (isEnabled() && isVisible())
+        QSettings().setValue(geometryKey, saveGeometry());
     event->accept();
+}
+
+void TfrmPrincipal::showAsLeft()
+{
+    const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        showMaximized();
+        return;
+    }
+    show();
 }
 
 void TfrmPrincipal::sair()

@@ -18,6 +18,8 @@ namespace kelm
 class Interaction;
 class TdmPrincipal;
 class TdmRH;
+class TfrmFolhaPag;
+class TfrmGuia;
 
 // Kinds of workspace window; each exists at most once.
 enum class WindowKind {
@@ -44,6 +46,10 @@ public:
     // null: the window then speaks through message boxes of its own.
     TfrmPrincipal(const QString &dataFolder, Interaction *ui = nullptr, QWidget *parent = nullptr);
     ~TfrmPrincipal() override;
+
+    // Shows the window where and as large as the person left it at the last normal exit
+    // (kept in their own settings), maximised the first time.
+    void showAsLeft();
 
     // True when the update check started the updater: the application must end.
     bool updaterStarted() const { return m_updaterStarted; }
@@ -112,6 +118,10 @@ private:
     void sobre();
     void guiaUsuario();
     void folhas();
+    // The sheet window, opened or brought to the front.
+    TfrmFolhaPag *shownSheetWindow();
+    void calcularRetencoesFolha();
+    void fecharFolhaSelecionada();
     void pessoal();
     void pagadores();
     void dirf();
@@ -147,6 +157,7 @@ private:
     void applyCommandLocks();
     QHash<int, QPointer<QMdiSubWindow>> m_windows;
     QPointer<QWidget> m_itemPage; // the sheet's item page while it is shown
+    QPointer<TfrmGuia> m_guia;    // the guide's window while it is open
     void lockingWindowClosed(WindowKind kind);
 };
 

@@ -17,6 +17,7 @@
 #include "session/ui/tfrmtrocasenha.h"
 #include "session/ui/tfrmusuarios.h"
 #include "session/ui/tfrmvalidarh.h"
+#include "shell/ui/tfrmguia.h"
 #include "shell/ui/tfrmprincipal.h"
 #include "shell/ui/tfrmsobre.h"
 #include "shell/updatecheck.h"
@@ -26,11 +27,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QUrl>
 
 namespace kelm
 {
@@ -180,14 +179,25 @@ void TfrmPrincipal::guiaUsuario()
 {
     // The page about the window in front: a dialog, else the workspace's active window.
     QWidget *front = QApplication::activeModalWidget();
-    if (!front && m_mdi->activeSubWindow())
-        front = m_mdi->activeSubWindow()->widget();
-    const QString guia = userGuidePage(QCoreApplication::applicationDirPath(), guidePage(front));
-    if (guia.isEmpty()) {
+    // The current one also while the guide itself (or another program) has the focus.
+    if (!front && m_mdi->currentSubWindow())
+        front = m_mdi->currentSubWindow()->widget();
+    QString pagina = guidePage(front);
+    if (pagina.isEmpty())
+        pagina = QStringLiteral("index");
+    const QString guia = userGuidePage(QCoreApplication::applicationDirPath(), pagina);
+    if (guia.isEmpty() || QFileInfo(guia).isDir()) {
         m_ui->information(userGuideMissingMessage());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(guia));
+    // Read inside the program: it needs no web browser. Over a dialog it belongs to the
+    // dialog, as the dialog keeps every other window from the keyboard and the mouse.
+    QWidget *dono = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (m_guia && m_guia->parentWidget() != dono)
+        m_guia->deleteLater();
+    if (!m_guia || m_guia->parentWidget() != dono)
+        m_guia = new TfrmGuia(dono);
+    m_guia->mostrar(guia);
 }
 
 } // namespace kelm

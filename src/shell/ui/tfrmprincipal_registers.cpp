@@ -18,6 +18,8 @@
 #include "shell/ui/tfrmprincipal.h"
 #include "widgets/guarded.h"
 
+#include <QMdiSubWindow>
+
 namespace kelm
 {
 
@@ -45,6 +47,25 @@ void TfrmPrincipal::folhas()
         }
     });
     showWorkspaceWindow(WindowKind::Folhas, sheets, true);
+}
+
+TfrmFolhaPag *TfrmPrincipal::shownSheetWindow()
+{
+    folhas();
+    QMdiSubWindow *frame = workspaceWindow(WindowKind::Folhas);
+    return frame ? qobject_cast<TfrmFolhaPag *>(frame->widget()) : nullptr;
+}
+
+void TfrmPrincipal::calcularRetencoesFolha()
+{
+    if (TfrmFolhaPag *sheets = shownSheetWindow())
+        sheets->calcularFolhaAtual();
+}
+
+void TfrmPrincipal::fecharFolhaSelecionada()
+{
+    if (TfrmFolhaPag *sheets = shownSheetWindow())
+        sheets->fecharFolhaAtual();
 }
 
 void TfrmPrincipal::dirf()

@@ -4,6 +4,7 @@
 #include "payroll/ui/tfrmfolhapag.h"
 #include "scriptedinteraction.h"
 #include "session/accesspolicy.h"
+#include "widgets/windowkeys.h"
 #include "windowlookup.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace kelm;
@@ -75,6 +77,11 @@ private Q_SLOTS:
     void chosenOrderOutlivesTheWindow();
     void itemButtonsAskForTheItemPages();
     void importOpensForTheCurrentSheet();
+    void monthEndFromButtonsAndKeys_data();
+    void monthEndFromButtonsAndKeys();
+    void monthEndOnlyForAnOpenStoredSheet();
+    void projectButtonLinksAStoredOpenSheet();
+    void itemPageKeepsItsOwnFindKey();
 
 private:
     TfrmFolhaPag *window() const { return m_window.get(); }
@@ -176,9 +183,25 @@ void TestFolhaWindow::listShowsTheSheetsOnTheLastRow()
     for (int column = 0; column < list()->columnCount(); ++column)
         headers.append(list()->horizontalHeaderItem(column)->text());
     QCOMPARE(headers, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome da Folha"),
-                                   QStringLiteral("Processo"), QStringLiteral("Mês Referência")}));
+                                   QStringLiteral("Processo"), QStringLiteral("Mês Referência"),
+                                   QStringLiteral("Situação"), QStringLiteral("Pagamento"),
+                                   QStringLiteral("Liquidação"), QStringLiteral("Bruto"),
+                                   QStringLiteral("INSS"), QStringLiteral("IR"), QStringLiteral("Líquido")}));
     QCOMPARE(list()->rowCount(), 2);
     QCOMPARE(list()->item(1, 2)->text(), QStringLiteral("00000000000777"));
+    // An open sheet shows its planned dates, a closed one its definitive dates.
+    const auto linha = [this](int row) {
+        QStringList celulas;
+        for (int column = 4; column < list()->columnCount(); ++column)
+            celulas.append(list()->item(row, column)->text());
+        return celulas;
+    };
+    QCOMPARE(linha(0), (QStringList{QStringLiteral("Aberta"), QStringLiteral("02/05/2024"),
+                                    QStringLiteral("02/05/2024"), QStringLiteral("0,00"),
+                                    QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00")}));
+    QCOMPARE(linha(1), (QStringList{QStringLiteral("Fechada"), QStringLiteral("05/05/2024"),
+                                    QStringLiteral("05/05/2024"), QStringLiteral("0,00"),
+                                    QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00")}));
     QCOMPARE(currentCode(), 2);
     QCOMPARE(window()->focusWidget(), button(QStringLiteral("Adicionar")));
     // Editar, Imprimir, Excluir and "Abrir Folha" follow the sheet selected when the list opens.
@@ -214,7 +237,9 @@ void TestFolhaWindow::createSheetWithProcess123AndLinkAProject()
         test::fieldNamed<QPlainTextEdit>(window(), QStringLiteral("Descrição da Folha de Pagamento")),
         QStringLiteral("Residentes"));
 
-    m_ui.confirmAnswers = QQueue<bool>({true, true});
+    // One question: having said they want to choose a project now, the person is not asked
+    // again whether to save the one chosen.
+    m_ui.confirmAnswers = QQueue<bool>({true});
     QStringList linkWindow;
     test::whenModalShown([&](QWidget *dialog) {
         const auto closer = qScopeGuard([dialog] { dialog->close(); });
@@ -231,8 +256,7 @@ void TestFolhaWindow::createSheetWithProcess123AndLinkAProject()
     click(QStringLiteral("Salvar"));
 
     QCOMPARE(linkWindow, (QStringList{QStringLiteral("Projetos associados à folha"), QStringLiteral("2")}));
-    QCOMPARE(m_ui.messages,
-             (Messages{pergunta(perguntaProjeto), pergunta(QStringLiteral("Deseja salvar o registro?"))}));
+    QCOMPARE(m_ui.messages, Messages{pergunta(perguntaProjeto)});
     QCOMPARE(SqlQuery(m_dm->connection(),
                       QStringLiteral(
                           "SELECT nome_folha || '|' || processo_folha || '|' || cod_pagador || '|' || "
@@ -371,7 +395,14 @@ void TestFolhaWindow::escPressesCancelarOrFechar()
     click(QStringLiteral("Editar"));
     QTest::keyClicks(field(CampoNomeFolha), QStringLiteral(" X"));
     QVERIFY(button(QStringLiteral("Cancelar"))->isEnabled());
+    // Typed data goes only when the person says so.
+    m_ui.confirmAnswers = QQueue<bool>({false, true});
     QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
+    QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA X"));
+    QTest::keyClick(field(CampoNomeFolha), Qt::Key_Escape);
+    QCOMPARE(m_ui.messages,
+             (Messages{pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?")),
+                       pergunta(QStringLiteral("Descartar o que foi digitado e não foi salvo?"))}));
     QVERIFY(onEditPage());
     QCOMPARE(field(CampoNomeFolha)->text(), QStringLiteral("ABERTA"));
     QVERIFY(button(QStringLiteral("Fechar"))->isEnabled());
@@ -397,6 +428,9 @@ void TestFolhaWindow::ctrlSSavesAndEscCancels()
     click(QStringLiteral("Editar"));
     field(CampoNomeFolha)->setFocus();
     QTest::keyClicks(field(CampoNomeFolha), QStringLiteral(" X"));
+    // Esc asks before it throws the typing away.
+    if (keys == QKeySequence(Qt::Key_Escape))
+        m_ui.confirmAnswers = QQueue<bool>({true});
     QTest::keySequence(field(CampoNomeFolha), keys);
     QVERIFY(!button(QStringLiteral("Cancelar"))->isEnabled());
     QCOMPARE(field(CampoNomeFolha)->text(), stored);
@@ -447,15 +481,28 @@ void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics_data()
     QTest::addColumn<QString>("menu");
     QTest::newRow("list's context menu") << QStringLiteral("context");
     QTest::newRow("Imprimir") << QStringLiteral("Imprimir");
+    QTest::newRow("list's buttons") << QStringLiteral("buttons");
 }
 
 void TestFolhaWindow::menuEntriesHaveTheirOwnMnemonics()
 {
     QFETCH(QString, menu);
     openWindow();
-    const QList<QAction *> entries = menu == QStringLiteral("context")
-                                         ? list()->actions()
-                                         : qobject_cast<QPushButton *>(button(menu))->menu()->actions();
+    QList<QAction *> entries;
+    if (menu == QStringLiteral("context"))
+        entries = list()->actions();
+    else if (menu != QStringLiteral("buttons"))
+        entries = qobject_cast<QPushButton *>(button(menu))->menu()->actions();
+    // The buttons under the list, as actions carrying their captions.
+    std::vector<std::unique_ptr<QAction>> captions;
+    for (QPushButton *shown : window()->findChildren<QPushButton *>()) {
+        if (shown->isVisible() && !shown->isFlat()) {
+            captions.push_back(std::make_unique<QAction>(shown->text()));
+            entries.append(captions.back().get());
+        }
+    }
+    if (menu != QStringLiteral("buttons"))
+        entries.resize(entries.size() - qsizetype(captions.size()));
     QVERIFY(!entries.isEmpty());
     // One marked letter per entry, none repeated within the menu (nor within a submenu).
     const std::function<void(const QList<QAction *> &)> check = [&](const QList<QAction *> &actions) {
@@ -700,6 +747,154 @@ void TestFolhaWindow::importOpensForTheCurrentSheet()
     QCOMPARE(titulo, QStringLiteral("IMPORTAR PARA FOLHA DE PAGAMENTO"));
     QVERIFY2(campos.contains(QString::number(segunda)), qPrintable(campos.join(u'|')));
     QVERIFY(m_ui.messages.isEmpty());
+}
+
+void TestFolhaWindow::monthEndFromButtonsAndKeys_data()
+{
+    QTest::addColumn<bool>("onTheEditPage");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("dialogTitle");
+    const QString calcular = QStringLiteral("Calcular retenções");
+    const QString fechar = QStringLiteral("Registrar pagamento / Fechar folha");
+    const QString tituloCalculo = QStringLiteral("Calcular retenções - Folha 2");
+    const QString tituloFechamento = QStringLiteral("Registrar pagamento / Fechar folha 2");
+    QTest::newRow("list, button: calculate") << false << calcular << QKeySequence() << tituloCalculo;
+    QTest::newRow("list, F9") << false << QString() << QKeySequence(Qt::Key_F9) << tituloCalculo;
+    QTest::newRow("list, button: close") << false << fechar << QKeySequence() << tituloFechamento;
+    QTest::newRow("list, Ctrl+F9") << false << QString() << QKeySequence(Qt::CTRL | Qt::Key_F9)
+                                   << tituloFechamento;
+    QTest::newRow("editing, button: calculate") << true << calcular << QKeySequence() << tituloCalculo;
+    QTest::newRow("editing, F9") << true << QString() << QKeySequence(Qt::Key_F9) << tituloCalculo;
+    QTest::newRow("editing, button: close") << true << fechar << QKeySequence() << tituloFechamento;
+    QTest::newRow("editing, Ctrl+F9")
+        << true << QString() << QKeySequence(Qt::CTRL | Qt::Key_F9) << tituloFechamento;
+}
+
+// The month's end without the right-click menu: a button on each page and a key, for the
+// sheet selected in the list or shown on the editing page.
+void TestFolhaWindow::monthEndFromButtonsAndKeys()
+{
+    QFETCH(bool, onTheEditPage);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, dialogTitle);
+    m_dm->iniciarSessao(QStringLiteral("ana"), NivelAdministrador);
+    insertSheet(QStringLiteral("PRIMEIRA"));
+    insertSheet(QStringLiteral("SEGUNDA"));
+    openWindow();
+    QCOMPARE(currentCode(), 2);
+    if (onTheEditPage) {
+        click(QStringLiteral("Editar"));
+        QVERIFY(onEditPage());
+    }
+    QString shown;
+    test::whenModalShown([&shown](QWidget *dialog) {
+        QVERIFY(dialog);
+        shown = dialog->windowTitle();
+        test::click(dialog, QStringLiteral("Cancelar"));
+    });
+    if (keys.isEmpty()) {
+        QVERIFY(button(caption)->isVisible());
+        QVERIFY(!button(caption)->toolTip().isEmpty());
+        click(caption);
+    } else {
+        QTest::keySequence(QApplication::focusWidget(), keys);
+    }
+    QCOMPARE(shown, dialogTitle);
+    QCOMPARE(onEditPage(), onTheEditPage);
+}
+
+void TestFolhaWindow::monthEndOnlyForAnOpenStoredSheet()
+{
+    insertSheet(QStringLiteral("FECHADA"), true);
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    const QString calcular = QStringLiteral("Calcular retenções");
+    const QString fechar = QStringLiteral("Registrar pagamento / Fechar folha");
+    QVERIFY(button(calcular)->isEnabled());
+    QVERIFY(button(fechar)->isEnabled());
+    clickRow(0);
+    QVERIFY(!button(calcular)->isEnabled());
+    QVERIFY(!button(fechar)->isEnabled());
+    click(QStringLiteral("Editar"));
+    QVERIFY(!button(calcular)->isEnabled());
+    click(QStringLiteral("Fechar"));
+    clickRow(1);
+    click(QStringLiteral("Editar"));
+    QVERIFY(button(calcular)->isEnabled());
+    // Not while the sheet has changes that are not stored.
+    QTest::keyClicks(field(CampoNomeFolha), QStringLiteral("X"));
+    QVERIFY(!button(calcular)->isEnabled());
+    QVERIFY(!button(fechar)->isEnabled());
+    QTest::keySequence(field(CampoNomeFolha), QKeySequence(Qt::Key_F9));
+    QVERIFY(m_ui.messages.isEmpty());
+}
+
+// The link window without the double click: a button beside the grid, one question.
+void TestFolhaWindow::projectButtonLinksAStoredOpenSheet()
+{
+    insertSheet(QStringLiteral("FECHADA"), true);
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    const QString associar = QStringLiteral("Associar projeto…");
+    clickRow(0);
+    click(QStringLiteral("Editar"));
+    QVERIFY(button(associar)->isVisible());
+    QVERIFY(!button(associar)->isEnabled());
+    click(QStringLiteral("Fechar"));
+    clickRow(1);
+    click(QStringLiteral("Editar"));
+    QVERIFY(button(associar)->isEnabled());
+    QTest::keyClicks(field(CampoNomeFolha), QStringLiteral("X"));
+    QVERIFY(!button(associar)->isEnabled());
+    click(QStringLiteral("Cancelar"));
+    QVERIFY(button(associar)->isEnabled());
+
+    m_ui.confirmAnswers = QQueue<bool>({true});
+    test::whenModalShown([&](QWidget *dialog) {
+        const auto closer = qScopeGuard([dialog] { dialog->close(); });
+        QTest::keyClicks(test::fieldNamed<QComboBox>(dialog, QStringLiteral("Nome do projeto")),
+                         QStringLiteral("BOL"));
+        test::click(dialog, QStringLiteral("Salvar"));
+        test::click(dialog, QStringLiteral("Fechar"));
+    });
+    click(associar);
+    QCOMPARE(m_ui.messages, Messages{pergunta(QStringLiteral("Deseja salvar o registro?"))});
+    QCOMPARE(SqlQuery(m_dm->connection(),
+                      QStringLiteral("SELECT cod_folha || '|' || cod_projeto FROM tbl_folhaprojeto"))
+                 .scalar()
+                 .toString(),
+             QStringLiteral("2|2"));
+    QCOMPARE(grid(QStringLiteral("Projeto associado à folha"))->rowCount(), 1);
+}
+
+// On an item page Ctrl+F is the page's: its search box, the old text selected to be typed over.
+void TestFolhaWindow::itemPageKeepsItsOwnFindKey()
+{
+    insertSheet(QStringLiteral("ABERTA"));
+    openWindow();
+    click(QStringLiteral("Editar"));
+    auto *page = new QWidget;
+    auto *busca = new QLineEdit(QStringLiteral("12345678909"), page);
+    auto *outro = new QLineEdit(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(busca);
+    layout->addWidget(outro);
+    addFindShortcut(page, busca);
+    window()->showItemPage(page);
+    outro->setFocus();
+    QTest::keySequence(outro, QKeySequence::Find);
+    QCOMPARE(QApplication::focusWidget(), busca);
+    QCOMPARE(busca->selectedText(), QStringLiteral("12345678909"));
+
+    // Back on the sheet, Ctrl+F is the window's again: the payments' filter.
+    window()->returnFromItemPage();
+    field(CampoNomeFolha)->setFocus();
+    QTest::keySequence(field(CampoNomeFolha), QKeySequence::Find);
+    auto *filtro = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(filtro);
+    QCOMPARE(filtro->placeholderText(), QStringLiteral("Filtrar…"));
 }
 
 QTEST_MAIN(TestFolhaWindow)

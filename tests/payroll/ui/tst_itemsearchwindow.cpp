@@ -21,6 +21,12 @@ void TestItemSearchWindow::searchPage()
 {
     insertItem(cpfAna, FuncaoNenhuma, 0, 0, 1000000);
     insertItem(cpfCaio, QStringLiteral("MONITORIA"), 30000, 125000, 375000);
+    // Withholdings of 4,00 (INSS) and 1,00 (IR), in ten-thousandths.
+    SqlQuery(db(),
+             QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = 40000, descir_itemfolha = 10000 "
+                            "WHERE cpf_cadpessoal = :c"))
+        .bind(QStringLiteral("c"), cpfCaio)
+        .exec();
     TfrmLocalizaItens page(*m_dm, *m_hr, m_ui, m_folha);
     page.show();
     page.activateWindow();
@@ -36,7 +42,13 @@ void TestItemSearchWindow::searchPage()
         caio.append(itens->item(1, column)->text());
     QCOMPARE(caio, (QStringList{cpfCaio, QStringLiteral("CAIO ALVES"), QStringLiteral("AUTÔNOMO"),
                                 QStringLiteral("37,50"), QStringLiteral("MONITORIA"), QStringLiteral("3,00"),
-                                QStringLiteral("7,70"), QStringLiteral("Créd.Outro")}));
+                                QStringLiteral("4,00"), QStringLiteral("1,00"), QStringLiteral("7,70"),
+                                QStringLiteral("Créd.Outro")}));
+    // The amounts right-aligned, the texts not.
+    for (int column = 0; column < itens->columnCount(); ++column) {
+        const bool amount = QList<int>{3, 5, 6, 7, 8}.contains(column);
+        QCOMPARE(bool(itens->item(1, column)->textAlignment() & Qt::AlignRight), amount);
+    }
 
     QTest::keyClicks(busca, QStringLiteral("cai"));
     QTest::keyClick(busca, Qt::Key_Return);

@@ -19,6 +19,9 @@ namespace
 {
 
 const QString cnpjInvalido = QStringLiteral("CNPJ inválido.");
+// Said after every save, as the personnel register says it.
+const test::ScriptedInteraction::Message salvo{QStringLiteral("information"),
+                                               QStringLiteral("REGISTRO SALVO COM SUCESSO !")};
 
 // The stored payers, one "cnpj | ident | nome | banco | agencia | conta | dac" text each.
 QStringList storedPayers(TdmPrincipal &dm)
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void cnpjCheckedOnLeaving();
     void bankPaddedOnLeaving_data();
     void bankPaddedOnLeaving();
+    void bankNamedFromItsCode_data();
+    void bankNamedFromItsCode();
     void openingARow_data();
     void openingARow();
     void buttonsFollowTheEditing_data();
@@ -180,7 +185,7 @@ void TestPagadorWindow::newPayerIsStoredCleaned()
     fillValidPayer();
     click(QStringLiteral("Salvar"));
 
-    QCOMPARE(m_ui.messages, Messages());
+    QCOMPARE(m_ui.messages, Messages{salvo});
     QVERIFY(!m_window->editPageShown());
     QCOMPARE(
         storedPayers(*m_dm).last(),
@@ -197,7 +202,7 @@ void TestPagadorWindow::alphanumericCnpjTypedInLowerCase()
     QCOMPARE(field(Cnpj)->text(), QStringLiteral("12.ABC.345/01DE-35"));
     click(QStringLiteral("Salvar"));
 
-    QCOMPARE(m_ui.messages, Messages());
+    QCOMPARE(m_ui.messages, Messages{salvo});
     QVERIFY(storedPayers(*m_dm).last().startsWith(QStringLiteral("12ABC34501DE35 | SEGUNDO PAGADOR")));
     QCOMPARE(list()->item(1, 0)->text(), QStringLiteral("12.ABC.345/01DE-35"));
 }
@@ -297,6 +302,52 @@ void TestPagadorWindow::bankPaddedOnLeaving()
     QCOMPARE(field(Banco)->text(), left);
 }
 
+void TestPagadorWindow::bankNamedFromItsCode_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("new, Banrisul") << false << "41"
+                                   << "BANRISUL";
+    QTest::newRow("new, Sicoob") << false << "756"
+                                 << "SICOOB";
+    QTest::newRow("new, unknown: typed by hand") << false << "999" << QString();
+    QTest::newRow("new, kept at 029") << false << "029"
+                                      << "BANERJ";
+    QTest::newRow("stored, BRB") << true << "70"
+                                 << "BRB";
+    QTest::newRow("stored, unknown") << true << "650" << QString();
+}
+
+// A payer's bank name follows its code: the previous bank's name is never saved with another code.
+void TestPagadorWindow::bankNamedFromItsCode()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    if (stored)
+        click(QStringLiteral("Editar"));
+    else
+        fillValidPayer();
+    replace(Banco, typed);
+    QTest::keyClick(field(Banco), Qt::Key_Tab);
+    QCOMPARE(field(NomeBanco)->text(), name);
+    if (name.isEmpty())
+        replace(NomeBanco, QStringLiteral("BANCO DIGITADO"));
+    replace(Agencia, QStringLiteral("0012"));
+    replace(Conta, QStringLiteral("00045"));
+    replace(Dac, QStringLiteral("1"));
+    click(QStringLiteral("Salvar"));
+    QCOMPARE(m_ui.messages, Messages{salvo});
+    const int row = stored ? 0 : 1;
+    QCOMPARE(SqlQuery(m_dm->connection(), QStringLiteral("SELECT nomebanco_pagador FROM tbl_pagador ORDER BY "
+                                                         "cod_pagador LIMIT 1 OFFSET :r"))
+                 .bind(QStringLiteral("r"), row)
+                 .scalar()
+                 .toString(),
+             name.isEmpty() ? QStringLiteral("BANCO DIGITADO") : name);
+}
+
 void TestPagadorWindow::openingARow_data()
 {
     QTest::addColumn<QString>("how");
@@ -377,13 +428,18 @@ void TestPagadorWindow::ctrlSSavesAndEscCancels()
     const QStringList before = storedPayers(*m_dm);
     click(QStringLiteral("Editar"));
     replace(Nome, QStringLiteral("OUTRO"));
+    // Esc asks before it throws the typing away.
+    m_ui.confirmAnswers = QQueue<bool>({true});
     QTest::keyClick(field(Nome), Qt::Key_Escape);
+    QCOMPARE(m_ui.messages, (Messages{{QStringLiteral("confirm"),
+                                       QStringLiteral("Descartar o que foi digitado e não foi salvo?")}}));
+    m_ui.clear();
     QVERIFY(!m_window->editPageShown());
     QCOMPARE(storedPayers(*m_dm), before);
 
     fillValidPayer();
     QTest::keyClick(field(Dac), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_ui.messages, Messages());
+    QCOMPARE(m_ui.messages, Messages{salvo});
     QVERIFY(!m_window->editPageShown());
     QCOMPARE(storedPayers(*m_dm).size(), before.size() + 1);
 }
@@ -416,7 +472,7 @@ void TestPagadorWindow::saveAfterAnotherWorkstationChangedIt()
     m_ui.clear();
     replace(Nome, QStringLiteral("MEU NOME"));
     click(QStringLiteral("Salvar"));
-    QVERIFY(m_ui.messages.isEmpty());
+    QCOMPARE(m_ui.messages, Messages{salvo});
     QVERIFY(storedPayers(*m_dm).constFirst().contains(QStringLiteral("| MEU NOME |")));
 }
 

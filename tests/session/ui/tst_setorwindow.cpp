@@ -199,9 +199,13 @@ void TestSetorWindow::saveAndCancelFollowTheEditing()
     QVERIFY(salvar->isEnabled());
     QVERIFY(cancelar->isEnabled());
 
-    if (action == QStringLiteral("Esc"))
+    if (action == QStringLiteral("Esc")) {
+        // Esc asks before it throws the typing away.
+        m_ui.confirmAnswers = QQueue<bool>({true});
         QTest::keyClick(nome, Qt::Key_Escape);
-    else if (action == QStringLiteral("Ctrl+S"))
+        QCOMPARE(m_ui.texts(), QStringList{QStringLiteral("Descartar o que foi digitado e não foi salvo?")});
+        m_ui.clear();
+    } else if (action == QStringLiteral("Ctrl+S"))
         QTest::keySequence(nome, QKeySequence::Save);
     else
         QTest::mouseClick(button(action), Qt::LeftButton);

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void reportCommandsOpenTheirDialogs_data();
     void reportCommandsOpenTheirDialogs();
     void menusAndToolbarInOrder();
+    void monthEndFromTheArquivoMenu_data();
+    void monthEndFromTheArquivoMenu();
 
 private:
     // Opens the main window on the fixture database and logs in as `level`.
@@ -612,10 +614,11 @@ void TestMainWindow::menusAndToolbarInOrder()
         arquivo.append(action->isSeparator() ? QStringLiteral("-") : action->text().remove(u'&'));
     QCOMPARE(arquivo,
              (QStringList{QStringLiteral("Cadastros de Pessoal"), QStringLiteral("Folhas de Pagamento"),
-                          QStringLiteral("Funções"), QStringLiteral("Projetos"), QStringLiteral("-"),
-                          QStringLiteral("PAGADORES"), QStringLiteral("-"), QStringLiteral("DIRF"),
-                          QStringLiteral("GFIP"), QStringLiteral("DB-RH"), QStringLiteral("-"),
-                          QStringLiteral("Sair")}));
+                          QStringLiteral("Calcular retenções"),
+                          QStringLiteral("Registrar pagamento / Fechar folha"), QStringLiteral("Funções"),
+                          QStringLiteral("Projetos"), QStringLiteral("-"), QStringLiteral("PAGADORES"),
+                          QStringLiteral("-"), QStringLiteral("DIRF"), QStringLiteral("GFIP"),
+                          QStringLiteral("DB-RH"), QStringLiteral("-"), QStringLiteral("Sair")}));
     QCOMPARE(m_window->commandAction(QStringLiteral("Cadastros de Pessoal"))->statusTip(),
              QStringLiteral("Abre o formulário Cadastro de Pessoal."));
 
@@ -646,6 +649,67 @@ void TestMainWindow::menusAndToolbarInOrder()
         const QIcon icon = m_window->findChild<QAction *>(QStringLiteral("toolbar:") + caption)->icon();
         QVERIFY2(!icon.pixmap(16).isNull() && !icon.availableSizes().isEmpty(), qPrintable(caption));
     }
+}
+
+void TestMainWindow::monthEndFromTheArquivoMenu_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("dialogTitle");
+    QTest::newRow("calculate") << QStringLiteral("Calcular retenções") << QKeySequence(Qt::Key_F9)
+                               << QStringLiteral("Calcular retenções - Folha 2");
+    QTest::newRow("close") << QStringLiteral("Registrar pagamento / Fechar folha")
+                           << QKeySequence(Qt::CTRL | Qt::Key_F9)
+                           << QStringLiteral("Registrar pagamento / Fechar folha 2");
+}
+
+// The month's end from the Arquivo menu opens the sheet window on its last sheet and runs
+// there; once that window is open (and the menu locked) its key runs it exactly once.
+void TestMainWindow::monthEndFromTheArquivoMenu()
+{
+    QFETCH(QString, command);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, dialogTitle);
+    start();
+    for (const char *nome : {"PRIMEIRA", "SEGUNDA"}) {
+        SqlQuery(m_window->dm().connection(),
+                 QStringLiteral(
+                     "INSERT INTO tbl_folha (nome_folha, dtcria_folha, dtprevpag_folha, dtliquid_folha, "
+                     "cod_pagador, fechada_folha, processo_folha, dtini_folha, dtfim_folha, "
+                     "periodo_folha) VALUES (:n, '2024-05-01 10:00:00', '2024-05-02 10:00:00', "
+                     "'2024-05-02 09:00:00', 1, 0, '00000000000777', '2024-05-01 00:00:00', "
+                     "'2024-05-31 00:00:00', 'Maio')"))
+            .bind(QStringLiteral("n"), QString::fromLatin1(nome))
+            .exec();
+    }
+    QAction *action = m_window->commandAction(command);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), keys);
+    QStringList shown;
+    const auto answer = [&shown](QWidget *dialog) {
+        shown.append(dialog ? dialog->windowTitle() : QString());
+        if (dialog)
+            test::click(dialog, QStringLiteral("Cancelar"));
+    };
+    whenNextModal(answer);
+    action->trigger();
+    QCOMPARE(shown, QStringList{dialogTitle});
+    QMdiSubWindow *frame = m_window->workspaceWindow(WindowKind::Folhas);
+    QVERIFY(frame);
+    QVERIFY(m_window->mainCommandsLocked());
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *list = test::fieldNamed<QTableWidget>(frame->widget(), QStringLiteral("Folhas de Pagamento"));
+    QVERIFY(list);
+    list->setFocus();
+    whenNextModal(answer);
+    QTest::keySequence(list, keys);
+    QCOMPARE(shown, (QStringList{dialogTitle, dialogTitle}));
+    QVERIFY(m_ui.messages.isEmpty());
+    test::click(frame->widget(), QStringLiteral("Fechar"));
+    QTRY_VERIFY(!m_window->mainCommandsLocked());
+    QVERIFY(m_window->commandAction(command)->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
