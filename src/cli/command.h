@@ -37,6 +37,7 @@ int runFolha(const Context &context);
 int runCopyDatabase(const Context &context);
 int runRestore(const Context &context);
 int runBackup(const Context &context);
+int runEsocial(const Context &context);
 
 // Parses the command's own options; prints help and returns false on --help or an error
 // (then `exitCode` says how to leave).

@@ -21,7 +21,7 @@ const QStringList kCore = {QStringLiteral("common"),    QStringLiteral("util"), 
                            QStringLiteral("session"),   QStringLiteral("backup"),  QStringLiteral("migration"),
                            QStringLiteral("hr"),
                            QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("calculo"),
-                           QStringLiteral("imports"),
+                           QStringLiteral("esocial"),   QStringLiteral("imports"),
                            QStringLiteral("files"),     QStringLiteral("reports"), QStringLiteral("shell")};
 
 QStringList coreUpTo(const QString &folder)
@@ -57,6 +57,8 @@ Floors projectFloors()
     floors[QStringLiteral("imports/xls")] = {};
     floors[QStringLiteral("calculo")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
+    // eSocial events: above the closed sheets they declare, below the report engine.
+    floors[QStringLiteral("esocial")] = floors[QStringLiteral("calculo")] + QStringList{QStringLiteral("calculo")};
     floors[QStringLiteral("files")] =
         floors[QStringLiteral("calculo")] + QStringList{QStringLiteral("calculo")};
     floors[QStringLiteral("reports")] =
