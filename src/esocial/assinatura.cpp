@@ -103,13 +103,14 @@ Certificado::Certificado(const QString &arquivo, const QByteArray &senha, const 
     ERR_clear_error();
     if (ok != 1)
         throw AssinaturaErro(QStringLiteral("O certificado \"%1\" não pôde ser lido com esta senha.").arg(arquivo));
-    if (!cert)
-        throw AssinaturaErro(QStringLiteral("O arquivo \"%1\" não contém um certificado.").arg(arquivo));
     if (!chave)
         throw AssinaturaErro(
             QStringLiteral("O arquivo \"%1\" não contém a chave privada do certificado: exporte-o de novo "
                            "incluindo a chave privada.")
                 .arg(arquivo));
+    // Without the key OpenSSL hands any certificate back among the others: the key is said first.
+    if (!cert)
+        throw AssinaturaErro(QStringLiteral("O arquivo \"%1\" não contém um certificado.").arg(arquivo));
     if (EVP_PKEY_base_id(chave) != EVP_PKEY_RSA)
         throw AssinaturaErro(QStringLiteral("A chave do certificado \"%1\" não é RSA, como o eSocial exige.").arg(arquivo));
     if (X509_check_private_key(cert, chave) != 1) {
