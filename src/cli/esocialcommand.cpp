@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "esocial/assinatura.h"
 #include "esocial/configuracao.h"
+#include "esocial/dadospessoais.h"
 #include "esocial/esquemas.h"
 #include "esocial/geracao.h"
 #include "esocial/mapeamento.h"
@@ -218,6 +219,52 @@ int runGerar(const Context &context, QStringList arguments)
     return Ok;
 }
 
+int runPessoa(const Context &context, QStringList arguments)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("CPF"), QStringLiteral("CPF da pessoa cadastrada."));
+    parser.addOption({QStringLiteral("nascimento"), QStringLiteral("Data de nascimento."), QStringLiteral("DD/MM/AAAA")});
+    parser.addOption({QStringLiteral("sexo"), QStringLiteral("M ou F."), QStringLiteral("M|F")});
+    parser.addOption({QStringLiteral("raca-cor"),
+                      QStringLiteral("1 branca, 2 preta, 3 parda, 4 amarela, 5 indígena, 6 não informado."),
+                      QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("pais"), QStringLiteral("País de nacionalidade (105 Brasil)."), QStringLiteral("NNN")});
+    addAuthenticationOptions(parser);
+    int exitCode = Ok;
+    if (!parseCommand(parser, {context.dataFolder, arguments},
+                      QStringLiteral("Grava os dados pessoais que os eventos do eSocial exigem.\nUso: kelm-cli "
+                                     "esocial pessoa CPF [--nascimento DD/MM/AAAA] [--sexo M|F] [--raca-cor N] "
+                                     "[--pais NNN] --user ID"),
+                      exitCode))
+        return exitCode;
+    if (parser.positionalArguments().size() != 1) {
+        printErr(QStringLiteral("Informe um CPF."));
+        return BadInput;
+    }
+    esocial::DadosPessoais dados;
+    if (parser.isSet(QStringLiteral("nascimento")))
+        dados.nascimento = QDate::fromString(parser.value(QStringLiteral("nascimento")), QStringLiteral("dd/MM/yyyy"));
+    if (parser.isSet(QStringLiteral("sexo")))
+        dados.sexo = parser.value(QStringLiteral("sexo")).trimmed().toUpper();
+    if (parser.isSet(QStringLiteral("raca-cor")))
+        dados.racaCor = parser.value(QStringLiteral("raca-cor")).toInt();
+    if (parser.isSet(QStringLiteral("pais")))
+        dados.paisNac = parser.value(QStringLiteral("pais")).trimmed();
+    try {
+        TdmPrincipal dm(Database::open(databaseLocation(context)));
+        if (!authenticate(dm, parser, exitCode))
+            return BadInput;
+        esocial::gravarDadosPessoais(dm.connection(), SessionAudit(dm), digits(parser.positionalArguments().first()),
+                                     dados, dm.AgoraBanco().date());
+        printOut(QStringLiteral("Dados pessoais gravados."));
+    } catch (const KelmError &error) {
+        printErr(error.message());
+        return Refused;
+    }
+    return Ok;
+}
+
 } // namespace
 
 int runEsocial(const Context &context)
@@ -238,7 +285,9 @@ int runEsocial(const Context &context)
         return runConfigurar(context, arguments);
     if (action == QStringLiteral("gerar"))
         return runGerar(context, arguments);
-    printErr(QStringLiteral("Uso: kelm-cli esocial configurar|gerar [opções] (\"kelm-cli esocial gerar --help\")."));
+    if (action == QStringLiteral("pessoa"))
+        return runPessoa(context, arguments);
+    printErr(QStringLiteral("Uso: kelm-cli esocial configurar|gerar|pessoa [opções] (\"kelm-cli esocial gerar --help\")."));
     return BadInput;
 }
 

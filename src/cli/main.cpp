@@ -92,6 +92,8 @@ Comandos:
                      --ambiente 1|2]     mostra (ou grava) as configurações e os mapeamentos do eSocial
   esocial gerar --competencia AAAA-MM --out DIR [--certificado ARQ.p12 | --sem-assinatura]
                                          gera, valida e assina os eventos S-1010, S-1200 e S-1210 (exige --user)
+  esocial pessoa CPF [--nascimento DD/MM/AAAA] [--sexo M|F] [--raca-cor N] [--pais NNN]
+                                         grava os dados pessoais que os eventos exigem (exige --user)
 
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
 O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM_DATABASE, ou o

@@ -2,6 +2,8 @@
 // validated by xmllint against the official schemas, their sums checked against the sheets,
 // signed with a certificate made here and verified by xmlsec1, and never generated twice.
 #include "../calculo/calculofixture.h"
+#include "clirun.h"
+#include "session/login.h"
 #include "calculo/calculofolha.h"
 #include "calculo/fechamentofolha.h"
 #include "common/registertypes.h"
@@ -328,6 +330,63 @@ private Q_SLOTS:
                      .scalar()
                      .toInt(),
                  1);
+    }
+
+    // The command line end to end: configure from nothing, fill the birth dates, generate
+    // unsigned and signed; a wrong certificate password refuses (1), a wrong log-in is 2.
+    void linhaDeComando()
+    {
+        folhaFechada();
+        execSql(db(), QStringLiteral("DELETE FROM tbl_esocial_config"));
+        execSql(db(), QStringLiteral("DELETE FROM tbl_esocial_rubrica"));
+        execSql(db(), QStringLiteral("UPDATE tbl_cadpessoal SET dtNascto = NULL"));
+        storePassword(*m_dm, QStringLiteral("ADMINISTRADOR"), QStringLiteral("segredo1"));
+        const QString senha = QStringLiteral("segredo1");
+        const QStringList user{QStringLiteral("--user"), QStringLiteral("administrador")};
+        const auto cli = [&](const QStringList &args, const QString &password) {
+            return runKelmCli(m_folder->path(), QStringList{QStringLiteral("esocial")} + args + user, password);
+        };
+        const QString dir = pasta(QStringLiteral("cli"));
+        const QStringList gerar{QStringLiteral("gerar"), QStringLiteral("--competencia"), QStringLiteral("2024-03"),
+                                QStringLiteral("--out"), dir};
+
+        CliRun r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, senha);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("configurações do eSocial estão incompletas")), qPrintable(r.err));
+
+        r = cli({QStringLiteral("configurar"), QStringLiteral("--cnpj"), QStringLiteral("11.222.333/0001-81"),
+                 QStringLiteral("--natureza-juridica"), QStringLiteral("101-5"),
+                 QStringLiteral("--classificacao-tributaria"), QStringLiteral("85"), QStringLiteral("--lotacao"),
+                 QStringLiteral("LOT01"), QStringLiteral("--ambiente"), QStringLiteral("2")},
+                senha);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = cli({QStringLiteral("configurar")}, senha);
+        QVERIFY2(r.out.contains(QStringLiteral("Inscrição nos eventos (nrInsc): 11222333000181")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("KELM001")));
+
+        r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, senha);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("ANA SOUZA - CPF 529.982.247-25: falta a data de nascimento")),
+                 qPrintable(r.err));
+        for (const QString &cpf : {CpfAna, CpfBia}) {
+            r = cli({QStringLiteral("pessoa"), cpf, QStringLiteral("--nascimento"), QStringLiteral("17/05/1990"),
+                     QStringLiteral("--sexo"), QStringLiteral("f")},
+                    senha);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        }
+        r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, senha);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("2 S-1200, 2 S-1210")), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/eventos-2024-03.csv")));
+
+        qputenv("KELM_CERTIFICADO_SENHA", "errada");
+        r = cli(gerar + QStringList{QStringLiteral("--certificado"), m_p12}, senha);
+        qunsetenv("KELM_CERTIFICADO_SENHA");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("senha do certificado")), qPrintable(r.err));
+
+        r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, QStringLiteral("errada"));
+        QCOMPARE(r.exitCode, 2);
     }
 };
 
