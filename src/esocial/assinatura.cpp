@@ -1,5 +1,7 @@
 #include "esocial/assinatura.h"
 
+#include "esocial/libxmlowners.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QTimeZone>
@@ -21,9 +23,6 @@ namespace kelm::esocial
 namespace
 {
 
-struct DocFree {
-    void operator()(xmlDocPtr p) const { xmlFreeDoc(p); }
-};
 struct DsigFree {
     void operator()(xmlSecDSigCtxPtr p) const { xmlSecDSigCtxDestroy(p); }
 };
@@ -140,7 +139,7 @@ Certificado::~Certificado()
 
 QByteArray Certificado::assinar(const QByteArray &xml) const
 {
-    const std::unique_ptr<xmlDoc, DocFree> doc(
+    const XmlDoc doc(
         xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8", XML_PARSE_NONET));
     xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!raiz)

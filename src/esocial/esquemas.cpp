@@ -1,5 +1,7 @@
 #include "esocial/esquemas.h"
 
+#include "esocial/libxmlowners.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,9 +28,6 @@ struct ParserCtxtFree {
 };
 struct ValidCtxtFree {
     void operator()(xmlSchemaValidCtxtPtr p) const { xmlSchemaFreeValidCtxt(p); }
-};
-struct DocFree {
-    void operator()(xmlDocPtr p) const { xmlFreeDoc(p); }
 };
 
 using Schema = std::unique_ptr<xmlSchema, SchemaFree>;
@@ -162,7 +161,7 @@ QString pastaEsquemas()
 QStringList validarEvento(const QByteArray &xml, const QString &esquema)
 {
     xmlSchemaPtr schema = esquemaCompilado(esquema);
-    const std::unique_ptr<xmlDoc, DocFree> doc(
+    const XmlDoc doc(
         xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     if (!doc)
         return {QStringLiteral("o evento não é um XML bem formado")};
@@ -172,7 +171,7 @@ QStringList validarEvento(const QByteArray &xml, const QString &esquema)
         if (n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST DsNamespace))
             assinado = true;
     if (raiz && !assinado) {
-        const std::unique_ptr<xmlDoc, DocFree> provisoria(
+        const XmlDoc provisoria(
             xmlReadMemory(AssinaturaProvisoria, int(qstrlen(AssinaturaProvisoria)), "assinatura.xml", "UTF-8", 0));
         xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(provisoria.get()), doc.get(), 1));
     }

@@ -79,7 +79,7 @@ QString impressao(const QByteArray &xmlSemId)
 // Decides how an event for `chave` is written given what was generated before: false when the
 // same content was already generated. A previous event never sent is replaced; one sent and
 // accepted is rectified with its receipt; one sent and not answered yet stops the run.
-bool decidir(const QSqlDatabase &db, EventoPronto &e, bool retificavel, QStringList &problemas, int &retificacoes)
+bool decidir(const QSqlDatabase &db, EventoPronto &e, QStringList &problemas, int &retificacoes)
 {
     const auto antes = anterior(db, e.tipo, e.chave);
     if (!antes)
@@ -90,14 +90,12 @@ bool decidir(const QSqlDatabase &db, EventoPronto &e, bool retificavel, QStringL
         e.substitui = antes->id;
         return true;
     }
-    if (!antes->recibo.isEmpty() && retificavel) {
+    if (!antes->recibo.isEmpty()) {
         e.ide.indRetif = 2;
         e.ide.nrRecibo = antes->recibo;
         ++retificacoes;
         return true;
     }
-    if (!antes->recibo.isEmpty()) // a table event: an alteration follows
-        return true;
     problemas << QStringLiteral("%1: o %2 de %3 (%4) foi enviado e ainda não tem recibo; aguarde o retorno "
                                 "do eSocial antes de gerar a retificação.")
                      .arg(e.pessoa, e.tipo, e.perApur, antes->id);
@@ -328,6 +326,21 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
         ++resultado.s1010;
     }
 
+    // A person's event of the period: not again when generated as it is, else new, replacing
+    // or rectifying what came before.
+    const auto periodico = [&](const QString &tipo, const QString &esquema, const Pessoa &p,
+                               const std::function<QByteArray(const IdentificacaoEvento &)> &xml) {
+        EventoPronto e{tipo, esquema, p.cpf + u'|' + competencia, p.cpf, competencia, nomePessoa(p), {}, {}, {}, {}};
+        e.impressao = impressao(xml({}));
+        if (!decidir(db, e, problemas, resultado.retificacoes)) {
+            ++resultado.semMudanca;
+            return;
+        }
+        e.ide.id = ids.proximo();
+        e.xml = xml(e.ide);
+        eventos << e;
+        ++(tipo == QStringLiteral("S-1200") ? resultado.s1200 : resultado.s1210);
+    };
     for (auto it = remuneracoes.cbegin(); it != remuneracoes.cend(); ++it) {
         const Pessoa &p = pessoas[it.key()];
         RemuneracaoTrabalhador t{p.cpf, p.nome, p.nascimento, 0, outros.value(p.cpf), it.value()};
@@ -340,33 +353,14 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
                         inss += v.valor;
             t.indMV = inss > Money() ? 1 : 3;
         }
-        EventoPronto e{QStringLiteral("S-1200"), QStringLiteral("evtRemun.xsd"), p.cpf + u'|' + competencia, p.cpf,
-                       competencia, nomePessoa(p), {}, {}, {}, {}};
-        e.impressao = impressao(xmlS1200(config, {}, competencia, t, rubricas));
-        if (!decidir(db, e, true, problemas, resultado.retificacoes)) {
-            ++resultado.semMudanca;
-            continue;
-        }
-        e.ide.id = ids.proximo();
-        e.xml = xmlS1200(config, e.ide, competencia, t, rubricas);
-        eventos << e;
-        ++resultado.s1200;
+        periodico(QStringLiteral("S-1200"), QStringLiteral("evtRemun.xsd"), p,
+                  [&](const IdentificacaoEvento &ide) { return xmlS1200(config, ide, competencia, t, rubricas); });
     }
-
-    for (auto it = pagamentos.cbegin(); it != pagamentos.cend(); ++it) {
-        const Pessoa &p = pessoas[it.key()];
-        EventoPronto e{QStringLiteral("S-1210"), QStringLiteral("evtPgtos.xsd"), p.cpf + u'|' + competencia, p.cpf,
-                       competencia, nomePessoa(p), {}, {}, {}, {}};
-        e.impressao = impressao(xmlS1210(config, {}, competencia, p.cpf, it.value()));
-        if (!decidir(db, e, true, problemas, resultado.retificacoes)) {
-            ++resultado.semMudanca;
-            continue;
-        }
-        e.ide.id = ids.proximo();
-        e.xml = xmlS1210(config, e.ide, competencia, p.cpf, it.value());
-        eventos << e;
-        ++resultado.s1210;
-    }
+    for (auto it = pagamentos.cbegin(); it != pagamentos.cend(); ++it)
+        periodico(QStringLiteral("S-1210"), QStringLiteral("evtPgtos.xsd"), pessoas[it.key()],
+                  [&](const IdentificacaoEvento &ide) {
+                      return xmlS1210(config, ide, competencia, it.key(), it.value());
+                  });
 
     // Signed first when asked, then validated as it will be written.
     for (EventoPronto &e : eventos) {
