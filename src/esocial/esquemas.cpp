@@ -66,13 +66,16 @@ QString semNamespaces(QString texto)
 // libxml2's message in Portuguese for the cases an event meets; others keep its text.
 QString motivo(const QString &mensagem)
 {
-    const QString m = semNamespaces(mensagem).trimmed();
+    // The field is named by the caller: libxml2's own "Element 'x': " goes.
+    static const QRegularExpression elemento(QStringLiteral("^Element '[^']*'(?: \\[[^\\]]*\\])?: "));
+    const QString m = semNamespaces(mensagem).trimmed().remove(elemento);
     static const QRegularExpression padrao(
         QStringLiteral("\\[facet 'pattern'\\] The value '([^']*)' is not accepted by the pattern"));
     static const QRegularExpression lista(
         QStringLiteral("\\[facet 'enumeration'\\] The value '([^']*)' is not an element of the set \\{(.*)\\}"));
-    static const QRegularExpression tamanho(
-        QStringLiteral("\\[facet '(maxLength|minLength|length)'\\] The value '([^']*)' has a length of '(\\d+)'"));
+    static const QRegularExpression tamanho(QStringLiteral(
+        "\\[facet '(?:maxLength|minLength|length)'\\] The value (?:'[^']*' )?has a length of '(\\d+)'; this "
+        "(exceeds|underruns|differs from) the allowed (?:maximum |minimum )?length of '(\\d+)'"));
     static const QRegularExpression faltam(QStringLiteral("Missing child element\\(s\\)\\. Expected is \\( (.*) \\)"));
     static const QRegularExpression inesperado(
         QStringLiteral("This element is not expected\\.(?: Expected is (?:one of )?\\( (.*) \\))?"));
@@ -82,9 +85,12 @@ QString motivo(const QString &mensagem)
         return QStringLiteral("o valor \"%1\" não tem o formato exigido").arg(x.captured(1));
     if (const auto x = lista.match(m); x.hasMatch())
         return QStringLiteral("o valor \"%1\" não está entre os permitidos (%2)").arg(x.captured(1), x.captured(2));
-    if (const auto x = tamanho.match(m); x.hasMatch())
-        return QStringLiteral("o valor \"%1\" tem %2 caracteres, fora do tamanho permitido")
-            .arg(x.captured(2), x.captured(3));
+    if (const auto x = tamanho.match(m); x.hasMatch()) {
+        const QString limite = x.captured(2) == QStringLiteral("exceeds")     ? QStringLiteral("o máximo é")
+                               : x.captured(2) == QStringLiteral("underruns") ? QStringLiteral("o mínimo é")
+                                                                              : QStringLiteral("o exigido é");
+        return QStringLiteral("o valor tem %1 caracteres; %2 %3").arg(x.captured(1), limite, x.captured(3));
+    }
     if (const auto x = faltam.match(m); x.hasMatch())
         return QStringLiteral("falta o campo %1").arg(x.captured(1));
     if (const auto x = inesperado.match(m); x.hasMatch())

@@ -300,6 +300,31 @@ private Q_SLOTS:
         QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento")).scalar().toInt(), 0);
     }
 
+    // What only the schema refuses (a name longer than the layout's 70 characters) stops the
+    // run, naming the event, the person, the field and the reason in Portuguese.
+    void esquemaRecusaNomeaPessoaECampo()
+    {
+        folhaFechada();
+        const QString longo = QStringLiteral("BIA ") + QString(76, u'X'); // 80 characters
+        execSql(db(), QStringLiteral("UPDATE tbl_cadpessoal SET nome_cadpessoal = '%1' WHERE cpf_cadpessoal = "
+                                     "'11144477735'")
+                          .arg(longo));
+        const QString dir = pasta(QStringLiteral("esquema"));
+        try {
+            gerarEventos(*m_dm, QStringLiteral("2024-03"), dir, nullptr);
+            QFAIL("an event the schema refuses was written");
+        } catch (const GeracaoErro &erro) {
+            QCOMPARE(erro.problemas().size(), 1);
+            QVERIFY2(erro.problemas().first() == (
+                         QStringLiteral("S-1200 de %1 - CPF 111.444.777-35: campo "
+                                        "evtRemun/ideTrabalhador/infoComplem/nmTrab: o valor tem 80 caracteres; o "
+                                        "máximo é 70")
+                             .arg(longo)),
+                     qPrintable(erro.message()));
+        }
+        QVERIFY(QDir(dir).isEmpty());
+    }
+
     // Declared (accepted with a receipt), reopened and changed: a rectification with the
     // receipt, never a second original; unchanged, nothing new at all.
     void folhaReabertaViraRetificacao()
