@@ -207,6 +207,9 @@ int runGerar(const Context &context, QStringList arguments)
         if (r.semMudanca > 0)
             printOut(QStringLiteral("%1 eventos já gerados sem mudança não foram gerados de novo.").arg(r.semMudanca));
         printOut(QStringLiteral("Lista: %1").arg(QDir::toNativeSeparators(r.lista)));
+        if (!r.folhaPrincipal.isEmpty())
+            printOut(QStringLiteral("Valores dos declarados pela folha principal: %1")
+                         .arg(QDir::toNativeSeparators(r.folhaPrincipal)));
     } catch (const esocial::GeracaoErro &error) {
         printErr(QStringLiteral("Nenhum evento foi gravado:"));
         for (const QString &p : error.problemas())

@@ -162,6 +162,11 @@ QList<ValorRubrica> valoresItem(const SqlQuery &q, int primeiraColuna)
     return valores;
 }
 
+const Rubrica &rubricaDe(const QList<Rubrica> &rubricas, TipoValor tipo)
+{
+    return *std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &r) { return r.tipo == tipo; });
+}
+
 Money liquidoCalculado(const QList<ValorRubrica> &valores)
 {
     Money total;
@@ -209,6 +214,7 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     QMap<QString, QList<Demonstrativo>> remuneracoes; // by CPF, competence's sheets
     QMap<QString, QList<Demonstrativo>> pagamentos;   // by CPF, month's payments
     QSet<QString> tiposSemCategoria;
+    QStringList folhaPrincipal{QStringLiteral("CPF;nome;folha;rubrica;valor")};
     SqlQuery q(db, QStringLiteral("SELECT f.cod_folha, f.dtLiquidDef, f.dtPagDef, i.cpf_cadpessoal, "
                                   "p.nome_cadpessoal, p.dtNascto, i.cod_tipocadastro, i.salliq_itemfolha, ") +
                        ColunasItem +
@@ -226,9 +232,16 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
             tiposSemCategoria.insert(tipo);
             continue;
         }
-        if (!categoria->declarar)
-            continue;
         const Pessoa pessoa{q.value(3).toString(), q.value(4).toString(), data(q.value(5))};
+        if (!categoria->declarar) {
+            // The main payroll declares these people: their amounts of the competence go to it.
+            if (data(q.value(1)) >= inicio && data(q.value(1)) < fim)
+                for (const ValorRubrica &v : valoresItem(q, 8))
+                    folhaPrincipal << QStringList{pessoa.cpf, pessoa.nome, q.value(0).toString(),
+                                                  rubricaDe(rubricas, v.tipo).codRubr, textoValor(v.valor)}
+                                          .join(u';');
+            continue;
+        }
         pessoas.insert(pessoa.cpf, pessoa);
         Demonstrativo d;
         d.codFolha = q.value(0).toInt();
@@ -419,6 +432,11 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     resultado.lista = destino.filePath(QStringLiteral("eventos-%1.csv").arg(competencia));
     gravar(QFileInfo(resultado.lista).fileName(), (linhas.join(u'\n') + u'\n').toUtf8());
     resultado.arquivos.removeLast();
+    if (folhaPrincipal.size() > 1) {
+        resultado.folhaPrincipal = destino.filePath(QStringLiteral("folha-principal-%1.csv").arg(competencia));
+        gravar(QFileInfo(resultado.folhaPrincipal).fileName(), (folhaPrincipal.join(u'\n') + u'\n').toUtf8());
+        resultado.arquivos.removeLast();
+    }
     SessionAudit(dm).record(QStringLiteral("GERAÇÃO dos eventos do eSocial da competência %1: %2 S-1010, %3 S-1200, "
                                            "%4 S-1210 (%5 retificações), %6 - %7 ;")
                                 .arg(competencia)

@@ -37,6 +37,7 @@ private:
 struct ResultadoGeracao {
     QStringList arquivos;     // the events' files, in writing order
     QString lista;            // the list file
+    QString folhaPrincipal;   // amounts per CPF and rubric of those the main payroll declares
     int s1010 = 0;
     int s1200 = 0;
     int s1210 = 0;

@@ -29,6 +29,7 @@ namespace
 // Valid check digits: 529.982.247-25 and 111.444.777-35.
 const QString CpfAna = QStringLiteral("52998224725");
 const QString CpfBia = QStringLiteral("11144477735");
+const QString CpfCid = QStringLiteral("39053344705"); // 390.533.447-05
 
 const QString Esquemas = QStringLiteral(KELM_SOURCE_ROOT "/data/esocial/eventos/");
 
@@ -100,8 +101,12 @@ class TestEsocial : public QObject, CalculoFixture
 
     // A: autônomo 3000,00 with two dependants; B: bolsista 1500,00. March 2024, liquidated
     // 06/03 and paid 08/03.
-    void folhaFechada()
+    void folhaFechada(bool comServidor = false)
     {
+        if (comServidor) {
+            pessoa(CpfCid, QStringLiteral("CID ROCHA"), TipoCadastro::ServidorSemInssComIr);
+            item(m_folha, CpfCid, TipoCadastro::ServidorSemInssComIr, reais("2000"));
+        }
         pessoa(CpfAna, QStringLiteral("ANA SOUZA"), TipoCadastro::Autonomo, 2);
         pessoa(CpfBia, QStringLiteral("BIA LIMA"), TipoCadastro::BolsistaIsentoIr);
         execSql(db(), QStringLiteral("UPDATE tbl_cadpessoal SET dtNascto = '1990-05-17'"));
@@ -323,6 +328,24 @@ private Q_SLOTS:
                      qPrintable(erro.message()));
         }
         QVERIFY(QDir(dir).isEmpty());
+    }
+
+    // A servant is declared by the main payroll: no event of KELM, the amounts per CPF and
+    // rubric in a file for that payroll.
+    void servidorVaiParaAFolhaPrincipal()
+    {
+        folhaFechada(true);
+        const ResultadoGeracao r = gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("fp")), nullptr);
+        QCOMPARE(r.s1200, 2);
+        QCOMPARE(r.s1210, 2);
+        for (const QByteArray &xml : lerEventos(r))
+            QVERIFY(!xml.contains(CpfCid.toUtf8()));
+        QFile f(r.folhaPrincipal);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(linhas.contains(QStringLiteral("%1;CID ROCHA;%2;KELM001;2000.00").arg(CpfCid).arg(m_folha)),
+                 qPrintable(linhas.join(u'\n')));
+        QVERIFY(std::all_of(linhas.begin() + 1, linhas.end(), [](const QString &l) { return l.startsWith(CpfCid); }));
     }
 
     // Declared (accepted with a receipt), reopened and changed: a rectification with the
