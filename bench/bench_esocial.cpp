@@ -19,7 +19,8 @@ using namespace kelm;
 namespace
 {
 
-constexpr int Pessoas = 50000;
+// KELM_BENCH_PESSOAS overrides the size (a quick run on a busy machine).
+const int Pessoas = qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS") > 0 ? qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS") : 50000;
 
 void preencher(TdmPrincipal &dm)
 {

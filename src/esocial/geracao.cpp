@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace kelm::esocial
 {
@@ -418,12 +417,17 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
         linhas << QStringList{e.ide.id, e.tipo, e.cpf, e.perApur, QString::number(e.ide.indRetif), estado}.join(u';');
     }
     const auto gravar = [&](const QString &nome, const QByteArray &bytes) {
-        QSaveFile file(destino.filePath(nome));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        // Plain writes: a failure removes every file of the run, and a flush of each of tens of
+        // thousands of files would cost minutes.
+        QFile file(destino.filePath(nome));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush()) {
+            const QString motivo = file.errorString();
+            file.remove();
             for (const QString &feito : std::as_const(resultado.arquivos))
                 QFile::remove(feito);
             throw GeracaoErro({QStringLiteral("O arquivo \"%1\" não pôde ser gravado: %2.")
-                                   .arg(QDir::toNativeSeparators(file.fileName()), file.errorString())});
+                                   .arg(QDir::toNativeSeparators(file.fileName()), motivo)});
         }
         resultado.arquivos << file.fileName();
     };
