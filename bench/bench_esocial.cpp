@@ -20,30 +20,42 @@ namespace
 {
 
 // KELM_BENCH_PESSOAS overrides the size (a quick run on a busy machine).
-const int Pessoas = qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS") > 0 ? qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS") : 50000;
+const int Pessoas = qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS") > 0
+                        ? qEnvironmentVariableIntValue("KELM_BENCH_PESSOAS")
+                        : 50000;
 
 void preencher(TdmPrincipal &dm)
 {
     const QSqlDatabase db = dm.connection();
-    esocial::ConfiguracaoStore(db).gravar({QStringLiteral("11222333000181"), QStringLiteral("103-1"),
-                                           QStringLiteral("85"), 2, {}, QStringLiteral("LOT01"),
+    esocial::ConfiguracaoStore(db).gravar({QStringLiteral("11222333000181"),
+                                           QStringLiteral("103-1"),
+                                           QStringLiteral("85"),
+                                           2,
+                                           {},
+                                           QStringLiteral("LOT01"),
                                            QStringLiteral("KELM")});
     esocial::Mapeamento(db).garantirPadroes();
     Transaction transaction(db);
-    execSql(db, QStringLiteral("INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, dtLiquidDef, dtPagDef) "
-                               "VALUES (1, 'FOLHA', 1, '2024-03-06 00:00:00', '2024-03-08 00:00:00')"));
-    SqlQuery pessoa(db, QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, dtNascto) "
-                                       "VALUES (:c, :n, '1990-05-17')"));
+    execSql(db, QStringLiteral(
+                    "INSERT INTO tbl_folha (cod_folha, nome_folha, fechada_folha, dtLiquidDef, dtPagDef) "
+                    "VALUES (1, 'FOLHA', 1, '2024-03-06 00:00:00', '2024-03-08 00:00:00')"));
+    SqlQuery pessoa(db,
+                    QStringLiteral("INSERT INTO tbl_cadpessoal (cpf_cadpessoal, nome_cadpessoal, dtNascto) "
+                                   "VALUES (:c, :n, '1990-05-17')"));
     // gross 1500,00 + p cents; INSS 165,00; IR 10,00; net the rest.
-    SqlQuery item(db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
-                                     "salbruto_itemfolha, descinss_itemfolha, descir_itemfolha, salliq_itemfolha) "
-                                     "VALUES (1, :c, 'AUTÔNOMO', :b, 1650000, 100000, :l)"));
+    SqlQuery item(
+        db, QStringLiteral("INSERT INTO tbl_itemfolha (cod_folha, cpf_cadpessoal, cod_tipocadastro, "
+                           "salbruto_itemfolha, descinss_itemfolha, descir_itemfolha, salliq_itemfolha) "
+                           "VALUES (1, :c, 'AUTÔNOMO', :b, 1650000, 100000, :l)"));
     for (int p = 0; p < Pessoas; ++p) {
         const QString base = QStringLiteral("%1").arg(100000000 + p, 9, 10, QLatin1Char('0'));
         const QString cpf = base + DigitosCPF(base);
-        pessoa.bind({{QStringLiteral("c"), cpf}, {QStringLiteral("n"), QStringLiteral("PESSOA %1").arg(p)}}).exec();
+        pessoa.bind({{QStringLiteral("c"), cpf}, {QStringLiteral("n"), QStringLiteral("PESSOA %1").arg(p)}})
+            .exec();
         const qint64 bruto = 15000000 + qint64(p) * 100;
-        item.bind({{QStringLiteral("c"), cpf}, {QStringLiteral("b"), bruto}, {QStringLiteral("l"), bruto - 1750000}})
+        item.bind({{QStringLiteral("c"), cpf},
+                   {QStringLiteral("b"), bruto},
+                   {QStringLiteral("l"), bruto - 1750000}})
             .exec();
     }
     transaction.commit();
@@ -83,12 +95,15 @@ void BM_EsocialXmllintPiso(benchmark::State &state)
         QByteArray xml = f.readAll();
         if (!xml.contains("<evtRemun"))
             continue;
-        xml.replace("</eSocial>",
-                    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
-                    "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
-                    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"\"><DigestMethod "
-                    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue>AA==</DigestValue></Reference>"
-                    "</SignedInfo><SignatureValue>AA==</SignatureValue></Signature></eSocial>");
+        xml.replace(
+            "</eSocial>",
+            "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+            "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+            "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference "
+            "URI=\"\"><DigestMethod "
+            "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue>AA==</DigestValue></"
+            "Reference>"
+            "</SignedInfo><SignatureValue>AA==</SignatureValue></Signature></eSocial>");
         f.seek(0);
         f.write(xml);
         f.close();
@@ -100,7 +115,8 @@ void BM_EsocialXmllintPiso(benchmark::State &state)
         for (qsizetype i = 0; i < remun.size(); i += 5000) {
             QProcess p;
             p.start(QStringLiteral("xmllint"),
-                    QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), esquema} + remun.mid(i, 5000));
+                    QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), esquema} +
+                        remun.mid(i, 5000));
             p.waitForFinished(-1);
         }
     }

@@ -57,8 +57,9 @@ void printConfig(const esocial::Configuracao &c, const esocial::Mapeamento &mape
     printOut(QStringLiteral("Natureza jurídica: %1").arg(c.naturezaJuridica));
     printOut(QStringLiteral("Inscrição nos eventos (nrInsc): %1").arg(c.nrInsc()));
     printOut(QStringLiteral("Classificação tributária: %1").arg(c.classTrib));
-    printOut(QStringLiteral("Ambiente: %1").arg(c.tpAmb == 1 ? QStringLiteral("1 (produção)")
-                                                             : QStringLiteral("2 (produção restrita)")));
+    printOut(
+        QStringLiteral("Ambiente: %1")
+            .arg(c.tpAmb == 1 ? QStringLiteral("1 (produção)") : QStringLiteral("2 (produção restrita)")));
     printOut(QStringLiteral("Estabelecimento: %1").arg(c.estabelecimento()));
     printOut(QStringLiteral("Lotação: %1").arg(c.codLotacao));
     printOut(QStringLiteral("Versão do aplicativo: %1").arg(c.verProc));
@@ -84,12 +85,13 @@ int runConfigurar(const Context &context, QStringList arguments)
         parser.addOption({opt(o.nome), opt(o.descricao), opt(o.valor)});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
-    if (!parseCommand(parser, {context.dataFolder, arguments},
-                      QStringLiteral("Mostra ou grava as configurações do eSocial do órgão e grava os mapeamentos "
-                                     "padrão que faltarem.\nUso: kelm-cli esocial configurar [--cnpj N "
-                                     "--natureza-juridica NNN-N --classificacao-tributaria NN --lotacao CODIGO "
-                                     "--ambiente 1|2] --user ID"),
-                      exitCode))
+    if (!parseCommand(
+            parser, {context.dataFolder, arguments},
+            QStringLiteral("Mostra ou grava as configurações do eSocial do órgão e grava os mapeamentos "
+                           "padrão que faltarem.\nUso: kelm-cli esocial configurar [--cnpj N "
+                           "--natureza-juridica NNN-N --classificacao-tributaria NN --lotacao CODIGO "
+                           "--ambiente 1|2] --user ID"),
+            exitCode))
         return exitCode;
     try {
         TdmPrincipal dm(Database::open(databaseLocation(context)));
@@ -142,26 +144,32 @@ int runConfigurar(const Context &context, QStringList arguments)
 int runGerar(const Context &context, QStringList arguments)
 {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("competencia"), QStringLiteral("Competência (AAAA-MM)."), QStringLiteral("AAAA-MM")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta onde gravar os eventos."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("certificado"),
-                      QStringLiteral("Certificado A1 (PKCS#12) do órgão. A senha vem de %1 ou é pedida no terminal.")
-                          .arg(QLatin1String(CertificatePasswordVariable)),
-                      QStringLiteral("ARQ.p12")});
-    parser.addOption({QStringLiteral("sem-assinatura"), QStringLiteral("Grava os eventos validados sem assinatura.")});
+    parser.addOption(
+        {QStringLiteral("competencia"), QStringLiteral("Competência (AAAA-MM)."), QStringLiteral("AAAA-MM")});
+    parser.addOption(
+        {QStringLiteral("out"), QStringLiteral("Pasta onde gravar os eventos."), QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("certificado"),
+         QStringLiteral("Certificado A1 (PKCS#12) do órgão. A senha vem de %1 ou é pedida no terminal.")
+             .arg(QLatin1String(CertificatePasswordVariable)),
+         QStringLiteral("ARQ.p12")});
+    parser.addOption(
+        {QStringLiteral("sem-assinatura"), QStringLiteral("Grava os eventos validados sem assinatura.")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
-    if (!parseCommand(parser, {context.dataFolder, arguments},
-                      QStringLiteral("Gera os eventos do eSocial da competência (S-1200), dos pagamentos do mês "
-                                     "(S-1210) e as rubricas (S-1010) de que precisam.\nUso: kelm-cli esocial "
-                                     "gerar --competencia AAAA-MM --out DIR [--certificado ARQ.p12 | "
-                                     "--sem-assinatura] --user ID"),
-                      exitCode))
+    if (!parseCommand(
+            parser, {context.dataFolder, arguments},
+            QStringLiteral("Gera os eventos do eSocial da competência (S-1200), dos pagamentos do mês "
+                           "(S-1210) e as rubricas (S-1010) de que precisam.\nUso: kelm-cli esocial "
+                           "gerar --competencia AAAA-MM --out DIR [--certificado ARQ.p12 | "
+                           "--sem-assinatura] --user ID"),
+            exitCode))
         return exitCode;
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty() || !QFileInfo(out).isDir()) {
-        printErr(out.isEmpty() ? QStringLiteral("Informe a pasta dos eventos com --out DIR.")
-                               : QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(out)));
+        printErr(out.isEmpty()
+                     ? QStringLiteral("Informe a pasta dos eventos com --out DIR.")
+                     : QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(out)));
         return Refused;
     }
     const bool semAssinatura = parser.isSet(QStringLiteral("sem-assinatura"));
@@ -187,16 +195,19 @@ int runGerar(const Context &context, QStringList arguments)
                 senha = typed->toUtf8();
             }
             try {
-                certificado = std::make_unique<esocial::Certificado>(arquivoCert, senha, dm.AgoraBanco().toUTC());
+                certificado =
+                    std::make_unique<esocial::Certificado>(arquivoCert, senha, dm.AgoraBanco().toUTC());
             } catch (const esocial::AssinaturaErro &error) {
-                SessionAudit(dm).record(QStringLiteral("RECUSA do certificado do eSocial: %1 ;").arg(error.message()));
+                SessionAudit(dm).record(
+                    QStringLiteral("RECUSA do certificado do eSocial: %1 ;").arg(error.message()));
                 throw;
             }
             senha.fill('\0');
         }
         const esocial::ResultadoGeracao r =
             esocial::gerarEventos(dm, parser.value(QStringLiteral("competencia")), out, certificado.get());
-        printOut(QStringLiteral("%1 eventos gravados em %2 (%3 S-1010, %4 S-1200, %5 S-1210; %6 retificações), %7.")
+        printOut(QStringLiteral(
+                     "%1 eventos gravados em %2 (%3 S-1010, %4 S-1200, %5 S-1210; %6 retificações), %7.")
                      .arg(r.arquivos.size())
                      .arg(QDir::toNativeSeparators(out))
                      .arg(r.s1010)
@@ -205,7 +216,8 @@ int runGerar(const Context &context, QStringList arguments)
                      .arg(r.retificacoes)
                      .arg(certificado ? QStringLiteral("assinados") : QStringLiteral("sem assinatura")));
         if (r.semMudanca > 0)
-            printOut(QStringLiteral("%1 eventos já gerados sem mudança não foram gerados de novo.").arg(r.semMudanca));
+            printOut(QStringLiteral("%1 eventos já gerados sem mudança não foram gerados de novo.")
+                         .arg(r.semMudanca));
         printOut(QStringLiteral("Lista: %1").arg(QDir::toNativeSeparators(r.lista)));
         if (!r.folhaPrincipal.isEmpty())
             printOut(QStringLiteral("Valores dos declarados pela folha principal: %1")
@@ -226,20 +238,22 @@ int runPessoa(const Context &context, QStringList arguments)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("CPF"), QStringLiteral("CPF da pessoa cadastrada."));
-    parser.addOption({QStringLiteral("nascimento"), QStringLiteral("Data de nascimento."), QStringLiteral("DD/MM/AAAA")});
+    parser.addOption(
+        {QStringLiteral("nascimento"), QStringLiteral("Data de nascimento."), QStringLiteral("DD/MM/AAAA")});
     parser.addOption({QStringLiteral("sexo"), QStringLiteral("M ou F."), QStringLiteral("M|F")});
     parser.addOption({QStringLiteral("raca-cor"),
                       QStringLiteral("1 branca, 2 preta, 3 parda, 4 amarela, 5 indígena, 6 não informado."),
                       QStringLiteral("N")});
-    parser.addOption(
-        {QStringLiteral("pais"), QStringLiteral("País de nacionalidade (105 Brasil)."), QStringLiteral("NNN")});
+    parser.addOption({QStringLiteral("pais"), QStringLiteral("País de nacionalidade (105 Brasil)."),
+                      QStringLiteral("NNN")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
-    if (!parseCommand(parser, {context.dataFolder, arguments},
-                      QStringLiteral("Grava os dados pessoais que os eventos do eSocial exigem.\nUso: kelm-cli "
-                                     "esocial pessoa CPF [--nascimento DD/MM/AAAA] [--sexo M|F] [--raca-cor N] "
-                                     "[--pais NNN] --user ID"),
-                      exitCode))
+    if (!parseCommand(
+            parser, {context.dataFolder, arguments},
+            QStringLiteral("Grava os dados pessoais que os eventos do eSocial exigem.\nUso: kelm-cli "
+                           "esocial pessoa CPF [--nascimento DD/MM/AAAA] [--sexo M|F] [--raca-cor N] "
+                           "[--pais NNN] --user ID"),
+            exitCode))
         return exitCode;
     if (parser.positionalArguments().size() != 1) {
         printErr(QStringLiteral("Informe um CPF."));
@@ -247,7 +261,8 @@ int runPessoa(const Context &context, QStringList arguments)
     }
     esocial::DadosPessoais dados;
     if (parser.isSet(QStringLiteral("nascimento")))
-        dados.nascimento = QDate::fromString(parser.value(QStringLiteral("nascimento")), QStringLiteral("dd/MM/yyyy"));
+        dados.nascimento =
+            QDate::fromString(parser.value(QStringLiteral("nascimento")), QStringLiteral("dd/MM/yyyy"));
     if (parser.isSet(QStringLiteral("sexo")))
         dados.sexo = parser.value(QStringLiteral("sexo")).trimmed().toUpper();
     if (parser.isSet(QStringLiteral("raca-cor")))
@@ -258,8 +273,9 @@ int runPessoa(const Context &context, QStringList arguments)
         TdmPrincipal dm(Database::open(databaseLocation(context)));
         if (!authenticate(dm, parser, exitCode))
             return BadInput;
-        esocial::gravarDadosPessoais(dm.connection(), SessionAudit(dm), digits(parser.positionalArguments().first()),
-                                     dados, dm.AgoraBanco().date());
+        esocial::gravarDadosPessoais(dm.connection(), SessionAudit(dm),
+                                     digits(parser.positionalArguments().first()), dados,
+                                     dm.AgoraBanco().date());
         printOut(QStringLiteral("Dados pessoais gravados."));
     } catch (const KelmError &error) {
         printErr(error.message());
@@ -290,7 +306,8 @@ int runEsocial(const Context &context)
         return runGerar(context, arguments);
     if (action == QStringLiteral("pessoa"))
         return runPessoa(context, arguments);
-    printErr(QStringLiteral("Uso: kelm-cli esocial configurar|gerar|pessoa [opções] (\"kelm-cli esocial gerar --help\")."));
+    printErr(QStringLiteral(
+        "Uso: kelm-cli esocial configurar|gerar|pessoa [opções] (\"kelm-cli esocial gerar --help\")."));
     return BadInput;
 }
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QTimeZone>
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <openssl/err.h>
@@ -53,17 +52,19 @@ void iniciarXmlsec()
     xmlInitParser();
     if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
         xmlSecCryptoInit() < 0)
-        throw AssinaturaErro(QStringLiteral("A biblioteca de assinatura XML (xmlsec1) não pôde ser iniciada."));
+        throw AssinaturaErro(
+            QStringLiteral("A biblioteca de assinatura XML (xmlsec1) não pôde ser iniciada."));
     iniciado = true;
 }
 
 QDateTime instante(const ASN1_TIME *t)
 {
-    struct tm tm {};
+    struct tm tm {
+    };
     if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
         return {};
-    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
-                     QTimeZone::utc());
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), QTimeZone::utc());
 }
 
 } // namespace
@@ -78,12 +79,13 @@ Certificado::Certificado(const QString &arquivo, const QByteArray &senha, const 
 {
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly))
-        throw AssinaturaErro(QStringLiteral("O certificado \"%1\" não pôde ser aberto: %2.")
-                                 .arg(arquivo, file.errorString()));
+        throw AssinaturaErro(
+            QStringLiteral("O certificado \"%1\" não pôde ser aberto: %2.").arg(arquivo, file.errorString()));
     m_chave->pkcs12 = file.readAll();
     m_chave->senha = senha;
 
-    const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(m_chave->pkcs12.constData(), int(m_chave->pkcs12.size())));
+    const std::unique_ptr<BIO, BioFree> bio(
+        BIO_new_mem_buf(m_chave->pkcs12.constData(), int(m_chave->pkcs12.size())));
     const std::unique_ptr<PKCS12, Pkcs12Free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
     if (!p12)
         throw AssinaturaErro(
@@ -101,7 +103,8 @@ Certificado::Certificado(const QString &arquivo, const QByteArray &senha, const 
     const std::unique_ptr<STACK_OF(X509), CaFree> caDono(ca);
     ERR_clear_error();
     if (ok != 1)
-        throw AssinaturaErro(QStringLiteral("O certificado \"%1\" não pôde ser lido com esta senha.").arg(arquivo));
+        throw AssinaturaErro(
+            QStringLiteral("O certificado \"%1\" não pôde ser lido com esta senha.").arg(arquivo));
     if (!chave)
         throw AssinaturaErro(
             QStringLiteral("O arquivo \"%1\" não contém a chave privada do certificado: exporte-o de novo "
@@ -111,7 +114,8 @@ Certificado::Certificado(const QString &arquivo, const QByteArray &senha, const 
     if (!cert)
         throw AssinaturaErro(QStringLiteral("O arquivo \"%1\" não contém um certificado.").arg(arquivo));
     if (EVP_PKEY_base_id(chave) != EVP_PKEY_RSA)
-        throw AssinaturaErro(QStringLiteral("A chave do certificado \"%1\" não é RSA, como o eSocial exige.").arg(arquivo));
+        throw AssinaturaErro(
+            QStringLiteral("A chave do certificado \"%1\" não é RSA, como o eSocial exige.").arg(arquivo));
     if (X509_check_private_key(cert, chave) != 1) {
         ERR_clear_error();
         throw AssinaturaErro(
@@ -124,11 +128,13 @@ Certificado::Certificado(const QString &arquivo, const QByteArray &senha, const 
     m_validoAte = instante(X509_get0_notAfter(cert));
     const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
     if (inicio.isValid() && agora < inicio)
-        throw AssinaturaErro(QStringLiteral("O certificado de %1 ainda não é válido: vale a partir de %2 (UTC).")
-                                 .arg(m_titular, inicio.toString(formato)));
+        throw AssinaturaErro(
+            QStringLiteral("O certificado de %1 ainda não é válido: vale a partir de %2 (UTC).")
+                .arg(m_titular, inicio.toString(formato)));
     if (m_validoAte.isValid() && agora > m_validoAte)
-        throw AssinaturaErro(QStringLiteral("O certificado de %1 venceu em %2 (UTC): use um certificado válido.")
-                                 .arg(m_titular, m_validoAte.toString(formato)));
+        throw AssinaturaErro(
+            QStringLiteral("O certificado de %1 venceu em %2 (UTC): use um certificado válido.")
+                .arg(m_titular, m_validoAte.toString(formato)));
     iniciarXmlsec();
 }
 
@@ -139,8 +145,7 @@ Certificado::~Certificado()
 
 QByteArray Certificado::assinar(const QByteArray &xml) const
 {
-    const XmlDoc doc(
-        xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8", XML_PARSE_NONET));
+    const XmlDoc doc(xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8", XML_PARSE_NONET));
     xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!raiz)
         throw AssinaturaErro(QStringLiteral("O evento a assinar não é um XML bem formado."));
@@ -163,9 +168,10 @@ QByteArray Certificado::assinar(const QByteArray &xml) const
     const std::unique_ptr<xmlSecDSigCtx, DsigFree> ctx(xmlSecDSigCtxCreate(nullptr));
     if (!ctx)
         throw AssinaturaErro(QStringLiteral("O contexto da assinatura não pôde ser criado."));
-    ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(m_chave->pkcs12.constData()),
-                                                static_cast<xmlSecSize>(m_chave->pkcs12.size()), xmlSecKeyDataFormatPkcs12,
-                                                m_chave->senha.constData(), nullptr, nullptr);
+    ctx->signKey =
+        xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(m_chave->pkcs12.constData()),
+                                     static_cast<xmlSecSize>(m_chave->pkcs12.size()),
+                                     xmlSecKeyDataFormatPkcs12, m_chave->senha.constData(), nullptr, nullptr);
     ERR_clear_error();
     if (!ctx->signKey)
         throw AssinaturaErro(QStringLiteral("A chave do certificado não pôde ser carregada para assinar."));

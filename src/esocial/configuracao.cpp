@@ -122,8 +122,9 @@ void ConfiguracaoStore::gravar(const Configuracao &configuracao)
             grava(QString::fromUtf16(campo.chave), configuracao.*campo.valor);
         grava(ChaveAmbiente, QString::number(configuracao.tpAmb));
     };
-    const QString evento = QStringLiteral("ALTERAÇÃO das configurações do eSocial: CNPJ %1").arg(configuracao.cnpj) +
-                           eventoCampos(mudados) + QStringLiteral(" ;");
+    const QString evento =
+        QStringLiteral("ALTERAÇÃO das configurações do eSocial: CNPJ %1").arg(configuracao.cnpj) +
+        eventoCampos(mudados) + QStringLiteral(" ;");
     if (m_audit.recording()) {
         m_audit.recordTogether(evento, gravarTudo);
     } else {

@@ -19,13 +19,13 @@ public:
 };
 
 struct Configuracao {
-    QString cnpj;              // 14 characters, no punctuation
-    QString naturezaJuridica;  // "NNN-N"
-    QString classTrib;         // two digits (Tabela 08)
-    int tpAmb = 2;             // 1 produção, 2 produção restrita
-    QString cnpjEstab;         // the establishment; empty: the organisation's CNPJ
-    QString codLotacao;        // as registered in S-1020
-    QString verProc;           // the application's version in each event
+    QString cnpj;             // 14 characters, no punctuation
+    QString naturezaJuridica; // "NNN-N"
+    QString classTrib;        // two digits (Tabela 08)
+    int tpAmb = 2;            // 1 produção, 2 produção restrita
+    QString cnpjEstab;        // the establishment; empty: the organisation's CNPJ
+    QString codLotacao;       // as registered in S-1020
+    QString verProc;          // the application's version in each event
     bool operator==(const Configuracao &) const = default;
 
     // ideEmpregador/nrInsc: the CNPJ's root of 8, or the full 14 for the natures the layout

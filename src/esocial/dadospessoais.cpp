@@ -20,7 +20,8 @@ void gravarDadosPessoais(const QSqlDatabase &db, const SessionAudit &audit, cons
     QStringList campos;
     if (dados.nascimento) {
         if (!dados.nascimento->isValid() || *dados.nascimento < QDate(1890, 1, 1) || *dados.nascimento > hoje)
-            throw DadosPessoaisErro(QStringLiteral("A data de nascimento não é válida (de 01/01/1890 até hoje)."));
+            throw DadosPessoaisErro(
+                QStringLiteral("A data de nascimento não é válida (de 01/01/1890 até hoje)."));
         campos << QStringLiteral("Data de nascimento");
     }
     if (dados.sexo) {
@@ -30,14 +31,16 @@ void gravarDadosPessoais(const QSqlDatabase &db, const SessionAudit &audit, cons
     }
     if (dados.racaCor) {
         if (*dados.racaCor < 1 || *dados.racaCor > 6)
-            throw DadosPessoaisErro(QStringLiteral("A raça/cor é um número de 1 a 6 (1 branca, 2 preta, 3 parda, "
-                                                   "4 amarela, 5 indígena, 6 não informado)."));
+            throw DadosPessoaisErro(
+                QStringLiteral("A raça/cor é um número de 1 a 6 (1 branca, 2 preta, 3 parda, "
+                               "4 amarela, 5 indígena, 6 não informado)."));
         campos << QStringLiteral("Raça/cor");
     }
     if (dados.paisNac) {
         static const QRegularExpression pais(QStringLiteral("^\\d{3}$"));
         if (!pais.match(*dados.paisNac).hasMatch())
-            throw DadosPessoaisErro(QStringLiteral("O país de nacionalidade tem três algarismos (105 Brasil)."));
+            throw DadosPessoaisErro(
+                QStringLiteral("O país de nacionalidade tem três algarismos (105 Brasil)."));
         campos << QStringLiteral("País de nacionalidade");
     }
     if (campos.isEmpty())

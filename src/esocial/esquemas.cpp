@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
@@ -50,9 +49,8 @@ const char *AssinaturaProvisoria =
 QString caminho(xmlNodePtr node)
 {
     QStringList partes;
-    for (xmlNodePtr n = node; n && n->type == XML_ELEMENT_NODE && n->parent &&
-                              n->parent->type == XML_ELEMENT_NODE;
-         n = n->parent)
+    for (xmlNodePtr n = node;
+         n && n->type == XML_ELEMENT_NODE && n->parent && n->parent->type == XML_ELEMENT_NODE; n = n->parent)
         partes.prepend(QString::fromUtf8(reinterpret_cast<const char *>(n->name)));
     return partes.join(u'/');
 }
@@ -71,20 +69,24 @@ QString motivo(const QString &mensagem)
     const QString m = semNamespaces(mensagem).trimmed().remove(elemento);
     static const QRegularExpression padrao(
         QStringLiteral("\\[facet 'pattern'\\] The value '([^']*)' is not accepted by the pattern"));
-    static const QRegularExpression lista(
-        QStringLiteral("\\[facet 'enumeration'\\] The value '([^']*)' is not an element of the set \\{(.*)\\}"));
+    static const QRegularExpression lista(QStringLiteral(
+        "\\[facet 'enumeration'\\] The value '([^']*)' is not an element of the set \\{(.*)\\}"));
     static const QRegularExpression tamanho(QStringLiteral(
         "\\[facet '(?:maxLength|minLength|length)'\\] The value (?:'[^']*' )?has a length of '(\\d+)'; this "
         "(exceeds|underruns|differs from) the allowed (?:maximum |minimum )?length of '(\\d+)'"));
-    static const QRegularExpression faltam(QStringLiteral("Missing child element\\(s\\)\\. Expected is \\( (.*) \\)"));
+    static const QRegularExpression faltam(
+        QStringLiteral("Missing child element\\(s\\)\\. Expected is \\( (.*) \\)"));
     static const QRegularExpression inesperado(
         QStringLiteral("This element is not expected\\.(?: Expected is (?:one of )?\\( (.*) \\))?"));
-    static const QRegularExpression tipo(QStringLiteral("'([^']*)' is not a valid value of the (?:atomic|local atomic) type"));
-    static const QRegularExpression limite(QStringLiteral("\\[facet '(minInclusive|maxInclusive|totalDigits|fractionDigits)'\\] The value '([^']*)'"));
+    static const QRegularExpression tipo(
+        QStringLiteral("'([^']*)' is not a valid value of the (?:atomic|local atomic) type"));
+    static const QRegularExpression limite(QStringLiteral(
+        "\\[facet '(minInclusive|maxInclusive|totalDigits|fractionDigits)'\\] The value '([^']*)'"));
     if (const auto x = padrao.match(m); x.hasMatch())
         return QStringLiteral("o valor \"%1\" não tem o formato exigido").arg(x.captured(1));
     if (const auto x = lista.match(m); x.hasMatch())
-        return QStringLiteral("o valor \"%1\" não está entre os permitidos (%2)").arg(x.captured(1), x.captured(2));
+        return QStringLiteral("o valor \"%1\" não está entre os permitidos (%2)")
+            .arg(x.captured(1), x.captured(2));
     if (const auto x = tamanho.match(m); x.hasMatch()) {
         const QString limite = x.captured(2) == QStringLiteral("exceeds")     ? QStringLiteral("o máximo é")
                                : x.captured(2) == QStringLiteral("underruns") ? QStringLiteral("o mínimo é")
@@ -94,9 +96,9 @@ QString motivo(const QString &mensagem)
     if (const auto x = faltam.match(m); x.hasMatch())
         return QStringLiteral("falta o campo %1").arg(x.captured(1));
     if (const auto x = inesperado.match(m); x.hasMatch())
-        return x.captured(1).isEmpty() ? QStringLiteral("campo não esperado nesta posição")
-                                       : QStringLiteral("campo não esperado nesta posição (esperado: %1)")
-                                             .arg(x.captured(1));
+        return x.captured(1).isEmpty()
+                   ? QStringLiteral("campo não esperado nesta posição")
+                   : QStringLiteral("campo não esperado nesta posição (esperado: %1)").arg(x.captured(1));
     if (const auto x = limite.match(m); x.hasMatch())
         return QStringLiteral("o valor \"%1\" está fora dos limites permitidos").arg(x.captured(2));
     if (const auto x = tipo.match(m); x.hasMatch())
@@ -167,8 +169,8 @@ QString pastaEsquemas()
 QStringList validarEvento(const QByteArray &xml, const QString &esquema)
 {
     xmlSchemaPtr schema = esquemaCompilado(esquema);
-    const XmlDoc doc(
-        xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    const XmlDoc doc(xmlReadMemory(xml.constData(), int(xml.size()), "evento.xml", "UTF-8",
+                                   XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     if (!doc)
         return {QStringLiteral("o evento não é um XML bem formado")};
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
@@ -177,8 +179,8 @@ QStringList validarEvento(const QByteArray &xml, const QString &esquema)
         if (n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST DsNamespace))
             assinado = true;
     if (raiz && !assinado) {
-        const XmlDoc provisoria(
-            xmlReadMemory(AssinaturaProvisoria, int(qstrlen(AssinaturaProvisoria)), "assinatura.xml", "UTF-8", 0));
+        const XmlDoc provisoria(xmlReadMemory(AssinaturaProvisoria, int(qstrlen(AssinaturaProvisoria)),
+                                              "assinatura.xml", "UTF-8", 0));
         xmlAddChild(raiz, xmlDocCopyNode(xmlDocGetRootElement(provisoria.get()), doc.get(), 1));
     }
     Coleta coleta;

@@ -18,7 +18,8 @@ public:
     {
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QStringLiteral("eSocial"));
-        m_xml.writeDefaultNamespace(QStringLiteral("http://www.esocial.gov.br/schema/evt/%1/%2").arg(evento, Leiaute));
+        m_xml.writeDefaultNamespace(
+            QStringLiteral("http://www.esocial.gov.br/schema/evt/%1/%2").arg(evento, Leiaute));
         m_xml.writeStartElement(evento);
         m_xml.writeAttribute(QStringLiteral("Id"), id);
     }
@@ -68,8 +69,8 @@ QString textoValor(const Money &valor)
     return valor.toPlainString(2).replace(u',', u'.');
 }
 
-QByteArray xmlS1010(const Configuracao &c, const IdentificacaoEvento &ide, const Rubrica &r, const QString &iniValid,
-                    bool alteracao)
+QByteArray xmlS1010(const Configuracao &c, const IdentificacaoEvento &ide, const Rubrica &r,
+                    const QString &iniValid, bool alteracao)
 {
     Evento e(QStringLiteral("evtTabRubrica"), ide.id);
     e.abre(QStringLiteral("ideEvento"));
@@ -136,8 +137,9 @@ QByteArray xmlS1200(const Configuracao &c, const IdentificacaoEvento &ide, const
         e.campo(QStringLiteral("codLotacao"), c.codLotacao);
         e.abre(QStringLiteral("remunPerApur"));
         for (const ValorRubrica &v : d.valores) {
-            const auto r = std::find_if(rubricas.begin(), rubricas.end(),
-                                        [&](const Rubrica &x) { return x.tipo == v.tipo; }); // all kinds are mapped
+            const auto r = std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &x) {
+                return x.tipo == v.tipo;
+            }); // all kinds are mapped
             e.abre(QStringLiteral("itensRemun"));
             e.campo(QStringLiteral("codRubr"), r->codRubr);
             e.campo(QStringLiteral("ideTabRubr"), r->ideTabRubr);
@@ -153,8 +155,8 @@ QByteArray xmlS1200(const Configuracao &c, const IdentificacaoEvento &ide, const
     return e.fim();
 }
 
-QByteArray xmlS1210(const Configuracao &c, const IdentificacaoEvento &ide, const QString &perApur, const QString &cpf,
-                    const QList<Demonstrativo> &pagamentos)
+QByteArray xmlS1210(const Configuracao &c, const IdentificacaoEvento &ide, const QString &perApur,
+                    const QString &cpf, const QList<Demonstrativo> &pagamentos)
 {
     Evento e(QStringLiteral("evtPgtos"), ide.id);
     e.ideEventoPeriodico(c, ide, perApur, false);

@@ -25,8 +25,8 @@ struct Demonstrativo {
     int codFolha = 0;
     QString ideDmDev;
     int codCateg = 0;
-    QString perApur;  // the sheet's competence, AAAA-MM
-    QDate dtPgto;     // the definitive payment date
+    QString perApur; // the sheet's competence, AAAA-MM
+    QDate dtPgto;    // the definitive payment date
     QList<ValorRubrica> valores;
     Money liquido;
 };

@@ -23,12 +23,12 @@ namespace
 {
 
 struct EventoPronto {
-    QString tipo;     // "S-1200"
-    QString esquema;  // "evtRemun.xsd"
-    QString chave;    // what the event is about: "cpf|perApur", "codRubr|ideTabRubr"
+    QString tipo;    // "S-1200"
+    QString esquema; // "evtRemun.xsd"
+    QString chave;   // what the event is about: "cpf|perApur", "codRubr|ideTabRubr"
     QString cpf;
     QString perApur;
-    QString pessoa;   // how messages name its subject
+    QString pessoa; // how messages name its subject
     QString impressao;
     IdentificacaoEvento ide;
     QString substitui; // the unsent event this one replaces
@@ -61,13 +61,17 @@ struct Anterior {
 
 std::optional<Anterior> anterior(const QSqlDatabase &db, const QString &tipo, const QString &chave)
 {
-    SqlQuery q(db, QStringLiteral("SELECT id_evento, estado, recibo, impressao FROM tbl_esocial_evento "
-                                  "WHERE tipo_evento = :t AND chave = :c AND estado <> :s ORDER BY id_evento DESC"));
-    q.bind({{QStringLiteral("t"), tipo}, {QStringLiteral("c"), chave}, {QStringLiteral("s"), Estado::Substituido}})
+    SqlQuery q(
+        db, QStringLiteral("SELECT id_evento, estado, recibo, impressao FROM tbl_esocial_evento "
+                           "WHERE tipo_evento = :t AND chave = :c AND estado <> :s ORDER BY id_evento DESC"));
+    q.bind({{QStringLiteral("t"), tipo},
+            {QStringLiteral("c"), chave},
+            {QStringLiteral("s"), Estado::Substituido}})
         .exec();
     if (!q.next())
         return std::nullopt;
-    return Anterior{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return Anterior{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toString()};
 }
 
 QString impressao(const QByteArray &xmlSemId)
@@ -85,7 +89,8 @@ bool decidir(const QSqlDatabase &db, EventoPronto &e, QStringList &problemas, in
         return true;
     if (antes->impressao == e.impressao)
         return false;
-    if (antes->estado == Estado::Gerado || antes->estado == Estado::Assinado || antes->estado == Estado::Rejeitado) {
+    if (antes->estado == Estado::Gerado || antes->estado == Estado::Assinado ||
+        antes->estado == Estado::Rejeitado) {
         e.substitui = antes->id;
         return true;
     }
@@ -127,11 +132,12 @@ private:
     void carimbo()
     {
         m_base = m_prefixo + m_agora.toString(QStringLiteral("yyyyMMddHHmmss"));
-        const QVariant maior = SqlQuery(m_db, QStringLiteral("SELECT MAX(id_evento) FROM tbl_esocial_evento WHERE "
-                                                             "id_evento >= :a AND id_evento <= :b"))
-                                   .bind({{QStringLiteral("a"), m_base + QStringLiteral("00000")},
-                                          {QStringLiteral("b"), m_base + QStringLiteral("99999")}})
-                                   .scalar();
+        const QVariant maior =
+            SqlQuery(m_db, QStringLiteral("SELECT MAX(id_evento) FROM tbl_esocial_evento WHERE "
+                                          "id_evento >= :a AND id_evento <= :b"))
+                .bind({{QStringLiteral("a"), m_base + QStringLiteral("00000")},
+                       {QStringLiteral("b"), m_base + QStringLiteral("99999")}})
+                .scalar();
         m_sequencia = maior.isNull() ? 0 : maior.toString().right(5).toInt();
         if (m_sequencia >= 99999) {
             m_agora = m_agora.addSecs(1);
@@ -188,7 +194,8 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     const auto m = formato.match(competencia);
     const QDate inicio = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1) : QDate();
     if (!inicio.isValid() || inicio.year() < 2000)
-        throw GeracaoErro({QStringLiteral("A competência \"%1\" não é válida: use AAAA-MM.").arg(competencia)});
+        throw GeracaoErro(
+            {QStringLiteral("A competência \"%1\" não é válida: use AAAA-MM.").arg(competencia)});
     const QDate fim = inicio.addMonths(1);
 
     const Configuracao config = ConfiguracaoStore(db).ler();
@@ -202,8 +209,9 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     QStringList problemas;
     for (TipoValor t : tiposValor())
         if (std::none_of(rubricas.begin(), rubricas.end(), [&](const Rubrica &r) { return r.tipo == t; }))
-            problemas << QStringLiteral("Falta a rubrica do eSocial de %1 (kelm-cli esocial configurar grava as "
-                                        "rubricas padrão).")
+            problemas << QStringLiteral(
+                             "Falta a rubrica do eSocial de %1 (kelm-cli esocial configurar grava as "
+                             "rubricas padrão).")
                              .arg(chaveTipoValor(t));
     if (!problemas.isEmpty())
         throw GeracaoErro(problemas);
@@ -214,15 +222,17 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     QMap<QString, QList<Demonstrativo>> pagamentos;   // by CPF, month's payments
     QSet<QString> tiposSemCategoria;
     QStringList folhaPrincipal{QStringLiteral("CPF;nome;folha;rubrica;valor")};
-    SqlQuery q(db, QStringLiteral("SELECT f.cod_folha, f.dtLiquidDef, f.dtPagDef, i.cpf_cadpessoal, "
-                                  "p.nome_cadpessoal, p.dtNascto, i.cod_tipocadastro, i.salliq_itemfolha, ") +
-                       ColunasItem +
-                       QStringLiteral(" FROM tbl_folha f JOIN tbl_itemfolha i ON i.cod_folha = f.cod_folha "
-                                      "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
-                                      "WHERE f.fechada_folha <> 0 AND ((f.dtLiquidDef >= :a AND f.dtLiquidDef < :b) "
-                                      "OR (f.dtPagDef >= :a AND f.dtPagDef < :b)) "
-                                      "ORDER BY i.cpf_cadpessoal, f.cod_folha"));
-    q.bind({{QStringLiteral("a"), inicio.toString(Qt::ISODate)}, {QStringLiteral("b"), fim.toString(Qt::ISODate)}})
+    SqlQuery q(
+        db, QStringLiteral("SELECT f.cod_folha, f.dtLiquidDef, f.dtPagDef, i.cpf_cadpessoal, "
+                           "p.nome_cadpessoal, p.dtNascto, i.cod_tipocadastro, i.salliq_itemfolha, ") +
+                ColunasItem +
+                QStringLiteral(" FROM tbl_folha f JOIN tbl_itemfolha i ON i.cod_folha = f.cod_folha "
+                               "JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = i.cpf_cadpessoal "
+                               "WHERE f.fechada_folha <> 0 AND ((f.dtLiquidDef >= :a AND f.dtLiquidDef < :b) "
+                               "OR (f.dtPagDef >= :a AND f.dtPagDef < :b)) "
+                               "ORDER BY i.cpf_cadpessoal, f.cod_folha"));
+    q.bind({{QStringLiteral("a"), inicio.toString(Qt::ISODate)},
+            {QStringLiteral("b"), fim.toString(Qt::ISODate)}})
         .exec();
     while (q.next()) {
         const QString tipo = q.value(6).toString();
@@ -257,7 +267,9 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
                              .arg(d.codFolha)
                              .arg(d.liquido.toString(), liquidoCalculado(d.valores).toString());
         if (!d.dtPgto.isValid())
-            problemas << QStringLiteral("%1: a folha %2 não tem data de pagamento.").arg(nomePessoa(pessoa)).arg(d.codFolha);
+            problemas << QStringLiteral("%1: a folha %2 não tem data de pagamento.")
+                             .arg(nomePessoa(pessoa))
+                             .arg(d.codFolha);
         if (liquidacao >= inicio && liquidacao < fim)
             remuneracoes[pessoa.cpf] << d;
         if (d.dtPgto >= inicio && d.dtPgto < fim)
@@ -265,8 +277,9 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     }
     q.finish();
     for (const QString &tipo : std::as_const(tiposSemCategoria))
-        problemas << QStringLiteral("O tipo de cadastro %1 não tem categoria do eSocial: confirme os mapeamentos "
-                                    "(kelm-cli esocial configurar).")
+        problemas << QStringLiteral(
+                         "O tipo de cadastro %1 não tem categoria do eSocial: confirme os mapeamentos "
+                         "(kelm-cli esocial configurar).")
                          .arg(tipo);
 
     // What the layout needs of the person and what a schema cannot check.
@@ -274,8 +287,9 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
         if (verificaCPF(p.cpf) != Veredito::Valido)
             problemas << QStringLiteral("%1: o CPF não é válido (dígitos verificadores).").arg(nomePessoa(p));
         if (remuneracoes.contains(p.cpf) && !p.nascimento.isValid())
-            problemas << QStringLiteral("%1: falta a data de nascimento no cadastro de pessoal (campo dtNascto do "
-                                        "S-1200).")
+            problemas << QStringLiteral(
+                             "%1: falta a data de nascimento no cadastro de pessoal (campo dtNascto do "
+                             "S-1200).")
                              .arg(nomePessoa(p));
         if (p.nome.trimmed().isEmpty())
             problemas << QStringLiteral("%1: falta o nome no cadastro de pessoal.").arg(nomePessoa(p));
@@ -283,10 +297,12 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
 
     // Remuneration received elsewhere in the competence, from the external INSS receipts.
     QMap<QString, QList<OutroEmprego>> outros;
-    SqlQuery ext(db, QStringLiteral("SELECT cpf_cadpessoal, origem_recebextinss, valorreceb_recebeextinss FROM "
-                                    "tbl_recebextinss WHERE dt_recebextinss >= :a AND dt_recebextinss < :b "
-                                    "ORDER BY cpf_cadpessoal, origem_recebextinss"));
-    ext.bind({{QStringLiteral("a"), inicio.toString(Qt::ISODate)}, {QStringLiteral("b"), fim.toString(Qt::ISODate)}})
+    SqlQuery ext(db,
+                 QStringLiteral("SELECT cpf_cadpessoal, origem_recebextinss, valorreceb_recebeextinss FROM "
+                                "tbl_recebextinss WHERE dt_recebextinss >= :a AND dt_recebextinss < :b "
+                                "ORDER BY cpf_cadpessoal, origem_recebextinss"));
+    ext.bind({{QStringLiteral("a"), inicio.toString(Qt::ISODate)},
+              {QStringLiteral("b"), fim.toString(Qt::ISODate)}})
         .exec();
     while (ext.next()) {
         const QString cpf = ext.value(0).toString();
@@ -321,9 +337,16 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     for (const Rubrica &r : rubricas) {
         if (!usadas.contains(r.tipo))
             continue;
-        EventoPronto e{QStringLiteral("S-1010"), QStringLiteral("evtTabRubrica.xsd"),
-                       r.codRubr + u'|' + r.ideTabRubr, {}, competencia,
-                       QStringLiteral("Rubrica %1").arg(r.codRubr), {}, {}, {}, {}};
+        EventoPronto e{QStringLiteral("S-1010"),
+                       QStringLiteral("evtTabRubrica.xsd"),
+                       r.codRubr + u'|' + r.ideTabRubr,
+                       {},
+                       competencia,
+                       QStringLiteral("Rubrica %1").arg(r.codRubr),
+                       {},
+                       {},
+                       {},
+                       {}};
         Rubrica semTipo = r;
         e.impressao = impressao(xmlS1010(config, {}, semTipo, QString(), false));
         const auto antes = anterior(db, e.tipo, e.chave);
@@ -342,7 +365,8 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     // or rectifying what came before.
     const auto periodico = [&](const QString &tipo, const QString &esquema, const Pessoa &p,
                                const std::function<QByteArray(const IdentificacaoEvento &)> &xml) {
-        EventoPronto e{tipo, esquema, p.cpf + u'|' + competencia, p.cpf, competencia, nomePessoa(p), {}, {}, {}, {}};
+        EventoPronto e{tipo, esquema, p.cpf + u'|' + competencia, p.cpf, competencia, nomePessoa(p), {}, {},
+                       {},   {}};
         e.impressao = impressao(xml({}));
         if (!decidir(db, e, problemas, resultado.retificacoes)) {
             ++resultado.semMudanca;
@@ -365,8 +389,9 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
                         inss += v.valor;
             t.indMV = inss > Money() ? 1 : 3;
         }
-        periodico(QStringLiteral("S-1200"), QStringLiteral("evtRemun.xsd"), p,
-                  [&](const IdentificacaoEvento &ide) { return xmlS1200(config, ide, competencia, t, rubricas); });
+        periodico(
+            QStringLiteral("S-1200"), QStringLiteral("evtRemun.xsd"), p,
+            [&](const IdentificacaoEvento &ide) { return xmlS1200(config, ide, competencia, t, rubricas); });
     }
     for (auto it = pagamentos.cbegin(); it != pagamentos.cend(); ++it)
         periodico(QStringLiteral("S-1210"), QStringLiteral("evtPgtos.xsd"), pessoas[it.key()],
@@ -389,7 +414,8 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     // Stored and written together: a file that cannot be written undoes the rows.
     const QDir destino(pasta);
     if (!destino.exists())
-        throw GeracaoErro({QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(pasta))});
+        throw GeracaoErro(
+            {QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(pasta))});
     const QString estado = certificado ? Estado::Assinado : Estado::Gerado;
     const QString quando = agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QStringList linhas{QStringLiteral("Id;evento;CPF;perApur;indRetif;estado")};
@@ -399,9 +425,10 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
             SqlQuery(db, QStringLiteral("UPDATE tbl_esocial_evento SET estado = :s WHERE id_evento = :i"))
                 .bind({{QStringLiteral("s"), Estado::Substituido}, {QStringLiteral("i"), e.substitui}})
                 .exec();
-        SqlQuery(db, QStringLiteral("INSERT INTO tbl_esocial_evento (id_evento, tipo_evento, perApur, cpf, chave, "
-                                    "impressao, xml, estado, recibo, indRetif, dtGeracao, usuario) VALUES (:i, :t, "
-                                    ":p, :c, :k, :h, :x, :e, NULL, :r, :d, :u)"))
+        SqlQuery(db, QStringLiteral(
+                         "INSERT INTO tbl_esocial_evento (id_evento, tipo_evento, perApur, cpf, chave, "
+                         "impressao, xml, estado, recibo, indRetif, dtGeracao, usuario) VALUES (:i, :t, "
+                         ":p, :c, :k, :h, :x, :e, NULL, :r, :d, :u)"))
             .bind({{QStringLiteral("i"), e.ide.id},
                    {QStringLiteral("t"), e.tipo},
                    {QStringLiteral("p"), e.perApur},
@@ -414,7 +441,8 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
                    {QStringLiteral("d"), quando},
                    {QStringLiteral("u"), dm.usuarioAtual()}})
             .exec();
-        linhas << QStringList{e.ide.id, e.tipo, e.cpf, e.perApur, QString::number(e.ide.indRetif), estado}.join(u';');
+        linhas << QStringList{e.ide.id, e.tipo, e.cpf, e.perApur, QString::number(e.ide.indRetif), estado}
+                      .join(u';');
     }
     const auto gravar = [&](const QString &nome, const QByteArray &bytes) {
         // Plain writes: a failure removes every file of the run, and a flush of each of tens of
@@ -437,19 +465,21 @@ ResultadoGeracao gerarEventos(TdmPrincipal &dm, const QString &competencia, cons
     gravar(QFileInfo(resultado.lista).fileName(), (linhas.join(u'\n') + u'\n').toUtf8());
     resultado.arquivos.removeLast();
     if (folhaPrincipal.size() > 1) {
-        resultado.folhaPrincipal = destino.filePath(QStringLiteral("folha-principal-%1.csv").arg(competencia));
+        resultado.folhaPrincipal =
+            destino.filePath(QStringLiteral("folha-principal-%1.csv").arg(competencia));
         gravar(QFileInfo(resultado.folhaPrincipal).fileName(), (folhaPrincipal.join(u'\n') + u'\n').toUtf8());
         resultado.arquivos.removeLast();
     }
-    SessionAudit(dm).record(QStringLiteral("GERAÇÃO dos eventos do eSocial da competência %1: %2 S-1010, %3 S-1200, "
-                                           "%4 S-1210 (%5 retificações), %6 - %7 ;")
-                                .arg(competencia)
-                                .arg(resultado.s1010)
-                                .arg(resultado.s1200)
-                                .arg(resultado.s1210)
-                                .arg(resultado.retificacoes)
-                                .arg(certificado ? QStringLiteral("assinados") : QStringLiteral("sem assinatura"),
-                                     eventoArquivo(pasta)));
+    SessionAudit(dm).record(
+        QStringLiteral("GERAÇÃO dos eventos do eSocial da competência %1: %2 S-1010, %3 S-1200, "
+                       "%4 S-1210 (%5 retificações), %6 - %7 ;")
+            .arg(competencia)
+            .arg(resultado.s1010)
+            .arg(resultado.s1200)
+            .arg(resultado.s1210)
+            .arg(resultado.retificacoes)
+            .arg(certificado ? QStringLiteral("assinados") : QStringLiteral("sem assinatura"),
+                 eventoArquivo(pasta)));
     tx.commit();
     return resultado;
 }

@@ -35,14 +35,14 @@ private:
 };
 
 struct ResultadoGeracao {
-    QStringList arquivos;     // the events' files, in writing order
-    QString lista;            // the list file
-    QString folhaPrincipal;   // amounts per CPF and rubric of those the main payroll declares
+    QStringList arquivos;   // the events' files, in writing order
+    QString lista;          // the list file
+    QString folhaPrincipal; // amounts per CPF and rubric of those the main payroll declares
     int s1010 = 0;
     int s1200 = 0;
     int s1210 = 0;
     int retificacoes = 0;
-    int semMudanca = 0;       // persons whose events were already generated as they are
+    int semMudanca = 0; // persons whose events were already generated as they are
 };
 
 // `competencia` is "AAAA-MM". Without a certificate the events are written unsigned.

@@ -23,9 +23,10 @@ void inserirCategoria(const QSqlDatabase &db, const CategoriaTipo &c)
 
 void inserirRubrica(const QSqlDatabase &db, const Rubrica &r)
 {
-    SqlQuery(db, QStringLiteral("INSERT INTO tbl_esocial_rubrica (tipo_valor, codRubr, ideTabRubr, dscRubr, "
-                                "natRubr, tpRubr, codIncCP, codIncIRRF, codIncFGTS) VALUES (:k, :c, :i, :d, :n, "
-                                ":t, :cp, :ir, :fg)"))
+    SqlQuery(db,
+             QStringLiteral("INSERT INTO tbl_esocial_rubrica (tipo_valor, codRubr, ideTabRubr, dscRubr, "
+                            "natRubr, tpRubr, codIncCP, codIncIRRF, codIncFGTS) VALUES (:k, :c, :i, :d, :n, "
+                            ":t, :cp, :ir, :fg)"))
         .bind({{QStringLiteral("k"), chaveTipoValor(r.tipo)},
                {QStringLiteral("c"), r.codRubr},
                {QStringLiteral("i"), r.ideTabRubr},
@@ -54,22 +55,30 @@ void executar(const QSqlDatabase &db, const SessionAudit &audit, const QString &
 
 QList<TipoValor> tiposValor()
 {
-    return {TipoValor::Bruto,           TipoValor::Inss,         TipoValor::Ir,
-            TipoValor::Pensao,          TipoValor::Faltas,       TipoValor::OutrosDescontos,
-            TipoValor::DescSindical,    TipoValor::DescPrevidencia};
+    return {TipoValor::Bruto,        TipoValor::Inss,           TipoValor::Ir,
+            TipoValor::Pensao,       TipoValor::Faltas,         TipoValor::OutrosDescontos,
+            TipoValor::DescSindical, TipoValor::DescPrevidencia};
 }
 
 QString chaveTipoValor(TipoValor tipo)
 {
     switch (tipo) {
-    case TipoValor::Bruto: return QStringLiteral("BRUTO");
-    case TipoValor::Inss: return QStringLiteral("INSS");
-    case TipoValor::Ir: return QStringLiteral("IR");
-    case TipoValor::Pensao: return QStringLiteral("PENSAO");
-    case TipoValor::Faltas: return QStringLiteral("FALTAS");
-    case TipoValor::OutrosDescontos: return QStringLiteral("OUTROS");
-    case TipoValor::DescSindical: return QStringLiteral("SINDICAL");
-    case TipoValor::DescPrevidencia: return QStringLiteral("PREVIDENCIA");
+    case TipoValor::Bruto:
+        return QStringLiteral("BRUTO");
+    case TipoValor::Inss:
+        return QStringLiteral("INSS");
+    case TipoValor::Ir:
+        return QStringLiteral("IR");
+    case TipoValor::Pensao:
+        return QStringLiteral("PENSAO");
+    case TipoValor::Faltas:
+        return QStringLiteral("FALTAS");
+    case TipoValor::OutrosDescontos:
+        return QStringLiteral("OUTROS");
+    case TipoValor::DescSindical:
+        return QStringLiteral("SINDICAL");
+    case TipoValor::DescPrevidencia:
+        return QStringLiteral("PREVIDENCIA");
     }
     return {};
 }
@@ -105,21 +114,22 @@ QList<Rubrica> rubricasPadrao()
     return {
         {TipoValor::Bruto, QStringLiteral("KELM001"), tabela, QStringLiteral("Remuneração bruta"), 3501, 1,
          QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("00")},
-        {TipoValor::Inss, QStringLiteral("KELM101"), tabela, QStringLiteral("Contribuição previdenciária (INSS)"),
-         9201, 2, QStringLiteral("31"), QStringLiteral("41"), QStringLiteral("00")},
+        {TipoValor::Inss, QStringLiteral("KELM101"), tabela,
+         QStringLiteral("Contribuição previdenciária (INSS)"), 9201, 2, QStringLiteral("31"),
+         QStringLiteral("41"), QStringLiteral("00")},
         {TipoValor::Ir, QStringLiteral("KELM102"), tabela, QStringLiteral("Imposto de renda retido na fonte"),
          9203, 2, QStringLiteral("00"), QStringLiteral("31"), QStringLiteral("00")},
         {TipoValor::Pensao, QStringLiteral("KELM103"), tabela, QStringLiteral("Pensão alimentícia"), 9213, 2,
          QStringLiteral("00"), QStringLiteral("51"), QStringLiteral("00")},
         {TipoValor::Faltas, QStringLiteral("KELM104"), tabela, QStringLiteral("Faltas"), 9207, 2,
          QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("00")},
-        {TipoValor::OutrosDescontos, QStringLiteral("KELM105"), tabela, QStringLiteral("Outros descontos"), 9299, 2,
-         QStringLiteral("00"), QStringLiteral("9"), QStringLiteral("00")},
-        {TipoValor::DescSindical, QStringLiteral("KELM106"), tabela, QStringLiteral("Contribuição sindical"), 9231,
-         2, QStringLiteral("00"), QStringLiteral("9"), QStringLiteral("00")},
+        {TipoValor::OutrosDescontos, QStringLiteral("KELM105"), tabela, QStringLiteral("Outros descontos"),
+         9299, 2, QStringLiteral("00"), QStringLiteral("9"), QStringLiteral("00")},
+        {TipoValor::DescSindical, QStringLiteral("KELM106"), tabela, QStringLiteral("Contribuição sindical"),
+         9231, 2, QStringLiteral("00"), QStringLiteral("9"), QStringLiteral("00")},
         {TipoValor::DescPrevidencia, QStringLiteral("KELM107"), tabela,
-         QStringLiteral("Contribuição de previdência própria"), 9219, 2, QStringLiteral("00"), QStringLiteral("46"),
-         QStringLiteral("00")},
+         QStringLiteral("Contribuição de previdência própria"), 9219, 2, QStringLiteral("00"),
+         QStringLiteral("46"), QStringLiteral("00")},
     };
 }
 
@@ -141,7 +151,8 @@ int Mapeamento::garantirPadroes()
     QList<Rubrica> rubricasNovas;
     const QList<Rubrica> gravadas = rubricas();
     for (const Rubrica &r : rubricasPadrao())
-        if (std::none_of(gravadas.begin(), gravadas.end(), [&](const Rubrica &g) { return g.tipo == r.tipo; }))
+        if (std::none_of(gravadas.begin(), gravadas.end(),
+                         [&](const Rubrica &g) { return g.tipo == r.tipo; }))
             rubricasNovas << r;
     const int total = int(categoriasNovas.size() + rubricasNovas.size());
     if (total == 0)
@@ -162,7 +173,8 @@ int Mapeamento::garantirPadroes()
 QMap<QString, CategoriaTipo> Mapeamento::categorias() const
 {
     QMap<QString, CategoriaTipo> found;
-    SqlQuery query(m_db, QStringLiteral("SELECT cod_tipocadastro, codCateg, declarar FROM tbl_esocial_categoria"));
+    SqlQuery query(m_db,
+                   QStringLiteral("SELECT cod_tipocadastro, codCateg, declarar FROM tbl_esocial_categoria"));
     query.exec();
     while (query.next())
         found.insert(query.value(0).toString(),
@@ -201,7 +213,8 @@ void Mapeamento::gravarCategoria(const CategoriaTipo &c)
                  .arg(c.codCateg)
                  .arg(c.declarar ? QString() : QStringLiteral(" (declarado pela folha principal)")),
              [&] {
-                 SqlQuery(m_db, QStringLiteral("DELETE FROM tbl_esocial_categoria WHERE cod_tipocadastro = :t"))
+                 SqlQuery(m_db,
+                          QStringLiteral("DELETE FROM tbl_esocial_categoria WHERE cod_tipocadastro = :t"))
                      .bind(QStringLiteral("t"), c.tipoCadastro)
                      .exec();
                  inserirCategoria(m_db, c);

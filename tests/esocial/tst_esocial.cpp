@@ -2,10 +2,9 @@
 // validated by xmllint against the official schemas, their sums checked against the sheets,
 // signed with a certificate made here and verified by xmlsec1, and never generated twice.
 #include "../calculo/calculofixture.h"
-#include "clirun.h"
-#include "session/login.h"
 #include "calculo/calculofolha.h"
 #include "calculo/fechamentofolha.h"
+#include "clirun.h"
 #include "common/registertypes.h"
 #include "esocial/assinatura.h"
 #include "esocial/configuracao.h"
@@ -13,6 +12,7 @@
 #include "esocial/mapeamento.h"
 #include "payroll/tdmfolha.h"
 #include "scriptedinteraction.h"
+#include "session/login.h"
 #include "session/sessionaudit.h"
 
 #include <QDir>
@@ -77,7 +77,8 @@ QMap<QString, Money> somaRubricas(const QByteArray &xml)
 
 QString esquemaDe(const QByteArray &xml)
 {
-    for (const QString &e : {QStringLiteral("evtRemun"), QStringLiteral("evtPgtos"), QStringLiteral("evtTabRubrica")})
+    for (const QString &e :
+         {QStringLiteral("evtRemun"), QStringLiteral("evtPgtos"), QStringLiteral("evtTabRubrica")})
         if (xml.contains(("<" + e).toUtf8()))
             return Esquemas + e + QStringLiteral(".xsd");
     return {};
@@ -145,18 +146,17 @@ private Q_SLOTS:
         const QString key = m_tmp.filePath(QStringLiteral("chave.pem"));
         m_cert = m_tmp.filePath(QStringLiteral("cert.pem"));
         m_p12 = m_tmp.filePath(QStringLiteral("orgao.p12"));
-        QCOMPARE(rodar(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"),
-                                                    QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                                                    QStringLiteral("-out"), m_cert, QStringLiteral("-days"),
-                                                    QStringLiteral("30"), QStringLiteral("-subj"),
-                                                    QStringLiteral("/CN=ORGAO DE TESTE:11222333000181")})
+        QCOMPARE(rodar(QStringLiteral("openssl"),
+                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                        QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                        QStringLiteral("-out"), m_cert, QStringLiteral("-days"), QStringLiteral("30"),
+                        QStringLiteral("-subj"), QStringLiteral("/CN=ORGAO DE TESTE:11222333000181")})
                      .codigo,
                  0);
         QCOMPARE(rodar(QStringLiteral("openssl"),
                        {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-in"), m_cert,
-                        QStringLiteral("-inkey"), key, QStringLiteral("-out"), m_p12, QStringLiteral("-passout"),
-                        QStringLiteral("pass:segredo")})
+                        QStringLiteral("-inkey"), key, QStringLiteral("-out"), m_p12,
+                        QStringLiteral("-passout"), QStringLiteral("pass:segredo")})
                      .codigo,
                  0);
         QCOMPARE(rodar(QStringLiteral("openssl"),
@@ -173,8 +173,13 @@ private Q_SLOTS:
         abrir();
         const SessionAudit audit(*m_dm);
         ConfiguracaoStore(db(), audit)
-            .gravar({QStringLiteral("11222333000181"), QStringLiteral("103-1"), QStringLiteral("85"), 2, {},
-                     QStringLiteral("LOT01"), QStringLiteral("KELM 1.0")});
+            .gravar({QStringLiteral("11222333000181"),
+                     QStringLiteral("103-1"),
+                     QStringLiteral("85"),
+                     2,
+                     {},
+                     QStringLiteral("LOT01"),
+                     QStringLiteral("KELM 1.0")});
         QVERIFY(Mapeamento(db(), audit).garantirPadroes() > 0);
     }
     void cleanup() { fechar(); }
@@ -205,15 +210,17 @@ private Q_SLOTS:
         QCOMPARE(eventos.size(), r.s1010 + 4);
         for (auto it = eventos.cbegin(); it != eventos.cend(); ++it) {
             // Id: ID + 1 + root of 8 completed to 14 + AAAAMMDDHHMMSS (the pinned clock) + 5 digits.
-            QVERIFY2(it.key().startsWith(QStringLiteral("ID111222333000000") + QStringLiteral("20240310090000")),
-                     qPrintable(it.key()));
-            const Saida xmllint = rodar(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                                                     esquemaDe(it.value()), dir + u'/' + it.key() +
-                                                                                                QStringLiteral(".xml")});
+            QVERIFY2(
+                it.key().startsWith(QStringLiteral("ID111222333000000") + QStringLiteral("20240310090000")),
+                qPrintable(it.key()));
+            const Saida xmllint =
+                rodar(QStringLiteral("xmllint"),
+                      {QStringLiteral("--noout"), QStringLiteral("--schema"), esquemaDe(it.value()),
+                       dir + u'/' + it.key() + QStringLiteral(".xml")});
             QVERIFY2(xmllint.codigo == 0, qPrintable(xmllint.texto));
             const Saida xmlsec = rodar(QStringLiteral("xmlsec1"),
-                                       {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), m_cert,
-                                        dir + u'/' + it.key() + QStringLiteral(".xml")});
+                                       {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"),
+                                        m_cert, dir + u'/' + it.key() + QStringLiteral(".xml")});
             QVERIFY2(xmlsec.codigo == 0, qPrintable(xmlsec.texto));
         }
         for (auto it = eventos.cbegin(); it != eventos.cend(); ++it) {
@@ -221,9 +228,12 @@ private Q_SLOTS:
             if (xml.contains("<evtRemun")) {
                 const QString cpf = valores(xml, QStringLiteral("cpfTrab")).value(0);
                 const QMap<QString, Money> somas = somaRubricas(xml);
-                QCOMPARE(somas.value(QStringLiteral("KELM001")), coluna(cpf, QStringLiteral("salbruto_itemfolha")));
-                QCOMPARE(somas.value(QStringLiteral("KELM101")), coluna(cpf, QStringLiteral("descinss_itemfolha")));
-                QCOMPARE(somas.value(QStringLiteral("KELM102")), coluna(cpf, QStringLiteral("descir_itemfolha")));
+                QCOMPARE(somas.value(QStringLiteral("KELM001")),
+                         coluna(cpf, QStringLiteral("salbruto_itemfolha")));
+                QCOMPARE(somas.value(QStringLiteral("KELM101")),
+                         coluna(cpf, QStringLiteral("descinss_itemfolha")));
+                QCOMPARE(somas.value(QStringLiteral("KELM102")),
+                         coluna(cpf, QStringLiteral("descir_itemfolha")));
                 QCOMPARE(valores(xml, QStringLiteral("ideDmDev")),
                          QStringList{QStringLiteral("KELM-FOLHA-%1").arg(m_folha)});
                 QCOMPARE(valores(xml, QStringLiteral("dtNascto")), QStringList{QStringLiteral("1990-05-17")});
@@ -247,13 +257,14 @@ private Q_SLOTS:
         f.seek(0);
         f.write(bytes);
         f.close();
-        QVERIFY(rodar(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"),
-                                                 m_cert, primeiro})
+        QVERIFY(rodar(QStringLiteral("xmlsec1"),
+                      {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), m_cert, primeiro})
                     .codigo != 0);
         const QString historico = auditRows(*m_dm).join(u'\n');
         QVERIFY2(historico.contains(QStringLiteral("GERAÇÃO dos eventos do eSocial da competência 2024-03")),
                  qPrintable(historico));
-        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento WHERE estado = 'assinado'"))
+        QCOMPARE(SqlQuery(db(),
+                          QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento WHERE estado = 'assinado'"))
                      .scalar()
                      .toInt(),
                  eventos.size());
@@ -281,7 +292,8 @@ private Q_SLOTS:
         QFETCH(int, deslocamentoDias);
         QFETCH(QString, mensagem);
         try {
-            Certificado(m_tmp.filePath(arquivo), senha, QDateTime::currentDateTimeUtc().addDays(deslocamentoDias));
+            Certificado(m_tmp.filePath(arquivo), senha,
+                        QDateTime::currentDateTimeUtc().addDays(deslocamentoDias));
             QFAIL("certificate accepted");
         } catch (const AssinaturaErro &erro) {
             QVERIFY2(erro.message().contains(mensagem), qPrintable(erro.message()));
@@ -291,7 +303,8 @@ private Q_SLOTS:
     void pessoaSemDataDeNascimentoENomeadaENadaEGravado()
     {
         folhaFechada();
-        execSql(db(), QStringLiteral("UPDATE tbl_cadpessoal SET dtNascto = NULL WHERE cpf_cadpessoal = '11144477735'"));
+        execSql(db(), QStringLiteral(
+                          "UPDATE tbl_cadpessoal SET dtNascto = NULL WHERE cpf_cadpessoal = '11144477735'"));
         const QString dir = pasta(QStringLiteral("recusa"));
         try {
             gerarEventos(*m_dm, QStringLiteral("2024-03"), dir, nullptr);
@@ -302,7 +315,8 @@ private Q_SLOTS:
                      qPrintable(erro.message()));
         }
         QVERIFY(QDir(dir).isEmpty());
-        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento")).scalar().toInt(), 0);
+        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento")).scalar().toInt(),
+                 0);
     }
 
     // What only the schema refuses (a name longer than the layout's 70 characters) stops the
@@ -311,20 +325,22 @@ private Q_SLOTS:
     {
         folhaFechada();
         const QString longo = QStringLiteral("BIA ") + QString(76, u'X'); // 80 characters
-        execSql(db(), QStringLiteral("UPDATE tbl_cadpessoal SET nome_cadpessoal = '%1' WHERE cpf_cadpessoal = "
-                                     "'11144477735'")
-                          .arg(longo));
+        execSql(db(),
+                QStringLiteral("UPDATE tbl_cadpessoal SET nome_cadpessoal = '%1' WHERE cpf_cadpessoal = "
+                               "'11144477735'")
+                    .arg(longo));
         const QString dir = pasta(QStringLiteral("esquema"));
         try {
             gerarEventos(*m_dm, QStringLiteral("2024-03"), dir, nullptr);
             QFAIL("an event the schema refuses was written");
         } catch (const GeracaoErro &erro) {
             QCOMPARE(erro.problemas().size(), 1);
-            QVERIFY2(erro.problemas().first() == (
-                         QStringLiteral("S-1200 de %1 - CPF 111.444.777-35: campo "
-                                        "evtRemun/ideTrabalhador/infoComplem/nmTrab: o valor tem 80 caracteres; o "
-                                        "máximo é 70")
-                             .arg(longo)),
+            QVERIFY2(erro.problemas().first() ==
+                         (QStringLiteral(
+                              "S-1200 de %1 - CPF 111.444.777-35: campo "
+                              "evtRemun/ideTrabalhador/infoComplem/nmTrab: o valor tem 80 caracteres; o "
+                              "máximo é 70")
+                              .arg(longo)),
                      qPrintable(erro.message()));
         }
         QVERIFY(QDir(dir).isEmpty());
@@ -335,7 +351,8 @@ private Q_SLOTS:
     void servidorVaiParaAFolhaPrincipal()
     {
         folhaFechada(true);
-        const ResultadoGeracao r = gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("fp")), nullptr);
+        const ResultadoGeracao r =
+            gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("fp")), nullptr);
         QCOMPARE(r.s1200, 2);
         QCOMPARE(r.s1210, 2);
         for (const QByteArray &xml : lerEventos(r))
@@ -345,7 +362,8 @@ private Q_SLOTS:
         const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(linhas.contains(QStringLiteral("%1;CID ROCHA;%2;KELM001;2000.00").arg(CpfCid).arg(m_folha)),
                  qPrintable(linhas.join(u'\n')));
-        QVERIFY(std::all_of(linhas.begin() + 1, linhas.end(), [](const QString &l) { return l.startsWith(CpfCid); }));
+        QVERIFY(std::all_of(linhas.begin() + 1, linhas.end(),
+                            [](const QString &l) { return l.startsWith(CpfCid); }));
     }
 
     // Declared (accepted with a receipt), reopened and changed: a rectification with the
@@ -354,7 +372,8 @@ private Q_SLOTS:
     {
         folhaFechada();
         gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("r1")), nullptr);
-        const ResultadoGeracao igual = gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("r2")), nullptr);
+        const ResultadoGeracao igual =
+            gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("r2")), nullptr);
         QCOMPARE(igual.s1200 + igual.s1210 + igual.s1010, 0);
         QCOMPARE(igual.semMudanca, 4);
 
@@ -362,10 +381,12 @@ private Q_SLOTS:
                                      "'1.1.0000000000000000' || substr(id_evento, 34, 3)"));
         m_ui.confirmAnswers.enqueue(true);
         QVERIFY(TdmFolha(*m_dm, m_ui).reabrir(m_folha));
-        execSql(db(), QStringLiteral("UPDATE tbl_itemfolha SET salbruto_itemfolha = 32000000 WHERE cpf_cadpessoal = "
-                                     "'52998224725'"));
+        execSql(db(), QStringLiteral(
+                          "UPDATE tbl_itemfolha SET salbruto_itemfolha = 32000000 WHERE cpf_cadpessoal = "
+                          "'52998224725'"));
         calcularEFechar(m_folha);
-        const ResultadoGeracao r = gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("r3")), nullptr);
+        const ResultadoGeracao r =
+            gerarEventos(*m_dm, QStringLiteral("2024-03"), pasta(QStringLiteral("r3")), nullptr);
         QCOMPARE(r.s1200, 1);
         QCOMPARE(r.s1210, 1);
         QCOMPARE(r.retificacoes, 2);
@@ -373,8 +394,9 @@ private Q_SLOTS:
             QCOMPARE(valores(xml, QStringLiteral("indRetif")), QStringList{QStringLiteral("2")});
             QCOMPARE(valores(xml, QStringLiteral("nrRecibo")).value(0).left(4), QStringLiteral("1.1."));
         }
-        QCOMPARE(SqlQuery(db(), QStringLiteral("SELECT COUNT(*) FROM tbl_esocial_evento WHERE tipo_evento = 'S-1200' "
-                                               "AND indRetif = 1 AND cpf = '52998224725'"))
+        QCOMPARE(SqlQuery(db(), QStringLiteral(
+                                    "SELECT COUNT(*) FROM tbl_esocial_evento WHERE tipo_evento = 'S-1200' "
+                                    "AND indRetif = 1 AND cpf = '52998224725'"))
                      .scalar()
                      .toInt(),
                  1);
@@ -392,24 +414,28 @@ private Q_SLOTS:
         const QString senha = QStringLiteral("segredo1");
         const QStringList user{QStringLiteral("--user"), QStringLiteral("administrador")};
         const auto cli = [&](const QStringList &args, const QString &password) {
-            return runKelmCli(m_folder->path(), QStringList{QStringLiteral("esocial")} + args + user, password);
+            return runKelmCli(m_folder->path(), QStringList{QStringLiteral("esocial")} + args + user,
+                              password);
         };
         const QString dir = pasta(QStringLiteral("cli"));
-        const QStringList gerar{QStringLiteral("gerar"), QStringLiteral("--competencia"), QStringLiteral("2024-03"),
-                                QStringLiteral("--out"), dir};
+        const QStringList gerar{QStringLiteral("gerar"), QStringLiteral("--competencia"),
+                                QStringLiteral("2024-03"), QStringLiteral("--out"), dir};
 
         CliRun r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, senha);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("configurações do eSocial estão incompletas")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("configurações do eSocial estão incompletas")),
+                 qPrintable(r.err));
 
         r = cli({QStringLiteral("configurar"), QStringLiteral("--cnpj"), QStringLiteral("11.222.333/0001-81"),
                  QStringLiteral("--natureza-juridica"), QStringLiteral("101-5"),
-                 QStringLiteral("--classificacao-tributaria"), QStringLiteral("85"), QStringLiteral("--lotacao"),
-                 QStringLiteral("LOT01"), QStringLiteral("--ambiente"), QStringLiteral("2")},
+                 QStringLiteral("--classificacao-tributaria"), QStringLiteral("85"),
+                 QStringLiteral("--lotacao"), QStringLiteral("LOT01"), QStringLiteral("--ambiente"),
+                 QStringLiteral("2")},
                 senha);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         r = cli({QStringLiteral("configurar")}, senha);
-        QVERIFY2(r.out.contains(QStringLiteral("Inscrição nos eventos (nrInsc): 11222333000181")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Inscrição nos eventos (nrInsc): 11222333000181")),
+                 qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("KELM001")));
 
         r = cli(gerar + QStringList{QStringLiteral("--sem-assinatura")}, senha);
@@ -417,8 +443,8 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("ANA SOUZA - CPF 529.982.247-25: falta a data de nascimento")),
                  qPrintable(r.err));
         for (const QString &cpf : {CpfAna, CpfBia}) {
-            r = cli({QStringLiteral("pessoa"), cpf, QStringLiteral("--nascimento"), QStringLiteral("17/05/1990"),
-                     QStringLiteral("--sexo"), QStringLiteral("f")},
+            r = cli({QStringLiteral("pessoa"), cpf, QStringLiteral("--nascimento"),
+                     QStringLiteral("17/05/1990"), QStringLiteral("--sexo"), QStringLiteral("f")},
                     senha);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         }
