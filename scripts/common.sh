@@ -9,6 +9,7 @@ KELM_PACKAGES=(
     fonts-dejavu-core fonts-liberation python3-xlwt python3-openpyxl libsqlite3-dev sqlite3 postgresql postgresql-client libpq-dev cmake ninja-build g++ pkg-config
     libbenchmark-dev time mdbtools-dev mdbtools clang libclang-rt-14-dev libfuzzer-14-dev
     libxlsxwriter-dev ccache
+    libxml2-dev libxmlsec1-dev libssl-dev xmlsec1 openssl
     dpkg-dev lintian help2man librsvg2-bin desktop-file-utils appstream python3-markdown
 )
 

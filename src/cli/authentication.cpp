@@ -76,20 +76,7 @@ private:
 
 std::optional<QString> typedPassword(const QString &user)
 {
-#ifdef Q_OS_UNIX
-    const QuietTerminal terminal;
-    if (!terminal.isOpen())
-        return std::nullopt;
-    terminal.write(QStringLiteral("Senha de %1: ").arg(user).toUtf8());
-    const auto line = terminal.readLine();
-    terminal.write("\n");
-    if (!line)
-        return std::nullopt;
-    return QString::fromUtf8(*line);
-#else
-    Q_UNUSED(user);
-    return std::nullopt;
-#endif
+    return typedSecret(QStringLiteral("Senha de %1: ").arg(user));
 }
 
 // True when the user exists, is not blocked and still has the empty password, which only
@@ -116,6 +103,24 @@ void tellToChoosePassword(const QString &user)
 }
 
 } // namespace
+
+std::optional<QString> typedSecret(const QString &prompt)
+{
+#ifdef Q_OS_UNIX
+    const QuietTerminal terminal;
+    if (!terminal.isOpen())
+        return std::nullopt;
+    terminal.write(prompt.toUtf8());
+    const auto line = terminal.readLine();
+    terminal.write("\n");
+    if (!line)
+        return std::nullopt;
+    return QString::fromUtf8(*line);
+#else
+    Q_UNUSED(prompt);
+    return std::nullopt;
+#endif
+}
 
 void addAuthenticationOptions(QCommandLineParser &parser)
 {

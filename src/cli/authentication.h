@@ -21,6 +21,9 @@ struct Session {
 // The environment variable that carries the password of unattended runs.
 inline constexpr char PasswordVariable[] = "KELM_PASSWORD";
 
+// A secret typed on the terminal without echo after `prompt`; nothing without a terminal.
+std::optional<QString> typedSecret(const QString &prompt);
+
 // Adds --user ID to a command's options.
 void addAuthenticationOptions(QCommandLineParser &parser);
 

@@ -49,6 +49,7 @@ int runFolha(const Context &context);
 int runCopyDatabase(const Context &context);
 int runRestore(const Context &context);
 int runBackup(const Context &context);
+int runEsocial(const Context &context);
 
 using CommandMap = std::map<QString, std::function<int(const Context &)>>;
 

@@ -102,6 +102,13 @@ Comandos:
   backup [--segunda-pasta PASTA]         grava e confere a cópia de segurança do dia, e uma cópia dela em
                                          outra pasta (exige --user)
 
+  esocial configurar [--cnpj N --natureza-juridica NNN-N --classificacao-tributaria NN --lotacao CODIGO
+                     --ambiente 1|2]     mostra (ou grava) as configurações e os mapeamentos do eSocial
+  esocial gerar --competencia AAAA-MM --out DIR [--certificado ARQ.p12 | --sem-assinatura]
+                                         gera, valida e assina os eventos S-1010, S-1200 e S-1210 (exige --user)
+  esocial pessoa CPF [--nascimento DD/MM/AAAA] [--sexo M|F] [--raca-cor N] [--pais NNN]
+                                         grava os dados pessoais que os eventos exigem (exige --user)
+
 A pasta de dados é --data-dir, ou KELM_DATA_DIR, ou ~/KELM.
 O banco de dados é --database postgresql://usuario@servidor:porta/nome, ou KELM_DATABASE, ou o
 da seção [banco] do kelm.ini da pasta de dados, ou o arquivo database/kelm.db dela.
@@ -127,6 +134,7 @@ CommandMap fileCommands()
         {QStringLiteral("copy-database"), runCopyDatabase},
         {QStringLiteral("restore"), runRestore},
         {QStringLiteral("backup"), runBackup},
+        {QStringLiteral("esocial"), runEsocial},
     };
 }
 

@@ -116,6 +116,31 @@ const std::vector<StructuralStep> &structuralSteps()
         {"S21",
          "SELECT dispensaIrAte10 FROM tbl_setor",
          {"ALTER TABLE tbl_setor ADD COLUMN dispensaIrAte10 INTEGER DEFAULT 0"}},
+        // eSocial: the organisation's settings (one value per key), the register types' worker
+        // categories, the rubrics of each kind of amount, and every event generated with its XML.
+        {"S22",
+         "SELECT chave FROM tbl_esocial_config",
+         {"CREATE TABLE tbl_esocial_config (chave TEXT PRIMARY KEY, valor TEXT)"}},
+        {"S23",
+         "SELECT cod_tipocadastro FROM tbl_esocial_categoria",
+         {"CREATE TABLE tbl_esocial_categoria (cod_tipocadastro TEXT PRIMARY KEY, codCateg INTEGER, "
+          "declarar INTEGER DEFAULT 1)"}},
+        {"S24",
+         "SELECT tipo_valor FROM tbl_esocial_rubrica",
+         {"CREATE TABLE tbl_esocial_rubrica (tipo_valor TEXT PRIMARY KEY, codRubr TEXT, ideTabRubr TEXT, "
+          "dscRubr TEXT, natRubr INTEGER, tpRubr INTEGER, codIncCP TEXT, codIncIRRF TEXT, codIncFGTS TEXT)"}},
+        {"S25",
+         "SELECT id_evento FROM tbl_esocial_evento",
+         {"CREATE TABLE tbl_esocial_evento (id_evento TEXT PRIMARY KEY, tipo_evento TEXT, perApur TEXT, "
+          "cpf TEXT, chave TEXT, impressao TEXT, xml TEXT, estado TEXT, recibo TEXT, indRetif INTEGER, "
+          "dtGeracao TEXT, usuario TEXT)",
+          "CREATE INDEX idx_esocial_evento_chave ON tbl_esocial_evento (tipo_evento, chave)"}},
+        {"S26",
+         "SELECT dtNascto FROM tbl_cadpessoal",
+         {"ALTER TABLE tbl_cadpessoal ADD COLUMN dtNascto TEXT"}},
+        {"S27", "SELECT sexo FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN sexo TEXT"}},
+        {"S28", "SELECT racaCor FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN racaCor INTEGER"}},
+        {"S29", "SELECT paisNac FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN paisNac TEXT"}},
     };
     return steps;
 }

@@ -135,6 +135,18 @@ constinit const CampoPessoal TipoPensao{
 constinit const CampoPessoal SalarioBruto{.legenda = SemLegenda,
                                           .coluna = "salbruto_cadpessoal",
                                           .valor = [](const Pessoa &) -> QVariant { return 0; }};
+// For the eSocial events; no field of the window shows them yet, and a save keeps them.
+constinit const CampoPessoal DataNascimento{
+    .legenda = SemLegenda, .coluna = "dtNascto", .texto = &Pessoa::dtNascto, .largura = 10};
+constinit const CampoPessoal Sexo{.legenda = SemLegenda, .coluna = "sexo", .texto = &Pessoa::sexo, .largura = 1};
+constinit const CampoPessoal RacaCor{
+    .legenda = SemLegenda,
+    .coluna = "racaCor",
+    .valor = [](const Pessoa &p) -> QVariant {
+        return p.racaCor.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(p.racaCor.toInt());
+    }};
+constinit const CampoPessoal PaisNacionalidade{
+    .legenda = SemLegenda, .coluna = "paisNac", .texto = &Pessoa::paisNac, .largura = 3};
 
 namespace
 {
@@ -172,7 +184,11 @@ constexpr std::array Todos{&Cpf,
                            &CpfIdentificadorUnico,
                            &CpfPagadorPensao,
                            &TipoPensao,
-                           &SalarioBruto};
+                           &SalarioBruto,
+                           &DataNascimento,
+                           &Sexo,
+                           &RacaCor,
+                           &PaisNacionalidade};
 
 // The CPF, state, payment form, pension data and extension are held by their own rules (a mask,
 // a list, a derivation), and the short name is cut from the name.

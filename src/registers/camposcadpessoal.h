@@ -72,6 +72,10 @@ extern const CampoPessoal CpfIdentificadorUnico;
 extern const CampoPessoal CpfPagadorPensao;
 extern const CampoPessoal TipoPensao;
 extern const CampoPessoal SalarioBruto;
+extern const CampoPessoal DataNascimento;
+extern const CampoPessoal Sexo;
+extern const CampoPessoal RacaCor;
+extern const CampoPessoal PaisNacionalidade;
 
 // Every column a new person is written with.
 std::span<const CampoPessoal *const> todos();

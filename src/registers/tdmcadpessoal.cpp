@@ -40,7 +40,7 @@ const QString colunasPessoa = QStringLiteral(
     "bairroend_cadpessoal, cidadeend_cadpessoal, uf_estado, cepend_cadpessoal, ddd_cadpessoal, "
     "tel1_cadpessoal, ramal1_cadpessoal, dddCelular, numeroCelular, numbanco_cadpessoal, "
     "agencia_cadpessoal, conta_cadpessoal, dacconta_cadpessoal, cod_formapgto, docinss_cadpessoal, "
-    "numdocinss_cadpessoal, cpfIdentificadorUnico, cpfPagadorPensao, tipoPensao");
+    "numdocinss_cadpessoal, cpfIdentificadorUnico, cpfPagadorPensao, tipoPensao, dtNascto, sexo, racaCor, paisNac");
 
 Pessoa lerPessoa(const SqlQuery &query)
 {
@@ -88,6 +88,11 @@ Pessoa lerPessoa(const SqlQuery &query)
         p.cpfIdentificadorUnico = unico.toInt() != 0;
     p.cpfPagadorPensao = texto();
     p.tipoPensao = texto();
+    p.dtNascto = texto();
+    p.sexo = texto();
+    const QVariant raca = valor();
+    p.racaCor = raca.isNull() ? QString() : QString::number(raca.toInt());
+    p.paisNac = texto();
     return p;
 }
 

@@ -58,6 +58,12 @@ struct Pessoa {
     std::optional<bool> cpfIdentificadorUnico;
     QString cpfPagadorPensao;
     QString tipoPensao;
+    // What the eSocial events need of a person (empty when not known): birth date as
+    // AAAA-MM-DD, sex M/F, race/colour 1 to 6 and the country of nationality (Tabela de Países).
+    QString dtNascto;
+    QString sexo;
+    QString racaCor;
+    QString paisNac;
 
     bool operator==(const Pessoa &) const = default;
 };

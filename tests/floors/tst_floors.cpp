@@ -21,7 +21,7 @@ const QStringList kCore = {QStringLiteral("common"),    QStringLiteral("util"), 
                            QStringLiteral("session"),   QStringLiteral("backup"),  QStringLiteral("migration"),
                            QStringLiteral("hr"),
                            QStringLiteral("registers"), QStringLiteral("payroll"), QStringLiteral("calculo"),
-                           QStringLiteral("imports"),
+                           QStringLiteral("esocial"),   QStringLiteral("imports"),
                            QStringLiteral("files"),     QStringLiteral("shell"),   QStringLiteral("reports")};
 
 // The data library (kelm_data): every core folder but the reports, which paint with Qt Gui.
@@ -65,6 +65,8 @@ Floors projectFloors()
     floors[QStringLiteral("imports/xls")] = {};
     floors[QStringLiteral("calculo")] =
         floors[QStringLiteral("payroll")] + QStringList{QStringLiteral("payroll")};
+    // eSocial events: above the closed sheets they declare, below the report engine.
+    floors[QStringLiteral("esocial")] = floors[QStringLiteral("calculo")] + QStringList{QStringLiteral("calculo")};
     floors[QStringLiteral("files")] =
         floors[QStringLiteral("calculo")] + QStringList{QStringLiteral("calculo")};
     floors[QStringLiteral("reports")] =
