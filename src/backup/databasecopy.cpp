@@ -1,5 +1,6 @@
 #include "backup/databasecopy.h"
 
+#include "backup/fileconnection.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
-#include <QUuid>
 
 namespace kelm
 {
@@ -119,35 +119,6 @@ TableFigures figuresOf(const QSqlDatabase &db, const QString &table)
     figures.sums = sums.join(u';');
     return figures;
 }
-
-// A plain SQLite connection of its own, removed on every way out.
-class FileConnection
-{
-public:
-    explicit FileConnection(const QString &file)
-        : m_name(QStringLiteral("kelm-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw CopyError(QStringLiteral("Não foi possível abrir \"%1\" (%2).")
-                                .arg(native(file), describeSqlError(db.lastError(), db)));
-    }
-    ~FileConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    FileConnection(const FileConnection &) = delete;
-    FileConnection &operator=(const FileConnection &) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-};
 
 void refuseUnlessEmpty(const QString &target)
 {

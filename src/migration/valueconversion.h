@@ -1,7 +1,7 @@
 #pragma once
 
 #include "migration/jetvalue.h"
-#include "migration/knownschema.h"
+#include "db/knownschema.h"
 
 #include <QString>
 #include <QVariant>

@@ -5,7 +5,7 @@
 // storage rules (money in ten-thousandths, dates as "yyyy-MM-dd HH:mm:ss", yes/no 0/1).
 
 #include "jetwriter.h"
-#include "migration/knownschema.h"
+#include "db/knownschema.h"
 
 #include <QDateTime>
 #include <QMap>
