@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStorageInfo>
-#include <QTimeZone>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <limits>
@@ -217,13 +216,13 @@ constexpr qint64 kStaleRestoreSeconds = 6 * 60 * 60;
 
 void removeStaleRestoreFolders(const QString &folder)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = QDateTime::currentDateTime();
     const QFileInfoList found =
         QDir(folder).entryInfoList({QStringLiteral(".KELM_RESTAURA-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &work : found) {
-        QDateTime newest = work.lastModified(QTimeZone::UTC);
+        QDateTime newest = work.lastModified();
         for (QDirIterator it(work.absoluteFilePath(), QDir::Files | QDir::Hidden); it.hasNext();) {
-            const QDateTime changed = it.nextFileInfo().lastModified(QTimeZone::UTC);
+            const QDateTime changed = it.nextFileInfo().lastModified();
             newest = std::max(newest, changed);
         }
         if (newest.secsTo(now) > kStaleRestoreSeconds)
