@@ -177,6 +177,10 @@ QString copyBackupArchive(const QString &archive, const QString &folder, const S
     // Written under a name of its own, forced to the disk, read back and compared, and only then
     // put in the place of the day's earlier copy: a full disk or a drive pulled out halfway
     // leaves that copy as it was.
+    if (QFileInfo(copy).exists() && !QFileInfo(copy).isFile())
+        throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (o nome \"%2\" pertence a uma "
+                                         "pasta).")
+                              .arg(native(target.absoluteFilePath()), QFileInfo(copy).fileName()));
     const QString staged = copy + QStringLiteral(".gravando");
     QFile::remove(staged);
     StagedFile out(staged);
@@ -213,8 +217,9 @@ QString copyBackupArchive(const QString &archive, const QString &folder, const S
                 std::filesystem::rename(QFile::encodeName(staged).toStdString(),
                                         QFile::encodeName(copy).toStdString(), renamed);
                 if (renamed)
-                    throw BackupError(QStringLiteral("Não foi possível gravar \"%1\" (%2).")
-                                          .arg(native(copy), QString::fromLocal8Bit(renamed.message())));
+                    throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (%2).")
+                                          .arg(native(target.absoluteFilePath()),
+                                               QString::fromLocal8Bit(renamed.message())));
                 out.kept = true;
             });
     } catch (const DbError &error) {

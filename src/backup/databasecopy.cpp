@@ -455,7 +455,8 @@ bool serverHasTables(const QSqlDatabase &db)
                .toInt() > 0;
 }
 
-// Everything of this system a server database holds, inside the caller's transaction.
+// Everything a server database's schema holds (tables, views, routines), inside the caller's
+// transaction.
 void dropEverything(const QSqlDatabase &db)
 {
     QStringList views;
@@ -470,8 +471,20 @@ void dropEverything(const QSqlDatabase &db)
         execSql(db, QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(quoted(view)));
     for (const QString &table : tablesInCreationOrder(db))
         execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(quoted(table)));
-    execSql(db, QStringLiteral("DROP FUNCTION IF EXISTS kelm_sync_identity() CASCADE"));
-    execSql(db, QStringLiteral("DROP FUNCTION IF EXISTS kelm_ci(text) CASCADE"));
+    // Every function and procedure of the schema, the system's own and any other: the database
+    // that takes their place brings only what the system makes. Their names as the server
+    // itself writes them (regprocedure: quoted, with the argument types).
+    QStringList routines;
+    {
+        SqlQuery query(db, QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n "
+                                          "ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                                          "AND p.prokind IN ('f', 'p')"));
+        query.exec();
+        while (query.next())
+            routines.append(query.value(0).toString());
+    }
+    for (const QString &routine : routines)
+        execSql(db, QStringLiteral("DROP ROUTINE IF EXISTS %1 CASCADE").arg(routine));
 }
 
 QList<TableFigures> copyToServer(const QSqlDatabase &source, const QSqlDatabase &target, bool replace,

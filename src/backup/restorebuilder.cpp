@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <algorithm>
 
 namespace kelm
 {
@@ -142,7 +143,7 @@ void RestoreBuilder::keepCounter(const QString &table, qint64 last)
 {
     const KnownTable *known = knownTable(table);
     if (known && known->createSql.contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive))
-        m_counters[known] = std::max(m_counters.value(known), last);
+        m_counters.append({known->name, last});
 }
 
 QStringList RestoreBuilder::finish()
@@ -153,18 +154,33 @@ QStringList RestoreBuilder::finish()
         if (!m_given.contains(knownTable(base)))
             throw CopyError(notABackup(m_archive));
     }
-    for (auto it = m_counters.cbegin(); it != m_counters.cend(); ++it) {
-        // A table without rows has no line of its own yet.
-        SqlQuery(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :t, 0 WHERE NOT EXISTS "
-                                    "(SELECT 1 FROM sqlite_sequence WHERE name = :u)"))
-            .bind({{QStringLiteral("t"), it.key()->name}, {QStringLiteral("u"), it.key()->name}})
-            .exec();
-        SqlQuery(db, QStringLiteral("UPDATE sqlite_sequence SET seq = :v WHERE name = :t AND seq < :w"))
-            .bind({{QStringLiteral("t"), it.key()->name},
-                   {QStringLiteral("v"), it.value()},
-                   {QStringLiteral("w"), it.value()}})
-            .exec();
+    // The counters as the backup kept them, in its order, none below a number the rows use.
+    QList<std::pair<QString, qint64>> counters;
+    {
+        SqlQuery current(db, QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY rowid"));
+        current.exec();
+        while (current.next())
+            counters.append({current.value(0).toString(), current.value(1).toLongLong()});
     }
+    QList<std::pair<QString, qint64>> ordered;
+    for (const auto &[table, last] : std::as_const(m_counters)) {
+        qint64 value = last;
+        for (auto it = counters.begin(); it != counters.end(); ++it) {
+            if (it->first == table) {
+                value = std::max(value, it->second);
+                counters.erase(it);
+                break;
+            }
+        }
+        if (std::none_of(ordered.cbegin(), ordered.cend(), [&](const auto &kept) { return kept.first == table; }))
+            ordered.append({table, value});
+    }
+    ordered.append(counters);
+    execSql(db, QStringLiteral("DELETE FROM sqlite_sequence"));
+    for (const auto &[table, value] : std::as_const(ordered))
+        SqlQuery(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (:t, :v)"))
+            .bind({{QStringLiteral("t"), table}, {QStringLiteral("v"), value}})
+            .exec();
     m_transaction->commit();
     m_transaction.reset();
     // A backup of an older version gets the tables, columns and rows this version has.

@@ -4,7 +4,6 @@
 #include "db/knownschema.h"
 #include "db/sqlquery.h"
 
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
@@ -12,6 +11,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kelm
 {
@@ -59,7 +59,7 @@ private:
     QList<int> m_positions; // for each value of a row, its place in the insert; -1 dropped
     QSqlQuery m_insert;
     QStringList m_ignored;
-    QHash<const KnownTable *, qint64> m_counters;
+    QList<std::pair<QString, qint64>> m_counters; // in the order the backup gave them
     bool m_finished = false;
 };
 
