@@ -339,6 +339,7 @@ void TestRestoreData::archiveThatCannotBeRestored()
 void TestRestoreData::staleRestoreFoldersAreRemovedAtStart()
 {
     // One left by a restore killed yesterday, one of a restore running now.
+    QVERIFY(QDir().mkpath(databaseFolder()));
     const QDir folder(databaseFolder());
     for (const QString &name : {QStringLiteral(".KELM_RESTAURA-ontem1"), QStringLiteral(".KELM_RESTAURA-agora1")}) {
         QVERIFY(folder.mkdir(name));
