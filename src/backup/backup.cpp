@@ -108,7 +108,8 @@ void packSnapshot(const QString &snapshot, const QString &archivePath, const QSt
 bool archiveIsDamaged(const QString &archivePath)
 {
     int openError = 0;
-    ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    ZipArchive archive(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     return !archive && (openError == ZIP_ER_NOZIP || openError == ZIP_ER_INCONS || openError == ZIP_ER_CRC);
 }
 
@@ -233,8 +234,8 @@ BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces 
                         const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck)
 {
     BackupCopies copies;
-    copies.archive =
-        writeBackupArchive(db, progress, places.serverArchiveFolder, audit, beforeCheck, &copies.damagedSetAside);
+    copies.archive = writeBackupArchive(db, progress, places.serverArchiveFolder, audit, beforeCheck,
+                                        &copies.damagedSetAside);
     copies.serverDump = db.isServer();
     if (places.secondFolder.trimmed().isEmpty())
         return copies;

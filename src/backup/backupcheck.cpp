@@ -178,16 +178,18 @@ QString copyBackupArchive(const QString &archive, const QString &folder, const S
     // put in the place of the day's earlier copy: a full disk or a drive pulled out halfway
     // leaves that copy as it was.
     if (QFileInfo(copy).exists() && !QFileInfo(copy).isFile())
-        throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (o nome \"%2\" pertence a uma "
-                                         "pasta).")
-                              .arg(native(target.absoluteFilePath()), QFileInfo(copy).fileName()));
+        throw BackupError(
+            QStringLiteral("Não foi possível gravar na pasta \"%1\" (o nome \"%2\" pertence a uma "
+                           "pasta).")
+                .arg(native(target.absoluteFilePath()), QFileInfo(copy).fileName()));
     const QString staged = copy + QStringLiteral(".gravando");
     QFile::remove(staged);
     StagedFile out(staged);
     const auto failed = [&](int error, const QString &systemText) {
-        return BackupError(QStringLiteral("Não foi possível gravar a cópia na pasta \"%1\" (%2). A cópia "
-                                          "anterior deste dia, se havia, foi mantida.")
-                               .arg(native(target.absoluteFilePath()), writeFailureReason(error, systemText)));
+        return BackupError(
+            QStringLiteral("Não foi possível gravar a cópia na pasta \"%1\" (%2). A cópia "
+                           "anterior deste dia, se havia, foi mantida.")
+                .arg(native(target.absoluteFilePath()), writeFailureReason(error, systemText)));
     };
     if (!out.file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) ||
         !out.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -207,9 +209,10 @@ QString copyBackupArchive(const QString &archive, const QString &folder, const S
         throw failed(errno, out.file.errorString());
     out.file.close();
     if (!sameFileContents(archive, staged))
-        throw BackupError(QStringLiteral("A cópia gravada na pasta \"%1\" não ficou igual ao arquivo do backup "
-                                         "e foi apagada. A cópia anterior deste dia, se havia, foi mantida.")
-                              .arg(native(target.absoluteFilePath())));
+        throw BackupError(
+            QStringLiteral("A cópia gravada na pasta \"%1\" não ficou igual ao arquivo do backup "
+                           "e foi apagada. A cópia anterior deste dia, se havia, foi mantida.")
+                .arg(native(target.absoluteFilePath())));
     try {
         audit.recordTogether(
             QStringLiteral("BACKUP copiado para a segunda pasta: %1 ;").arg(eventoArquivo(copy)), [&] {

@@ -476,9 +476,10 @@ void dropEverything(const QSqlDatabase &db)
     // itself writes them (regprocedure: quoted, with the argument types).
     QStringList routines;
     {
-        SqlQuery query(db, QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n "
-                                          "ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                                          "AND p.prokind IN ('f', 'p')"));
+        SqlQuery query(db,
+                       QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n "
+                                      "ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                                      "AND p.prokind IN ('f', 'p')"));
         query.exec();
         while (query.next())
             routines.append(query.value(0).toString());

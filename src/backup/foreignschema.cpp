@@ -14,8 +14,9 @@ QString foreignSqliteObject(const QString &type, const QString &name, const QStr
     if (type == u"table")
         return knownTable(name) ? QString() : QStringLiteral("tabela %1").arg(name);
     if (type == u"index")
-        return knownIndexNames().contains(name.toLower()) ? QString()
-                                                          : QStringLiteral("índice %1 (tabela %2)").arg(name, table);
+        return knownIndexNames().contains(name.toLower())
+                   ? QString()
+                   : QStringLiteral("índice %1 (tabela %2)").arg(name, table);
     if (type == u"trigger")
         return QStringLiteral("gatilho %1 (tabela %2)").arg(name, table);
     if (type == u"view")
@@ -91,8 +92,9 @@ QStringList serverForeignObjects(const QSqlDatabase &db)
     QStringList found;
     QStringList tables;
     for (const QStringList &table :
-         rows(db, QStringLiteral("SELECT table_name, table_type FROM information_schema.tables "
-                                 "WHERE table_schema = current_schema() ORDER BY table_name"),
+         rows(db,
+              QStringLiteral("SELECT table_name, table_type FROM information_schema.tables "
+                             "WHERE table_schema = current_schema() ORDER BY table_name"),
               2)) {
         if (table.at(1) == u"VIEW") {
             if (!table.at(0).startsWith(QStringLiteral("relatorio_")))
@@ -104,39 +106,46 @@ QStringList serverForeignObjects(const QSqlDatabase &db)
         }
     }
     for (const QString &table : std::as_const(tables))
-        addUnknownColumns(db, table,
-                          QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                         "current_schema() AND table_name = :t"),
-                          found);
+        addUnknownColumns(
+            db, table,
+            QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                           "current_schema() AND table_name = :t"),
+            found);
     for (const QStringList &trigger :
-         rows(db, QStringLiteral("SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-                                 "AND NOT t.tgisinternal ORDER BY 2, 1"),
+         rows(db,
+              QStringLiteral(
+                  "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                  "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                  "AND NOT t.tgisinternal ORDER BY 2, 1"),
               2)) {
         if (!knownTable(trigger.at(1)) ||
             trigger.at(0).compare(trigger.at(1) + QStringLiteral("_numeracao"), Qt::CaseInsensitive) != 0)
             found.append(QStringLiteral("gatilho %1 (tabela %2)").arg(trigger.at(0), trigger.at(1)));
     }
     for (const QStringList &function :
-         rows(db, QStringLiteral("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                 "WHERE n.nspname = current_schema() ORDER BY 1"),
+         rows(db,
+              QStringLiteral("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                             "WHERE n.nspname = current_schema() ORDER BY 1"),
               1)) {
         if (!ownServerFunction(function.at(0)))
             found.append(QStringLiteral("função %1").arg(function.at(0)));
     }
     for (const QStringList &constraint :
-         rows(db, QStringLiteral("SELECT k.conname, c.relname FROM pg_constraint k JOIN pg_class c ON c.oid = "
-                                 "k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
-                                 "current_schema() ORDER BY 2, 1"),
+         rows(db,
+              QStringLiteral("SELECT k.conname, c.relname FROM pg_constraint k JOIN pg_class c ON c.oid = "
+                             "k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                             "current_schema() ORDER BY 2, 1"),
               2)) {
         if (!ownServerConstraint(constraint.at(1), constraint.at(0)))
             found.append(QStringLiteral("restrição %1 (tabela %2)").arg(constraint.at(0), constraint.at(1)));
     }
-    for (const QStringList &index :
-         rows(db, QStringLiteral("SELECT indexname, tablename FROM pg_indexes WHERE schemaname = current_schema() "
-                                 "ORDER BY 2, 1"),
-              2)) {
-        if (!knownIndexNames().contains(index.at(0).toLower()) && !ownServerConstraint(index.at(1), index.at(0)))
+    for (const QStringList &index : rows(
+             db,
+             QStringLiteral("SELECT indexname, tablename FROM pg_indexes WHERE schemaname = current_schema() "
+                            "ORDER BY 2, 1"),
+             2)) {
+        if (!knownIndexNames().contains(index.at(0).toLower()) &&
+            !ownServerConstraint(index.at(1), index.at(0)))
             found.append(QStringLiteral("índice %1 (tabela %2)").arg(index.at(0), index.at(1)));
     }
     return found;

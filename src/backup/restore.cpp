@@ -58,7 +58,8 @@ constexpr qint64 kFreeMargin = 64LL * 1024 * 1024;
 
 QString sizeText(qint64 bytes)
 {
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return QLocale(QLocale::Portuguese, QLocale::Brazil)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 // Unpacks the archive's database entry into `folder`: the entry named `fileEntry`, a server's
@@ -87,7 +88,8 @@ ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const 
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-        !(stat.valid & ZIP_STAT_COMP_SIZE) || stat.size > zip_uint64_t(std::numeric_limits<qint64>::max() / 4))
+        !(stat.valid & ZIP_STAT_COMP_SIZE) ||
+        stat.size > zip_uint64_t(std::numeric_limits<qint64>::max() / 4))
         throw CopyError(notABackup(archive));
     const qint64 declared = qint64(stat.size);
     const qint64 compressed = std::max<qint64>(qint64(stat.comp_size), 1);
@@ -172,8 +174,9 @@ void recordRestore(const QString &rebuilt, const RestoreRequest &request, const 
 
 // A server database: its content is first kept as a dump beside the archive, then replaced in
 // one transaction by the rebuilt database.
-RestoreOutcome restoreOnServer(Database &live, const RestoreRequest &request, const ArchivedDatabase &unpacked,
-                               const QString &kept, const QString &workFolder, Interaction &progress)
+RestoreOutcome restoreOnServer(Database &live, const RestoreRequest &request,
+                               const ArchivedDatabase &unpacked, const QString &kept,
+                               const QString &workFolder, Interaction &progress)
 {
     const QSqlDatabase db = live.connection();
     try {
@@ -217,8 +220,8 @@ constexpr qint64 kStaleRestoreSeconds = 6 * 60 * 60;
 void removeStaleRestoreFolders(const QString &folder)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList found =
-        QDir(folder).entryInfoList({QStringLiteral(".KELM_RESTAURA-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral(".KELM_RESTAURA-*")},
+                                                           QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &work : found) {
         QDateTime newest = work.lastModified();
         for (QDirIterator it(work.absoluteFilePath(), QDir::Files | QDir::Hidden); it.hasNext();) {
@@ -332,11 +335,12 @@ RestoreOutcome restoreBackupArchive(Database &live, const RestoreRequest &reques
 
 void reportRestored(const RestoreOutcome &outcome, Interaction &ui)
 {
-    QString text = outcome.kept.isEmpty()
-                       ? QStringLiteral("Cópia de segurança restaurada.")
-                       : QStringLiteral("Cópia de segurança restaurada. O banco de dados anterior foi guardado em "
-                                        "\"%1\".")
-                             .arg(native(outcome.kept));
+    QString text =
+        outcome.kept.isEmpty()
+            ? QStringLiteral("Cópia de segurança restaurada.")
+            : QStringLiteral("Cópia de segurança restaurada. O banco de dados anterior foi guardado em "
+                             "\"%1\".")
+                  .arg(native(outcome.kept));
     const QString ignored = ignoredObjectsText(outcome.ignored);
     if (!ignored.isEmpty())
         text += QStringLiteral("\r\r") + ignored;

@@ -172,7 +172,8 @@ QStringList RestoreBuilder::finish()
                 break;
             }
         }
-        if (std::none_of(ordered.cbegin(), ordered.cend(), [&](const auto &kept) { return kept.first == table; }))
+        if (std::none_of(ordered.cbegin(), ordered.cend(),
+                         [&](const auto &kept) { return kept.first == table; }))
             ordered.append({table, value});
     }
     ordered.append(counters);

@@ -30,20 +30,35 @@ struct TocEntry {
 const QStringList &tocKinds()
 {
     static const QStringList kinds = [] {
-        QStringList k{QStringLiteral("MATERIALIZED VIEW DATA"), QStringLiteral("SEQUENCE OWNED BY"),
-                      QStringLiteral("DATABASE PROPERTIES"), QStringLiteral("MATERIALIZED VIEW"),
-                      QStringLiteral("PUBLICATION TABLES IN SCHEMA"), QStringLiteral("PUBLICATION TABLE"),
-                      QStringLiteral("TEXT SEARCH CONFIGURATION"), QStringLiteral("TEXT SEARCH DICTIONARY"),
-                      QStringLiteral("TEXT SEARCH PARSER"), QStringLiteral("TEXT SEARCH TEMPLATE"),
-                      QStringLiteral("FOREIGN DATA WRAPPER"), QStringLiteral("PROCEDURAL LANGUAGE"),
-                      QStringLiteral("BLOB METADATA"), QStringLiteral("CHECK CONSTRAINT"),
-                      QStringLiteral("DEFAULT ACL"), QStringLiteral("EVENT TRIGGER"),
-                      QStringLiteral("FK CONSTRAINT"), QStringLiteral("FOREIGN TABLE"),
-                      QStringLiteral("INDEX ATTACH"), QStringLiteral("LARGE OBJECT"),
-                      QStringLiteral("OPERATOR CLASS"), QStringLiteral("OPERATOR FAMILY"),
-                      QStringLiteral("ROW SECURITY"), QStringLiteral("SECURITY LABEL"),
-                      QStringLiteral("SEQUENCE SET"), QStringLiteral("SHELL TYPE"), QStringLiteral("TABLE DATA"),
-                      QStringLiteral("TABLE ATTACH"), QStringLiteral("USER MAPPING"),
+        QStringList k{QStringLiteral("MATERIALIZED VIEW DATA"),
+                      QStringLiteral("SEQUENCE OWNED BY"),
+                      QStringLiteral("DATABASE PROPERTIES"),
+                      QStringLiteral("MATERIALIZED VIEW"),
+                      QStringLiteral("PUBLICATION TABLES IN SCHEMA"),
+                      QStringLiteral("PUBLICATION TABLE"),
+                      QStringLiteral("TEXT SEARCH CONFIGURATION"),
+                      QStringLiteral("TEXT SEARCH DICTIONARY"),
+                      QStringLiteral("TEXT SEARCH PARSER"),
+                      QStringLiteral("TEXT SEARCH TEMPLATE"),
+                      QStringLiteral("FOREIGN DATA WRAPPER"),
+                      QStringLiteral("PROCEDURAL LANGUAGE"),
+                      QStringLiteral("BLOB METADATA"),
+                      QStringLiteral("CHECK CONSTRAINT"),
+                      QStringLiteral("DEFAULT ACL"),
+                      QStringLiteral("EVENT TRIGGER"),
+                      QStringLiteral("FK CONSTRAINT"),
+                      QStringLiteral("FOREIGN TABLE"),
+                      QStringLiteral("INDEX ATTACH"),
+                      QStringLiteral("LARGE OBJECT"),
+                      QStringLiteral("OPERATOR CLASS"),
+                      QStringLiteral("OPERATOR FAMILY"),
+                      QStringLiteral("ROW SECURITY"),
+                      QStringLiteral("SECURITY LABEL"),
+                      QStringLiteral("SEQUENCE SET"),
+                      QStringLiteral("SHELL TYPE"),
+                      QStringLiteral("TABLE DATA"),
+                      QStringLiteral("TABLE ATTACH"),
+                      QStringLiteral("USER MAPPING"),
                       QStringLiteral("ACCESS METHOD")};
         return k;
     }();
@@ -71,8 +86,9 @@ std::optional<TocEntry> parseTocLine(const QString &line)
     entry.schema = rest.section(u' ', 0, 0);
     // The owner is the last word; the name (which may hold blanks) lies between.
     const qsizetype owner = rest.lastIndexOf(u' ');
-    entry.tag = owner > entry.schema.size() ? rest.mid(entry.schema.size() + 1, owner - entry.schema.size() - 1)
-                                            : QString();
+    entry.tag = owner > entry.schema.size()
+                    ? rest.mid(entry.schema.size() + 1, owner - entry.schema.size() - 1)
+                    : QString();
     return entry;
 }
 
@@ -111,7 +127,8 @@ QString foreignEntry(const TocEntry &entry)
     if (kind == u"INDEX")
         return knownIndexNames().contains(tag.toLower()) ? QString() : QStringLiteral("índice %1").arg(tag);
     if (kind == u"TRIGGER")
-        return knownTable(table) && second.compare(table + QStringLiteral("_numeracao"), Qt::CaseInsensitive) == 0
+        return knownTable(table) &&
+                       second.compare(table + QStringLiteral("_numeracao"), Qt::CaseInsensitive) == 0
                    ? QString()
                    : QStringLiteral("gatilho %1 (tabela %2)").arg(second, table);
     if (kind == u"FUNCTION") {
@@ -124,12 +141,13 @@ QString foreignEntry(const TocEntry &entry)
     if (kind == u"EXTENSION")
         return tag == u"plpgsql" ? QString() : QStringLiteral("extensão %1").arg(tag);
     if (kind == u"COMMENT")
-        return tag == u"SCHEMA public" || tag == u"EXTENSION plpgsql" ? QString()
-                                                                       : QStringLiteral("comentário %1").arg(tag);
+        return tag == u"SCHEMA public" || tag == u"EXTENSION plpgsql"
+                   ? QString()
+                   : QStringLiteral("comentário %1").arg(tag);
     if (kind == u"ACL" || kind == u"DEFAULT ACL")
         return tag == u"SCHEMA public" ? QString() : QStringLiteral("permissões de %1").arg(tag);
-    if (kind == u"DATABASE" || kind == u"DATABASE PROPERTIES" || kind == u"ENCODING" || kind == u"STDSTRINGS" ||
-        kind == u"SEARCHPATH")
+    if (kind == u"DATABASE" || kind == u"DATABASE PROPERTIES" || kind == u"ENCODING" ||
+        kind == u"STDSTRINGS" || kind == u"SEARCHPATH")
         return {};
     return QStringLiteral("%1 %2").arg(kind.toLower(), tag);
 }
@@ -149,16 +167,29 @@ QVariant copyField(QByteArrayView raw)
         }
         const char e = raw.at(++i);
         switch (e) {
-        case 'b': bytes.append('\b'); break;
-        case 'f': bytes.append('\f'); break;
-        case 'n': bytes.append('\n'); break;
-        case 'r': bytes.append('\r'); break;
-        case 't': bytes.append('\t'); break;
-        case 'v': bytes.append('\v'); break;
+        case 'b':
+            bytes.append('\b');
+            break;
+        case 'f':
+            bytes.append('\f');
+            break;
+        case 'n':
+            bytes.append('\n');
+            break;
+        case 'r':
+            bytes.append('\r');
+            break;
+        case 't':
+            bytes.append('\t');
+            break;
+        case 'v':
+            bytes.append('\v');
+            break;
         case 'x': {
             int value = 0;
             int digits = 0;
-            while (digits < 2 && i + 1 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw.at(i + 1)))) {
+            while (digits < 2 && i + 1 < raw.size() &&
+                   std::isxdigit(static_cast<unsigned char>(raw.at(i + 1)))) {
                 value = value * 16 + QByteArray(1, raw.at(++i)).toInt(nullptr, 16);
                 ++digits;
             }
@@ -168,7 +199,8 @@ QVariant copyField(QByteArrayView raw)
         default:
             if (e >= '0' && e <= '7') {
                 int value = e - '0';
-                for (int digits = 1; digits < 3 && i + 1 < raw.size() && raw.at(i + 1) >= '0' && raw.at(i + 1) <= '7';
+                for (int digits = 1;
+                     digits < 3 && i + 1 < raw.size() && raw.at(i + 1) >= '0' && raw.at(i + 1) <= '7';
                      ++digits)
                     value = value * 8 + (raw.at(++i) - '0');
                 bytes.append(char(value));
@@ -196,8 +228,8 @@ void readScript(const QString &script, RestoreBuilder &builder, const QString &a
     QFile file(script);
     if (!file.open(QIODevice::ReadOnly))
         throw CopyError(RestoreBuilder::notABackup(archive));
-    static const QRegularExpression copy(
-        QStringLiteral("^COPY\\s+(?:(?:\"[^\"]*\"|[^\\s.\"]+)\\.)?(\"[^\"]*\"|[^\\s.(\"]+)\\s*\\((.*)\\)\\s+FROM\\s+stdin;$"));
+    static const QRegularExpression copy(QStringLiteral("^COPY\\s+(?:(?:\"[^\"]*\"|[^\\s.\"]+)\\.)?(\"[^\"]*"
+                                                        "\"|[^\\s.(\"]+)\\s*\\((.*)\\)\\s+FROM\\s+stdin;$"));
     static const QRegularExpression setval(
         QStringLiteral("^SELECT pg_catalog\\.setval\\('(?:[^'.]+\\.)?([^'.]+)', (\\d+), (true|false)\\);$"));
     bool inRows = false;
@@ -235,7 +267,8 @@ void readScript(const QString &script, RestoreBuilder &builder, const QString &a
             inRows = true;
         } else if (const QRegularExpressionMatch m = setval.match(text); m.hasMatch()) {
             if (const KnownTable *table = tableOfSequence(m.captured(1)))
-                builder.keepCounter(table->name, m.captured(2).toLongLong() - (m.captured(3) == u"true" ? 0 : 1));
+                builder.keepCounter(table->name,
+                                    m.captured(2).toLongLong() - (m.captured(3) == u"true" ? 0 : 1));
         }
     }
     if (inRows)

@@ -162,8 +162,9 @@ void checkServerDump(const QString &file)
 
 QString serverDumpContents(const QString &file)
 {
-    return QString::fromUtf8(readDump({QStringLiteral("--list"), file},
-                                      QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: ")));
+    return QString::fromUtf8(
+        readDump({QStringLiteral("--list"), file},
+                 QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: ")));
 }
 
 void writeServerDumpScript(const QString &dump, const QString &list, const QString &script)

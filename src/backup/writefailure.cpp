@@ -22,7 +22,7 @@ QString writeFailureReason(int error, const QString &systemText)
         return QStringLiteral("erro de leitura ou gravação no disco");
     default:
         return systemText.isEmpty() || systemText == u"Unknown error" ? QStringLiteral("falha de gravação")
-                                                                       : systemText;
+                                                                      : systemText;
     }
 }
 

@@ -193,6 +193,7 @@ int main(int argc, char *argv[])
     context.arguments = QStringList{program + u' ' + command} + globals + arguments;
     context.dataFolder = kelm::resolveDataFolder(globals + arguments);
     // A restore ended by a kill leaves its work folder behind; the next start removes it.
-    kelm::removeStaleRestoreFolders(QFileInfo(kelm::Database::pathInDataFolder(context.dataFolder)).absolutePath());
+    kelm::removeStaleRestoreFolders(
+        QFileInfo(kelm::Database::pathInDataFolder(context.dataFolder)).absolutePath());
     return found->second(context);
 }

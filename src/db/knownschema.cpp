@@ -159,7 +159,8 @@ LearntSchema learnSchema()
             tables.append(known);
         }
         QSqlQuery indexQuery(db);
-        indexQuery.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        indexQuery.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
         while (indexQuery.next())
             indexes.append(indexQuery.value(0).toString().toLower());
         db.close();

@@ -2,13 +2,13 @@
 
 #include "common/interaction.h"
 #include "db/dberror.h"
+#include "db/knownschema.h"
 #include "db/schema.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
 #include "db/upgrade.h"
 #include "migration/accesserror.h"
 #include "migration/accessfile.h"
-#include "db/knownschema.h"
 #include "migration/valueconversion.h"
 
 #include <QAtomicInt>

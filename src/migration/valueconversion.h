@@ -1,7 +1,7 @@
 #pragma once
 
-#include "migration/jetvalue.h"
 #include "db/knownschema.h"
+#include "migration/jetvalue.h"
 
 #include <QString>
 #include <QVariant>

@@ -47,7 +47,8 @@ QString sqlite3Reads(const QString &file, const QString &sql)
 QString psqlReads(const QString &url, const QString &sql)
 {
     QProcess psql;
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-At"), url, QStringLiteral("-c"), sql});
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-At"), url, QStringLiteral("-c"), sql});
     psql.waitForFinished(60000);
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
@@ -141,7 +142,9 @@ void TestRestoreData::init()
     m_elsewhere = std::make_unique<QTemporaryDir>();
     auto dm = m_folder->createDatabase();
     storePassword(*dm, QStringLiteral("ADMINISTRADOR"), Senha);
-    test::PessoaBuilder(QStringLiteral("52998224725")).nome(QStringLiteral("JOÃO D'ÁVILA")).insert(dm->connection());
+    test::PessoaBuilder(QStringLiteral("52998224725"))
+        .nome(QStringLiteral("JOÃO D'ÁVILA"))
+        .insert(dm->connection());
     execSql(dm->connection(),
             QStringLiteral("INSERT INTO tbl_pagador (cod_pagador, ident_pagador) VALUES (1, 'MERQ')"));
     execSql(dm->connection(),
@@ -190,9 +193,10 @@ void TestRestoreData::plantedObjectsAreNeitherRestoredNorRun()
              QStringLiteral("JOÃO D'ÁVILA"));
     QCOMPARE(sqlite3Reads(databaseFile(), QStringLiteral("SELECT nome_folha FROM tbl_folha")),
              QStringLiteral("FOLHA DE MARÇO"));
-    QCOMPARE(sqlite3Reads(databaseFile(),
-                          QStringLiteral("SELECT count(*) FROM tbl_audit WHERE id_evento LIKE 'RESTAURAÇÃO%'")),
-             QStringLiteral("1"));
+    QCOMPARE(
+        sqlite3Reads(databaseFile(),
+                     QStringLiteral("SELECT count(*) FROM tbl_audit WHERE id_evento LIKE 'RESTAURAÇÃO%'")),
+        QStringLiteral("1"));
     QCOMPARE(sqlite3Reads(databaseFile(),
                           QStringLiteral("UPDATE tbl_usuario SET senha_usuario = 'nova' WHERE id_usuario = "
                                          "'ADMINISTRADOR'; SELECT senha_usuario FROM tbl_usuario WHERE "
@@ -205,7 +209,8 @@ void TestRestoreData::plantedObjectsAreNeitherRestoredNorRun()
           QStringLiteral("tabela intrusa"), QStringLiteral("coluna tbl_folha.extra"),
           QStringLiteral("índice idx_intruso (tabela tbl_cadpessoal)")})
         QVERIFY2(run.err.contains(named), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("foram ignorados (nem executados nem copiados)")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("foram ignorados (nem executados nem copiados)")),
+             qPrintable(run.err));
 }
 
 void TestRestoreData::checkDatabaseNamesPlantedObjects()
@@ -216,7 +221,8 @@ void TestRestoreData::checkDatabaseNamesPlantedObjects()
     QCOMPARE(sqlite3Reads(databaseFile(), Planted), QString());
     run = test::runKelmCli(m_folder->path(), {QStringLiteral("check-database")});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("O banco de dados tem objetos que o KELM não criou: ")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("O banco de dados tem objetos que o KELM não criou: ")),
+             qPrintable(run.err));
     for (const QString &named :
          {QStringLiteral("gatilho apaga_historico (tabela tbl_audit)"), QStringLiteral("visão espia"),
           QStringLiteral("tabela intrusa"), QStringLiteral("coluna tbl_folha.extra")})
@@ -240,17 +246,19 @@ void TestRestoreData::serverDumpRunsNothingOnTheServer()
          {QStringLiteral("CREATE TABLE marcas (quando text)"),
           QStringLiteral("CREATE FUNCTION intrusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN DELETE FROM "
                          "tbl_audit; RETURN NULL; END $$"),
-          QStringLiteral("CREATE TRIGGER apaga_historico AFTER INSERT ON tbl_audit FOR EACH STATEMENT EXECUTE "
-                         "FUNCTION intrusa()"),
-          QStringLiteral("CREATE FUNCTION marca() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN INSERT INTO marcas "
-                         "VALUES ('executada'); RETURN true; END $$"),
+          QStringLiteral(
+              "CREATE TRIGGER apaga_historico AFTER INSERT ON tbl_audit FOR EACH STATEMENT EXECUTE "
+              "FUNCTION intrusa()"),
+          QStringLiteral(
+              "CREATE FUNCTION marca() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN INSERT INTO marcas "
+              "VALUES ('executada'); RETURN true; END $$"),
           QStringLiteral("ALTER TABLE tbl_folha ADD CONSTRAINT verifica CHECK (marca())")})
         server.queryColumn(sql);
-    auto check = test::runKelmCli(m_folder->path(), {QStringLiteral("--database"), server.url(),
-                                                     QStringLiteral("check-database")});
-    for (const QString &named : {QStringLiteral("gatilho apaga_historico (tabela tbl_audit)"),
-                                 QStringLiteral("função intrusa"), QStringLiteral("restrição verifica (tabela tbl_folha)"),
-                                 QStringLiteral("tabela marcas")})
+    auto check = test::runKelmCli(
+        m_folder->path(), {QStringLiteral("--database"), server.url(), QStringLiteral("check-database")});
+    for (const QString &named :
+         {QStringLiteral("gatilho apaga_historico (tabela tbl_audit)"), QStringLiteral("função intrusa"),
+          QStringLiteral("restrição verifica (tabela tbl_folha)"), QStringLiteral("tabela marcas")})
         QVERIFY2(check.err.contains(named), qPrintable(check.err));
 
     QString archive;
@@ -266,29 +274,36 @@ void TestRestoreData::serverDumpRunsNothingOnTheServer()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT string_agg(nome_folha, ',') FROM tbl_folha")),
              QStringLiteral("FOLHA DE MARÇO"));
-    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM tbl_audit WHERE id_evento LIKE 'RESTAURAÇÃO%'")),
+    QCOMPARE(psqlReads(server.url(),
+                       QStringLiteral("SELECT count(*) FROM tbl_audit WHERE id_evento LIKE 'RESTAURAÇÃO%'")),
              QStringLiteral("1"));
-    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'apaga_historico'")),
+    QCOMPARE(psqlReads(server.url(),
+                       QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'apaga_historico'")),
              QStringLiteral("0"));
-    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname IN ('intrusa', 'marca')")),
+    QCOMPARE(psqlReads(server.url(),
+                       QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname IN ('intrusa', 'marca')")),
              QStringLiteral("0"));
-    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conname = 'verifica'")),
+    QCOMPARE(psqlReads(server.url(),
+                       QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conname = 'verifica'")),
              QStringLiteral("0"));
     // The old "marcas" went with the replaced database; none was made by running marca().
-    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT to_regclass('marcas') IS NULL")), QStringLiteral("t"));
+    QCOMPARE(psqlReads(server.url(), QStringLiteral("SELECT to_regclass('marcas') IS NULL")),
+             QStringLiteral("t"));
     for (const QString &named : {QStringLiteral("gatilho apaga_historico (tabela tbl_audit)"),
                                  QStringLiteral("função intrusa()"), QStringLiteral("tabela marcas")})
         QVERIFY2(run.err.contains(named), qPrintable(run.err));
-    check = test::runKelmCli(m_folder->path(), {QStringLiteral("--database"), server.url(),
-                                                QStringLiteral("check-database")});
+    check = test::runKelmCli(m_folder->path(),
+                             {QStringLiteral("--database"), server.url(), QStringLiteral("check-database")});
     QVERIFY2(!check.err.contains(QStringLiteral("não criou")), qPrintable(check.err));
 
     // The replaced database's dump holds the stored password forms: owner-only under umask 022.
-    const QStringList kept = QDir(m_elsewhere->path())
-                                 .entryList({server.location().name + QStringLiteral(".anterior-*.dump")}, QDir::Files);
+    const QStringList kept =
+        QDir(m_elsewhere->path())
+            .entryList({server.location().name + QStringLiteral(".anterior-*.dump")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(QFile::permissions(m_elsewhere->filePath(kept.constFirst())) &
-                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                  QFileDevice::WriteOther),
              QFileDevice::Permissions());
 }
 
@@ -307,12 +322,15 @@ void TestRestoreData::archiveThatCannotBeRestored_data()
         << QStringLiteral("diz conter 209,7 MB em");
     // A database whose pages were overwritten: named by the archive, not by a temporary folder.
     QTest::newRow("damaged database inside")
-        << QStringLiteral("import sys, zipfile, shutil\n"
-                          "data = bytearray(open(sys.argv[2], 'rb').read())\n"
-                          "for page in range(1, len(data) // 4096): data[page * 4096:page * 4096 + 4096] = b'x' * 4096\n"
-                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('kelm.db', bytes(data))\n")
-        << QStringLiteral("O banco de dados dentro da cópia de segurança \"<arquivo>\" está danificado; nada foi "
-                          "alterado. Restaure a cópia de segurança de outro dia.");
+        << QStringLiteral(
+               "import sys, zipfile, shutil\n"
+               "data = bytearray(open(sys.argv[2], 'rb').read())\n"
+               "for page in range(1, len(data) // 4096): data[page * 4096:page * 4096 + 4096] = b'x' * 4096\n"
+               "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('kelm.db', "
+               "bytes(data))\n")
+        << QStringLiteral(
+               "O banco de dados dentro da cópia de segurança \"<arquivo>\" está danificado; nada foi "
+               "alterado. Restaure a cópia de segurança de outro dia.");
 }
 
 void TestRestoreData::archiveThatCannotBeRestored()
@@ -331,8 +349,9 @@ void TestRestoreData::archiveThatCannotBeRestored()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message.replace(QStringLiteral("<arquivo>"), archive)), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QStringLiteral(".KELM_RESTAURA")), qPrintable(run.err));
-    QCOMPARE(QDir(databaseFolder()).entryList({QStringLiteral(".KELM_RESTAURA-*")}, QDir::Dirs | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(databaseFolder()).entryList({QStringLiteral(".KELM_RESTAURA-*")}, QDir::Dirs | QDir::Hidden),
+        QStringList());
     QVERIFY(QDir(databaseFolder()).entryList({QStringLiteral("kelm.db.*")}).isEmpty());
 }
 
@@ -341,7 +360,8 @@ void TestRestoreData::staleRestoreFoldersAreRemovedAtStart()
     // One left by a restore killed yesterday, one of a restore running now.
     QVERIFY(QDir().mkpath(databaseFolder()));
     const QDir folder(databaseFolder());
-    for (const QString &name : {QStringLiteral(".KELM_RESTAURA-ontem1"), QStringLiteral(".KELM_RESTAURA-agora1")}) {
+    for (const QString &name :
+         {QStringLiteral(".KELM_RESTAURA-ontem1"), QStringLiteral(".KELM_RESTAURA-agora1")}) {
         QVERIFY(folder.mkdir(name));
         QFile part(folder.filePath(name + QStringLiteral("/banco.db")));
         QVERIFY(part.open(QIODevice::WriteOnly));
@@ -360,9 +380,10 @@ void TestRestoreData::staleRestoreFoldersAreRemovedAtStart()
 void TestRestoreData::fullDiskKeepsTheEarlierSecondCopy()
 {
     KELM_SKIP_ON_POSTGRES("the archive of a file, made large enough to fill the disk");
-    QCOMPARE(sqlite3Reads(databaseFile(), QStringLiteral("CREATE TABLE enchimento (x); INSERT INTO enchimento "
-                                                         "VALUES (randomblob(3000000))")),
-             QString());
+    QCOMPARE(
+        sqlite3Reads(databaseFile(), QStringLiteral("CREATE TABLE enchimento (x); INSERT INTO enchimento "
+                                                    "VALUES (randomblob(3000000))")),
+        QString());
     const QString archive = backupOfTheFile();
     QVERIFY(QFileInfo(archive).size() > 3000000);
     const QString earlier = m_elsewhere->filePath(QFileInfo(archive).fileName());
@@ -382,7 +403,8 @@ void TestRestoreData::fullDiskKeepsTheEarlierSecondCopy()
     });
     QCOMPARE(code, 1);
     QCOMPARE(bytesOf(earlier), QStringLiteral("a cópia de hoje cedo").toUtf8());
-    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(earlier).fileName()});
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(earlier).fileName()});
 }
 
 void TestRestoreData::damagedArchiveOfTheDayIsSetAside()
@@ -404,11 +426,13 @@ void TestRestoreData::damagedArchiveOfTheDayIsSetAside()
     QCOMPARE(copies.archive, archive);
     QCOMPARE(copies.damagedSetAside, archive + QStringLiteral(".danificado"));
     QCOMPARE(bytesOf(copies.damagedSetAside), QByteArray("cortado no meio"));
-    QCOMPARE(python(QStringLiteral("import sys, zipfile; assert zipfile.ZipFile(sys.argv[1]).testzip() is None"),
-                    {archive}),
-             QString());
+    QCOMPARE(
+        python(QStringLiteral("import sys, zipfile; assert zipfile.ZipFile(sys.argv[1]).testzip() is None"),
+               {archive}),
+        QString());
     QVERIFY2(backupSucceededText(copies).contains(
-                 QStringLiteral("O arquivo deste dia que já existia estava danificado; ele foi guardado como \"%1\"")
+                 QStringLiteral(
+                     "O arquivo deste dia que já existia estava danificado; ele foi guardado como \"%1\"")
                      .arg(copies.damagedSetAside)),
              qPrintable(backupSucceededText(copies)));
 }

@@ -31,8 +31,8 @@ void TestDataFolder::oneRule_data()
                                    << QStringLiteral("/srv/a");
     QTest::newRow("environment") << QStringList{QStringLiteral("upgrade")} << QStringLiteral("/srv/b")
                                  << QStringLiteral("/srv/b");
-    QTest::newRow("neither: KELM in the home folder") << QStringList{QStringLiteral("upgrade")} << QString()
-                                                      << QStringLiteral("~/KELM");
+    QTest::newRow("neither: KELM in the home folder")
+        << QStringList{QStringLiteral("upgrade")} << QString() << QStringLiteral("~/KELM");
 }
 
 void TestDataFolder::oneRule()
@@ -138,7 +138,8 @@ void TestDataFolder::unusableDatabase_data()
     // A password typed into a malformed address is never echoed (the test's password is "s3gr3d0").
     QTest::newRow("password in a bad address")
         << QByteArray()
-        << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://kelm:s3gr3d0@servidor:porta/kelm")}
+        << QStringList{QStringLiteral("--database"),
+                       QStringLiteral("postgresql://kelm:s3gr3d0@servidor:porta/kelm")}
         << QStringLiteral("\"postgresql://kelm:***@servidor:porta/kelm\"");
     QTest::newRow("password holding @ in a bad address")
         << QByteArray()
