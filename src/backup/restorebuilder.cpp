@@ -148,6 +148,17 @@ void RestoreBuilder::keepCounter(const QString &table, qint64 last)
 
 QStringList RestoreBuilder::finish()
 {
+    try {
+        return complete();
+    } catch (const CopyError &) {
+        throw;
+    } catch (const KelmError &error) {
+        throw CopyError(error.message() + QStringLiteral(" Nada foi alterado."));
+    }
+}
+
+QStringList RestoreBuilder::complete()
+{
     m_insert = QSqlQuery();
     const QSqlDatabase db = m_connection->db();
     for (const QString &base : baseTableNames()) {

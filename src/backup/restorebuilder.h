@@ -50,6 +50,8 @@ public:
     static QString damaged(const QString &archive);
 
 private:
+    QStringList complete();
+
     QString m_target;
     QString m_archive;
     std::unique_ptr<FileConnection> m_connection;

@@ -128,13 +128,7 @@ QStringList rebuildFromArchivedFile(const QString &archived, const QString &targ
         throw CopyError(RestoreBuilder::damaged(archive));
     }
     source.reset();
-    try {
-        return builder.finish();
-    } catch (const CopyError &) {
-        throw;
-    } catch (const KelmError &error) {
-        throw CopyError(error.message() + QStringLiteral(" Nada foi alterado."));
-    }
+    return builder.finish();
 }
 
 QString ignoredObjectsText(const QStringList &ignored)

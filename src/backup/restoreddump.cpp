@@ -319,13 +319,7 @@ QStringList rebuildFromServerDump(const QString &dump, const QString &target, co
         throw;
     }
     QFile::remove(script);
-    try {
-        return builder.finish();
-    } catch (const CopyError &) {
-        throw;
-    } catch (const KelmError &error) {
-        throw CopyError(error.message() + QStringLiteral(" Nada foi alterado."));
-    }
+    return builder.finish();
 }
 
 } // namespace kelm

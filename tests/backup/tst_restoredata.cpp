@@ -11,6 +11,7 @@
 #include "session/sessionaudit.h"
 #include "session/tdmprincipal.h"
 #include "testdatabase.h"
+#include "toolreads.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 using namespace kelm;
+using test::psqlReads;
+using test::sqlite3Reads;
 
 // A restore brings a backup's data, never what a crafted backup declares: triggers, views,
 // functions, tables and columns of its own. What a database holds is read with the `sqlite3`
@@ -34,24 +37,6 @@ namespace
 {
 
 const QString Senha = QStringLiteral("segredo1");
-
-QString sqlite3Reads(const QString &file, const QString &sql)
-{
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
-    sqlite.waitForFinished(60000);
-    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed() +
-           QString::fromUtf8(sqlite.readAllStandardError()).trimmed();
-}
-
-QString psqlReads(const QString &url, const QString &sql)
-{
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-At"), url, QStringLiteral("-c"), sql});
-    psql.waitForFinished(60000);
-    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
-}
 
 // The schema objects of a file, "type name" a line, as SQLite lists them.
 QString schemaOf(const QString &file)
