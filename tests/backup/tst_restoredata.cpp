@@ -104,6 +104,7 @@ private Q_SLOTS:
     void plantedObjectsAreNeitherRestoredNorRun();
     void checkDatabaseNamesPlantedObjects();
     void serverDumpRunsNothingOnTheServer();
+    void killedCommandLeavesNoServerToolBehind();
     void archiveThatCannotBeRestored_data();
     void archiveThatCannotBeRestored();
     void staleRestoreFoldersAreRemovedAtStart();
@@ -290,6 +291,52 @@ void TestRestoreData::serverDumpRunsNothingOnTheServer()
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                   QFileDevice::WriteOther),
              QFileDevice::Permissions());
+}
+
+void TestRestoreData::killedCommandLeavesNoServerToolBehind()
+{
+    if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
+        QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
+    KELM_SKIP_ON_POSTGRES("the server's rows come from the file");
+    const test::PgTestDatabase server;
+    {
+        auto file = Database::open(databaseFile());
+        test::ScriptedInteraction progress;
+        copyDatabase(file->connection(), server.location(), progress);
+    }
+    // Another session holds a table: pg_dump waits for it, and goes on waiting while it is held.
+    auto holder = Database::connectOnly(server.location());
+    execSql(holder->connection(), QStringLiteral("BEGIN"));
+    execSql(holder->connection(), QStringLiteral("LOCK TABLE tbl_folha IN ACCESS EXCLUSIVE MODE"));
+    const QString dumps =
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'pg_dump' "
+                       "AND datname = current_database()");
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELM_PASSWORD"), Senha);
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(KELM_CLI_PATH),
+              {QStringLiteral("--data-dir"), m_folder->path(), QStringLiteral("--database"), server.url(),
+               QStringLiteral("backup"), QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")});
+    QTRY_COMPARE_WITH_TIMEOUT(psqlReads(server.url(), dumps), QStringLiteral("1"), 60000);
+    cli.kill();
+    QVERIFY(cli.waitForFinished());
+    // The table is still held: a pg_dump left behind would still be waiting for it. (Its
+    // session on the server notices the lost client only when the table is free.)
+    const auto dumpsRunning = [&] {
+        QProcess ps;
+        ps.start(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("stat=,args=")});
+        ps.waitForFinished();
+        int running = 0;
+        for (const QString &line : QString::fromUtf8(ps.readAllStandardOutput()).split(u'\n'))
+            running += line.contains(QStringLiteral("pg_dump")) && line.contains(server.location().name) &&
+                               !line.trimmed().startsWith(u'Z')
+                           ? 1
+                           : 0;
+        return running;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(dumpsRunning(), 0, 30000);
+    execSql(holder->connection(), QStringLiteral("ROLLBACK"));
 }
 
 void TestRestoreData::archiveThatCannotBeRestored_data()
