@@ -117,6 +117,8 @@ private:
     // The day's backup of the live file, through the system's own backup.
     QString backupOfTheFile();
     test::CliRun restore(const QString &archive, const QStringList &global = {});
+    // A database on the test server with the rows of the live file.
+    std::unique_ptr<test::PgTestDatabase> serverCopyOfTheFile() const;
 
     std::unique_ptr<test::TempDataFolder> m_folder;
     std::unique_ptr<QTemporaryDir> m_elsewhere;
@@ -149,6 +151,15 @@ QString TestRestoreData::backupOfTheFile()
     TdmPrincipal dm(Database::open(databaseFile()));
     test::ScriptedInteraction progress;
     return writeBackupArchive(dm.database(), progress);
+}
+
+std::unique_ptr<test::PgTestDatabase> TestRestoreData::serverCopyOfTheFile() const
+{
+    auto server = std::make_unique<test::PgTestDatabase>();
+    auto file = Database::open(databaseFile());
+    test::ScriptedInteraction progress;
+    copyDatabase(file->connection(), server->location(), progress);
+    return server;
 }
 
 test::CliRun TestRestoreData::restore(const QString &archive, const QStringList &global)
@@ -220,12 +231,8 @@ void TestRestoreData::serverDumpRunsNothingOnTheServer()
     if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
         QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
     KELM_SKIP_ON_POSTGRES("the server's rows come from the file");
-    const test::PgTestDatabase server;
-    {
-        auto file = Database::open(databaseFile());
-        test::ScriptedInteraction progress;
-        copyDatabase(file->connection(), server.location(), progress);
-    }
+    const auto copy = serverCopyOfTheFile();
+    const test::PgTestDatabase &server = *copy;
     // A trigger that empties the history, and a check that runs a function at every row: each
     // runs on the server if the dump's definitions are restored.
     for (const QString &sql :
@@ -298,12 +305,8 @@ void TestRestoreData::killedCommandLeavesNoServerToolBehind()
     if (qEnvironmentVariableIsEmpty("KELM_TEST_PG_HOST"))
         QSKIP("needs the test PostgreSQL server (scripts/test, or scripts/pg-test-server.sh)");
     KELM_SKIP_ON_POSTGRES("the server's rows come from the file");
-    const test::PgTestDatabase server;
-    {
-        auto file = Database::open(databaseFile());
-        test::ScriptedInteraction progress;
-        copyDatabase(file->connection(), server.location(), progress);
-    }
+    const auto copy = serverCopyOfTheFile();
+    const test::PgTestDatabase &server = *copy;
     // Another session holds a table: pg_dump waits for it, and goes on waiting while it is held.
     auto holder = Database::connectOnly(server.location());
     execSql(holder->connection(), QStringLiteral("BEGIN"));
