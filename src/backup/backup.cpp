@@ -103,6 +103,25 @@ void packSnapshot(const QString &snapshot, const QString &archivePath, const QSt
     archive.release();
 }
 
+// True when the day's archive is not a zip archive libzip can read (cut short, overwritten):
+// a backup then starts a new archive instead of failing every time.
+bool archiveIsDamaged(const QString &archivePath)
+{
+    int openError = 0;
+    ZipArchive archive(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    return !archive && (openError == ZIP_ER_NOZIP || openError == ZIP_ER_INCONS || openError == ZIP_ER_CRC);
+}
+
+// The name the damaged archive is kept under, beside it: "<archive>.danificado", then "-2", ...
+QString setAsidePath(const QString &archivePath)
+{
+    QString path = archivePath + QStringLiteral(".danificado");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = archivePath + QStringLiteral(".danificado-%1").arg(n);
+    return path;
+}
+
 } // namespace
 
 QString backupFailedMessage(const QString &detail)
@@ -118,7 +137,8 @@ QString backupArchivePath(const QString &databaseFile, QDate day)
 }
 
 QString writeBackupArchive(Database &db, Interaction &progress, const QString &serverArchiveFolder,
-                           const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck)
+                           const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck,
+                           QString *damagedSetAside)
 {
     QDate today;
     try {
@@ -166,7 +186,8 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
     // The new archive is made and checked beside the day's archive, which it replaces only
     // once it has passed: a copy that cannot be read never takes the place of one that can.
     const QString staged = work.filePath(QFileInfo(archivePath).fileName());
-    if (existing.exists() && !QFile::copy(archivePath, staged))
+    const bool damaged = existing.exists() && archiveIsDamaged(archivePath);
+    if (existing.exists() && !damaged && !QFile::copy(archivePath, staged))
         throw BackupError(QStringLiteral("Não foi possível abrir o arquivo \"%1\" (não pode ser lido)")
                               .arg(native(archivePath)));
     packSnapshot(snapshot, staged, entryName, progress, archivePath);
@@ -179,6 +200,16 @@ QString writeBackupArchive(Database &db, Interaction &progress, const QString &s
         throw BackupError(error.message() +
                           (existing.exists() ? QStringLiteral(" O arquivo anterior deste dia foi mantido.")
                                              : QStringLiteral(" O arquivo foi descartado.")));
+    }
+    // The damaged archive is kept aside, never deleted: it may still hold something for a specialist.
+    if (damaged) {
+        const QString aside = setAsidePath(archivePath);
+        if (!QFile::rename(archivePath, aside))
+            throw BackupError(QStringLiteral("O arquivo \"%1\" está danificado e não pôde ser renomeado para "
+                                             "\"%2\"; o backup não foi feito.")
+                                  .arg(native(archivePath), native(aside)));
+        if (damagedSetAside)
+            *damagedSetAside = aside;
     }
 
     // The copy holds the users' passwords in a reversible form, like the database itself.
@@ -203,7 +234,8 @@ BackupCopies makeBackup(Database &db, Interaction &progress, const BackupPlaces 
                         const SessionAudit &audit, const std::function<void(const QString &)> &beforeCheck)
 {
     BackupCopies copies;
-    copies.archive = writeBackupArchive(db, progress, places.serverArchiveFolder, audit, beforeCheck);
+    copies.archive = writeBackupArchive(db, progress, places.serverArchiveFolder, audit, beforeCheck,
+                                        &copies.damagedSetAside);
     copies.serverDump = db.isServer();
     if (places.secondFolder.trimmed().isEmpty())
         return copies;
@@ -225,6 +257,10 @@ QString backupSucceededText(const BackupCopies &copies)
                                  "dentro dele abre e passou na verificação de integridade.");
     if (!copies.secondCopy.isEmpty())
         text += QStringLiteral("\rA cópia na segunda pasta é idêntica a ele, byte a byte.");
+    if (!copies.damagedSetAside.isEmpty())
+        text += QStringLiteral("\r\rO arquivo deste dia que já existia estava danificado; ele foi guardado "
+                               "como \"%1\" e o backup foi gravado num arquivo novo.")
+                    .arg(native(copies.damagedSetAside));
     return text;
 }
 

@@ -47,9 +47,13 @@ QString backupArchivePath(const QString &databaseFile, QDate day);
 // it takes its place: one that fails leaves the day's archive as it was. `beforeCheck` is
 // called with the new archive just before the check (tests damage it there).
 // Once the archive is in place its event, naming it, goes into the history through `audit`.
+// A day's archive that is not a readable zip (cut short, overwritten) does not block the
+// day's backup: a new archive is written and the damaged one kept aside as
+// "<archive>.danificado" (its path in `damagedSetAside`).
 QString writeBackupArchive(Database &db, Interaction &progress,
                            const QString &serverArchiveFolder = QString(), const SessionAudit &audit = {},
-                           const std::function<void(const QString &)> &beforeCheck = {});
+                           const std::function<void(const QString &)> &beforeCheck = {},
+                           QString *damagedSetAside = nullptr);
 
 // Where a backup goes besides the database's own folder.
 struct BackupPlaces {
@@ -63,6 +67,7 @@ struct BackupCopies {
     bool serverDump = false;   // it holds pg_dump's copy of a server database
     QString secondCopy;        // the copy in the second folder, the same bytes; empty: none
     QString secondCopyFailure; // why the second copy that was asked for is missing
+    QString damagedSetAside;   // where the day's damaged archive was kept; empty: it was sound
 };
 
 // The archive, then its copy in the second folder. A second copy that fails does not undo the

@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "backup/serverdump.h"
+#include "backup/writefailure.h"
 #include "backup/zipsupport.h"
 #include "db/dberror.h"
 #include "db/sqlitefunctions.h"
@@ -11,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kelm
 {
@@ -23,6 +26,25 @@ namespace
 {
 
 constexpr qint64 kChunk = 1 << 20;
+
+// A file being written that is removed again unless `kept`.
+struct StagedFile {
+    explicit StagedFile(const QString &path)
+        : file(path)
+    {
+    }
+    ~StagedFile()
+    {
+        if (!kept) {
+            file.close();
+            file.remove();
+        }
+    }
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    QFile file;
+    bool kept = false;
+};
 
 QString native(const QString &path)
 {
@@ -152,38 +174,56 @@ QString copyBackupArchive(const QString &archive, const QString &folder, const S
     if (!source.open(QIODevice::ReadOnly))
         throw BackupError(
             QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
-    // QSaveFile writes beside the target and renames only a complete file: a full disk or a
-    // drive pulled out halfway leaves the earlier copy of the day as it was.
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly))
-        throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (%2).")
-                              .arg(native(target.absoluteFilePath()), out.errorString()));
+    // Written under a name of its own, forced to the disk, read back and compared, and only then
+    // put in the place of the day's earlier copy: a full disk or a drive pulled out halfway
+    // leaves that copy as it was.
+    if (QFileInfo(copy).exists() && !QFileInfo(copy).isFile())
+        throw BackupError(
+            QStringLiteral("Não foi possível gravar na pasta \"%1\" (o nome \"%2\" pertence a uma "
+                           "pasta).")
+                .arg(native(target.absoluteFilePath()), QFileInfo(copy).fileName()));
+    const QString staged = copy + QStringLiteral(".gravando");
+    QFile::remove(staged);
+    StagedFile out(staged);
+    const auto failed = [&](int error, const QString &systemText) {
+        return BackupError(
+            QStringLiteral("Não foi possível gravar a cópia na pasta \"%1\" (%2). A cópia "
+                           "anterior deste dia, se havia, foi mantida.")
+                .arg(native(target.absoluteFilePath()), writeFailureReason(error, systemText)));
+    };
+    if (!out.file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) ||
+        !out.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw failed(errno, out.file.errorString());
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty() && !source.atEnd())
+        if (chunk.isEmpty())
             break;
-        if (out.write(chunk) != chunk.size())
-            break;
+        errno = 0;
+        if (out.file.write(chunk) != chunk.size())
+            throw failed(errno ? errno : ENOSPC, out.file.errorString());
     }
-    if (source.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (source.error() != QFileDevice::NoError)
         throw BackupError(
             QStringLiteral("Não foi possível ler \"%1\" (%2).").arg(native(archive), source.errorString()));
-    }
+    if (::fsync(out.file.handle()) != 0)
+        throw failed(errno, out.file.errorString());
+    out.file.close();
+    if (!sameFileContents(archive, staged))
+        throw BackupError(
+            QStringLiteral("A cópia gravada na pasta \"%1\" não ficou igual ao arquivo do backup "
+                           "e foi apagada. A cópia anterior deste dia, se havia, foi mantida.")
+                .arg(native(target.absoluteFilePath())));
     try {
         audit.recordTogether(
             QStringLiteral("BACKUP copiado para a segunda pasta: %1 ;").arg(eventoArquivo(copy)), [&] {
-                if (!out.commit())
-                    throw BackupError(QStringLiteral("Não foi possível gravar \"%1\" (%2).")
-                                          .arg(native(copy), out.errorString()));
-                QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                if (!sameFileContents(archive, copy)) {
-                    QFile::remove(copy);
-                    throw BackupError(
-                        QStringLiteral("A cópia gravada em \"%1\" não ficou igual ao arquivo do "
-                                       "backup e foi apagada.")
-                            .arg(native(copy)));
-                }
+                std::error_code renamed;
+                std::filesystem::rename(QFile::encodeName(staged).toStdString(),
+                                        QFile::encodeName(copy).toStdString(), renamed);
+                if (renamed)
+                    throw BackupError(QStringLiteral("Não foi possível gravar na pasta \"%1\" (%2).")
+                                          .arg(native(target.absoluteFilePath()),
+                                               QString::fromLocal8Bit(renamed.message())));
+                out.kept = true;
             });
     } catch (const DbError &error) {
         throw BackupError(QStringLiteral("A cópia não pôde ser registrada no histórico de operações (%1).")

@@ -17,8 +17,8 @@ void verifyBackupArchive(const QString &archive, const QString &entryName, const
 
 // Copies `archive` into `folder` under its own name. The folder must exist (a USB drive that is
 // not plugged in is not created as an empty folder on the local disk). The copy is written
-// under a temporary name and only then takes the place of an earlier copy of that day, and
-// is read back and compared byte for byte with `archive`. The copy takes its place together
+// under a temporary name, forced to the disk, read back and compared byte for byte with
+// `archive`, and only then takes the place of an earlier copy of that day. The copy takes its place together
 // with its event in the history, or neither does. Returns the copy's path; throws BackupError,
 // leaving no partial copy behind.
 QString copyBackupArchive(const QString &archive, const QString &folder, const SessionAudit &audit);

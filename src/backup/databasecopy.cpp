@@ -1,5 +1,6 @@
 #include "backup/databasecopy.h"
 
+#include "backup/fileconnection.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
-#include <QUuid>
 
 namespace kelm
 {
@@ -119,35 +119,6 @@ TableFigures figuresOf(const QSqlDatabase &db, const QString &table)
     figures.sums = sums.join(u';');
     return figures;
 }
-
-// A plain SQLite connection of its own, removed on every way out.
-class FileConnection
-{
-public:
-    explicit FileConnection(const QString &file)
-        : m_name(QStringLiteral("kelm-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw CopyError(QStringLiteral("Não foi possível abrir \"%1\" (%2).")
-                                .arg(native(file), describeSqlError(db.lastError(), db)));
-    }
-    ~FileConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    FileConnection(const FileConnection &) = delete;
-    FileConnection &operator=(const FileConnection &) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-};
 
 void refuseUnlessEmpty(const QString &target)
 {
@@ -484,7 +455,8 @@ bool serverHasTables(const QSqlDatabase &db)
                .toInt() > 0;
 }
 
-// Everything of this system a server database holds, inside the caller's transaction.
+// Everything a server database's schema holds (tables, views, routines), inside the caller's
+// transaction.
 void dropEverything(const QSqlDatabase &db)
 {
     QStringList views;
@@ -499,8 +471,21 @@ void dropEverything(const QSqlDatabase &db)
         execSql(db, QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(quoted(view)));
     for (const QString &table : tablesInCreationOrder(db))
         execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(quoted(table)));
-    execSql(db, QStringLiteral("DROP FUNCTION IF EXISTS kelm_sync_identity() CASCADE"));
-    execSql(db, QStringLiteral("DROP FUNCTION IF EXISTS kelm_ci(text) CASCADE"));
+    // Every function and procedure of the schema, the system's own and any other: the database
+    // that takes their place brings only what the system makes. Their names as the server
+    // itself writes them (regprocedure: quoted, with the argument types).
+    QStringList routines;
+    {
+        SqlQuery query(db,
+                       QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n "
+                                      "ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                                      "AND p.prokind IN ('f', 'p')"));
+        query.exec();
+        while (query.next())
+            routines.append(query.value(0).toString());
+    }
+    for (const QString &routine : routines)
+        execSql(db, QStringLiteral("DROP ROUTINE IF EXISTS %1 CASCADE").arg(routine));
 }
 
 QList<TableFigures> copyToServer(const QSqlDatabase &source, const QSqlDatabase &target, bool replace,

@@ -47,5 +47,9 @@ KELM_DEFERRED_FUNCTION(libzip, zip_source_t *, zip_source_file,
 KELM_DEFERRED_FUNCTION(libzip, void, zip_source_free, (zip_source_t *source), (source))
 KELM_DEFERRED_FUNCTION(libzip, int, zip_stat, (zip_t *archive, const char *name, zip_flags_t flags, zip_stat_t *stat),
                        (archive, name, flags, stat))
+KELM_DEFERRED_FUNCTION(libzip, int, zip_stat_index,
+                       (zip_t *archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t *stat),
+                       (archive, index, flags, stat))
+KELM_DEFERRED_FUNCTION(libzip, void, zip_stat_init, (zip_stat_t *stat), (stat))
 KELM_DEFERRED_FUNCTION(libzip, const char *, zip_strerror, (zip_t *archive), (archive))
 // clang-format on

@@ -1,25 +1,29 @@
 #include "backup/restore.h"
 
 #include "backup/databasecopy.h"
+#include "backup/fileconnection.h"
+#include "backup/restoreddata.h"
 #include "backup/serverdump.h"
+#include "backup/writefailure.h"
 #include "backup/zipsupport.h"
 #include "common/interaction.h"
 #include "db/database.h"
 #include "db/dberror.h"
-#include "db/schema.h"
 #include "db/sqlitefailure.h"
 #include "db/sqlquery.h"
-#include "db/upgrade.h"
 #include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
+#include <QLocale>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <limits>
 #include <memory>
 
 namespace kelm
@@ -45,8 +49,23 @@ struct ArchivedDatabase {
     QString path;
 };
 
+// No backup of this system compresses its database this much: a SQLite file that does is
+// mostly empty pages, which VACUUM INTO never writes. Small entries pass at any ratio.
+constexpr qint64 kLargestRatio = 100;
+constexpr qint64 kRatioFreeSize = 32LL * 1024 * 1024;
+// Room kept free on the disk besides what the restore writes.
+constexpr qint64 kFreeMargin = 64LL * 1024 * 1024;
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
 // Unpacks the archive's database entry into `folder`: the entry named `fileEntry`, a server's
-// "<name>.dump", a "*.db", or the only entry.
+// "<name>.dump", a "*.db", or the only entry. The entry's declared size is checked against
+// the free space (the unpacked copy and the database rebuilt from it) and against its
+// compressed size before a byte is written, and no more than it declares is ever written.
 ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const QString &folder)
 {
     int openError = 0;
@@ -66,6 +85,25 @@ ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const 
     if (index < 0)
         throw CopyError(notABackup(archive));
     const QString name = QString::fromUtf8(zip_get_name(zip.get(), zip_uint64_t(index), 0));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_SIZE) ||
+        stat.size > zip_uint64_t(std::numeric_limits<qint64>::max() / 4))
+        throw CopyError(notABackup(archive));
+    const qint64 declared = qint64(stat.size);
+    const qint64 compressed = std::max<qint64>(qint64(stat.comp_size), 1);
+    if (declared > kRatioFreeSize && declared / compressed > kLargestRatio)
+        throw CopyError(QStringLiteral("O arquivo \"%1\" diz conter %2 em %3 compactados, o que nenhuma "
+                                       "cópia de segurança do KELM tem; nada foi alterado.")
+                            .arg(native(archive), sizeText(declared), sizeText(compressed)));
+    const qint64 available = QStorageInfo(folder).bytesAvailable();
+    if (available >= 0 && 2 * declared + kFreeMargin > available)
+        throw CopyError(QStringLiteral("Não há espaço livre suficiente em \"%1\" para restaurar \"%2\": são "
+                                       "necessários %3 e há %4 livres. Libere espaço no disco e tente "
+                                       "novamente; nada foi alterado.")
+                            .arg(native(QFileInfo(folder).absolutePath()), native(archive),
+                                 sizeText(2 * declared + kFreeMargin), sizeText(available)));
     // Never a path of the archive's choosing: the entry's own name only.
     ArchivedDatabase unpacked{name.endsWith(QStringLiteral(".dump")),
                               QDir(folder).filePath(name.endsWith(QStringLiteral(".dump"))
@@ -73,40 +111,28 @@ ArchivedDatabase unpack(const QString &archive, const QString &fileEntry, const 
                                                         : QStringLiteral("banco.db"))};
     ZipEntry entry(zip_fopen_index(zip.get(), zip_uint64_t(index), 0));
     QFile out(unpacked.path);
-    if (!entry || !out.open(QIODevice::WriteOnly) ||
+    if (!entry || !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw CopyError(notABackup(archive));
-    char buffer[64 * 1024];
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    qint64 written = 0;
     zip_int64_t read = 0;
-    while ((read = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, read) != read)
-            throw CopyError(QStringLiteral("Não foi possível gravar \"%1\" (%2); nada foi alterado.")
-                                .arg(native(unpacked.path), out.errorString()));
+    while ((read = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        written += read;
+        if (written > declared)
+            throw CopyError(notABackup(archive));
+        errno = 0;
+        if (out.write(buffer.constData(), read) != read) {
+            const int error = errno;
+            throw CopyError(QStringLiteral("Não foi possível descompactar a cópia de segurança \"%1\" em "
+                                           "\"%2\" (%3); nada foi alterado.")
+                                .arg(native(archive), native(QFileInfo(folder).absolutePath()),
+                                     writeFailureReason(error, out.errorString())));
+        }
     }
-    if (read < 0)
+    if (read < 0 || written != declared)
         throw CopyError(notABackup(archive));
     return unpacked;
-}
-
-// The table names a custom-format dump holds, as pg_restore lists them.
-QSet<QString> dumpedTables(const QString &dump)
-{
-    QProcess list;
-    const QString tool = QFileInfo::exists(QStringLiteral("/usr/bin/pg_restore"))
-                             ? QStringLiteral("/usr/bin/pg_restore")
-                             : QStringLiteral("pg_restore");
-    list.start(tool, {QStringLiteral("--list"), dump});
-    list.waitForFinished(-1);
-    QSet<QString> tables;
-    if (list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
-        return tables;
-    // "215; 1259 16390 TABLE public tbl_folha kelm"
-    static const QRegularExpression table(
-        QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE\\s+\\S+\\s+(\\S+)\\s"),
-        QRegularExpression::MultilineOption);
-    for (auto it = table.globalMatch(QString::fromUtf8(list.readAllStandardOutput())); it.hasNext();)
-        tables.insert(it.next().captured(1).toLower());
-    return tables;
 }
 
 bool serverHoldsTables(const QSqlDatabase &db)
@@ -117,10 +143,40 @@ bool serverHoldsTables(const QSqlDatabase &db)
                .toInt() > 0;
 }
 
+// The database the restore puts in place, built at `target` from the rows of the unpacked backup.
+QStringList rebuild(const ArchivedDatabase &unpacked, const QString &target, const QString &workFolder,
+                    const QString &archive)
+{
+    return unpacked.serverDump ? rebuildFromServerDump(unpacked.path, target, workFolder, archive)
+                               : rebuildFromArchivedFile(unpacked.path, target, archive);
+}
+
+QString keptText(const QString &kept)
+{
+    return kept.isEmpty() ? QStringLiteral("o banco de dados anterior não tinha tabelas")
+                          : QStringLiteral("banco anterior guardado em %1").arg(native(kept));
+}
+
+// The restore's event goes into the rebuilt database before it takes the place of the live
+// one: the restored database always tells who put it back, even after an interruption.
+void recordRestore(const QString &rebuilt, const RestoreRequest &request, const QString &kept)
+{
+    try {
+        TdmPrincipal staged(Database::open(rebuilt));
+        staged.database().pinClock(request.moment);
+        staged.RegistraEvento(QStringLiteral("RESTAURAÇÃO da cópia de segurança %1; %2;")
+                                  .arg(native(request.archive), keptText(kept)),
+                              request.user);
+    } catch (const KelmError &error) {
+        throw CopyError(error.message() + QStringLiteral(" Nada foi alterado."));
+    }
+}
+
 // A server database: its content is first kept as a dump beside the archive, then replaced in
-// one transaction (by pg_restore from a server's backup, by the copy from a file's).
-QString restoreOnServer(Database &live, const QString &archive, const ArchivedDatabase &unpacked,
-                        const QString &kept, Interaction &progress)
+// one transaction by the rebuilt database.
+RestoreOutcome restoreOnServer(Database &live, const RestoreRequest &request,
+                               const ArchivedDatabase &unpacked, const QString &kept,
+                               const QString &workFolder, Interaction &progress)
 {
     const QSqlDatabase db = live.connection();
     try {
@@ -130,40 +186,24 @@ QString restoreOnServer(Database &live, const QString &archive, const ArchivedDa
                                            "conexão(ões)). Feche o KELM nos outros computadores e tente "
                                            "novamente; nada foi alterado.")
                                 .arg(others));
-        std::unique_ptr<Database> backup;
-        if (unpacked.serverDump) {
-            const QSet<QString> tables = dumpedTables(unpacked.path);
-            for (const QString &name : baseTableNames()) {
-                if (!tables.contains(name.toLower()))
-                    throw CopyError(notABackup(archive));
-            }
-        } else {
-            try {
-                backup = Database::open(unpacked.path);
-                // The unpacked copy, not the archive: brought to this version's shape for the copy.
-                upgradeDatabase(backup->connection());
-            } catch (const NotKelmDatabase &) {
-                throw CopyError(notABackup(archive));
-            }
-        }
-        QString keptPath;
-        if (serverHoldsTables(db)) {
+        const QString rebuilt = QDir(workFolder).filePath(QStringLiteral("restaurado.db"));
+        RestoreOutcome outcome;
+        outcome.ignored = rebuild(unpacked, rebuilt, workFolder, request.archive);
+        const bool holdsTables = serverHoldsTables(db);
+        recordRestore(rebuilt, request, holdsTables ? kept : QString());
+        if (holdsTables) {
             dumpServerDatabase(db, live.location(), kept);
-            keptPath = kept;
+            outcome.kept = kept;
         }
         try {
-            if (unpacked.serverDump) {
-                restoreServerDump(live.location(), unpacked.path);
-                upgradeDatabase(db);
-            } else {
-                replaceServerDatabase(backup->connection(), db, progress);
-            }
+            FileConnection source(rebuilt);
+            replaceServerDatabase(source.db(), db, progress);
         } catch (...) {
-            if (!keptPath.isEmpty())
-                QFile::remove(keptPath);
+            if (!outcome.kept.isEmpty())
+                QFile::remove(outcome.kept);
             throw;
         }
-        return keptPath;
+        return outcome;
     } catch (const CopyError &) {
         throw;
     } catch (const KelmError &error) {
@@ -171,7 +211,27 @@ QString restoreOnServer(Database &live, const QString &archive, const ArchivedDa
     }
 }
 
+// A folder of a restore that ended without removing it (the program was killed) is one no
+// file of which changed for this long.
+constexpr qint64 kStaleRestoreSeconds = 6 * 60 * 60;
+
 } // namespace
+
+void removeStaleRestoreFolders(const QString &folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral(".KELM_RESTAURA-*")},
+                                                           QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &work : found) {
+        QDateTime newest = work.lastModified();
+        for (QDirIterator it(work.absoluteFilePath(), QDir::Files | QDir::Hidden); it.hasNext();) {
+            const QDateTime changed = it.nextFileInfo().lastModified();
+            newest = std::max(newest, changed);
+        }
+        if (newest.secsTo(now) > kStaleRestoreSeconds)
+            QDir(work.absoluteFilePath()).removeRecursively();
+    }
+}
 
 QString replacedDatabasePath(const QString &databaseFile, const QDateTime &moment)
 {
@@ -187,18 +247,19 @@ QString replacedDatabasePath(const Database &live, const QString &archive, const
             .arg(live.location().name, moment.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
-QString restoreBackupArchive(Database &live, const QString &archive, const QDateTime &moment,
-                             Interaction &progress)
+RestoreOutcome restoreBackupArchive(Database &live, const RestoreRequest &request, Interaction &progress)
 {
+    const QString &archive = request.archive;
     if (!QFileInfo(archive).isFile())
         throw CopyError(QStringLiteral("O arquivo \"%1\" não foi encontrado.").arg(native(archive)));
-    const QString kept = replacedDatabasePath(live, archive, moment);
+    const QString kept = replacedDatabasePath(live, archive, request.moment);
     if (QFileInfo::exists(kept))
         throw CopyError(
             QStringLiteral("Já existe \"%1\"; tente novamente em alguns segundos.").arg(native(kept)));
     // Unpacked beside the database (a server's: beside the archive), owner-only, removed with the folder.
     const QString near =
         live.isServer() ? QFileInfo(archive).absolutePath() : QFileInfo(live.fileName()).absolutePath();
+    removeStaleRestoreFolders(near);
     QTemporaryDir work(QDir(near).filePath(QStringLiteral(".KELM_RESTAURA-XXXXXX")));
     if (!work.isValid())
         throw CopyError(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\" (%2).")
@@ -207,7 +268,7 @@ QString restoreBackupArchive(Database &live, const QString &archive, const QDate
         unpack(archive, live.isServer() ? QStringLiteral("kelm.db") : QFileInfo(live.fileName()).fileName(),
                work.path());
     if (live.isServer())
-        return restoreOnServer(live, archive, archived, kept, progress);
+        return restoreOnServer(live, request, archived, kept, work.path(), progress);
     if (archived.serverDump)
         throw CopyError(
             QStringLiteral("\"%1\" é uma cópia de segurança de um banco de dados num servidor "
@@ -215,20 +276,19 @@ QString restoreBackupArchive(Database &live, const QString &archive, const QDate
                            "Nada foi alterado.")
                 .arg(native(archive)));
     const QString liveFile = live.fileName();
-    const QString unpacked = archived.path;
 
-    // The new file is complete and verified before anything touches the live one.
+    // The new file is complete, with the restore's event, before anything touches the live one.
     const QString restored = liveFile + QStringLiteral(".restaurado");
-    QFile::remove(restored);
+    RestoreOutcome outcome;
+    outcome.ignored = rebuildFromArchivedFile(archived.path, restored, archive);
+    QFile::remove(archived.path);
     try {
-        const std::unique_ptr<Database> backup = Database::open(unpacked);
-        copyDatabaseToFile(backup->connection(), restored, progress);
-    } catch (const CopyError &) {
+        recordRestore(restored, request, kept);
+    } catch (...) {
+        QFile::remove(restored);
+        QFile::remove(restored + QStringLiteral("-wal"));
+        QFile::remove(restored + QStringLiteral("-shm"));
         throw;
-    } catch (const NotKelmDatabase &) {
-        throw CopyError(notABackup(archive));
-    } catch (const KelmError &error) {
-        throw CopyError(error.message());
     }
 
     // Everything committed goes into the main file, so the kept copy is whole on its own.
@@ -269,34 +329,22 @@ QString restoreBackupArchive(Database &live, const QString &archive, const QDate
                 .arg(native(liveFile)));
     }
     live.reopen();
-    // A backup of an older version gets the tables and columns this version reads.
-    try {
-        upgradeDatabase(live.connection());
-    } catch (const KelmError &error) {
-        throw CopyError(error.message());
-    }
-    return kept;
+    outcome.kept = kept;
+    return outcome;
 }
 
-void reportRestored(TdmPrincipal &restored, const QString &archive, const QString &kept, const QString &user,
-                    Interaction &ui)
+void reportRestored(const RestoreOutcome &outcome, Interaction &ui)
 {
-    const QString keptText = kept.isEmpty()
-                                 ? QStringLiteral("o banco de dados anterior não tinha tabelas")
-                                 : QStringLiteral("banco anterior guardado em %1").arg(native(kept));
-    // The restored database tells who put it back and what it replaced.
-    try {
-        restored.RegistraEvento(
-            QStringLiteral("RESTAURAÇÃO da cópia de segurança %1; %2;").arg(native(archive), keptText), user);
-    } catch (const KelmError &error) {
-        ui.error(error.message());
-    }
-    ui.information(
-        kept.isEmpty()
+    QString text =
+        outcome.kept.isEmpty()
             ? QStringLiteral("Cópia de segurança restaurada.")
             : QStringLiteral("Cópia de segurança restaurada. O banco de dados anterior foi guardado em "
                              "\"%1\".")
-                  .arg(native(kept)));
+                  .arg(native(outcome.kept));
+    const QString ignored = ignoredObjectsText(outcome.ignored);
+    if (!ignored.isEmpty())
+        text += QStringLiteral("\r\r") + ignored;
+    ui.information(text);
 }
 
 bool restoreBackup(TdmPrincipal &dm, const QString &archive, Interaction &ui)
@@ -315,14 +363,14 @@ bool restoreBackup(TdmPrincipal &dm, const QString &archive, Interaction &ui)
                                    "guardado como \"%2\". Confirma a restauração?")
                         .arg(native(archive), native(kept))))
         return false;
-    QString keptAt;
+    RestoreOutcome outcome;
     try {
-        keptAt = restoreBackupArchive(dm.database(), archive, moment, ui);
+        outcome = restoreBackupArchive(dm.database(), {archive, moment, dm.usuarioAtual()}, ui);
     } catch (const CopyError &error) {
         ui.error(error.message());
         return false;
     }
-    reportRestored(dm, archive, keptAt, dm.usuarioAtual(), ui);
+    reportRestored(outcome, ui);
     return true;
 }
 
@@ -333,12 +381,11 @@ std::unique_ptr<Database> openArchivedDatabase(const QString &archive, const QSt
     const ArchivedDatabase archived = unpack(archive, QStringLiteral("kelm.db"), folder);
     if (archived.serverDump)
         return nullptr;
+    // Its users only, in a database of the system's own making: nothing of the backup runs.
+    const QString rebuilt = QDir(folder).filePath(QStringLiteral("usuarios.db"));
+    rebuildFromArchivedFile(archived.path, rebuilt, archive);
     try {
-        std::unique_ptr<Database> database = Database::open(archived.path);
-        upgradeDatabase(database->connection());
-        return database;
-    } catch (const NotKelmDatabase &) {
-        throw CopyError(notABackup(archive));
+        return Database::open(rebuilt);
     } catch (const KelmError &error) {
         throw CopyError(error.message());
     }
@@ -357,10 +404,8 @@ bool restoreInPlaceOfUnopenable(const DatabaseLocation &location, const QString 
                                "cópia de segurança \"%1\" e guardado como \"%2\". Confirma a restauração?")
                     .arg(native(archive), native(kept))))
             return false;
-        const QString keptAt = restoreBackupArchive(*live, archive, moment, ui);
-        live.reset();
-        TdmPrincipal restored(Database::open(location));
-        reportRestored(restored, archive, keptAt, user, ui);
+        const RestoreOutcome outcome = restoreBackupArchive(*live, {archive, moment, user}, ui);
+        reportRestored(outcome, ui);
         return true;
     } catch (const KelmError &error) {
         ui.error(error.message());

@@ -4,11 +4,15 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace kelm
 {
@@ -39,9 +43,22 @@ QString postgresTool(const QString &name)
     return found;
 }
 
+// A client tool ends with this program: a command line killed during a restore or a backup
+// leaves no pg_dump or pg_restore working on behind it.
+void endsWithThisProgram(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may already have gone between the fork and the line above.
+        if (::getppid() == 1)
+            ::_exit(1);
+    });
+}
+
 int toolMajorVersion(const QString &tool)
 {
     QProcess process;
+    endsWithThisProgram(process);
     process.start(tool, {QStringLiteral("--version")});
     if (!process.waitForFinished(30000))
         return 0;
@@ -67,6 +84,7 @@ void run(const QString &tool, const QStringList &arguments, const DatabaseLocati
         environment.insert(QStringLiteral("PGPASSWORD"), location.password);
     environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("15"));
     process.setProcessEnvironment(environment);
+    endsWithThisProgram(process);
     process.start(tool, arguments);
     if (!process.waitForStarted())
         throw ServerDumpError(
@@ -95,35 +113,64 @@ void dumpServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location
                            "instale o postgresql-client da versão %2 ou mais nova.")
                 .arg(own)
                 .arg(server));
-    run(tool,
-        QStringList{QStringLiteral("--format=custom"), QStringLiteral("--file"), file} +
-            connectionArguments(location),
-        location, QStringLiteral("A cópia do banco de dados pelo pg_dump"));
+    // The dump holds the stored password forms: owner-only before pg_dump writes a byte,
+    // whatever the umask (pg_dump truncates the file and keeps its mode).
+    {
+        QFile owned(file);
+        if (!owned.open(QIODevice::WriteOnly) ||
+            !owned.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw ServerDumpError(QStringLiteral("Não foi possível criar o arquivo \"%1\" (%2).")
+                                      .arg(QDir::toNativeSeparators(file), owned.errorString()));
+    }
+    try {
+        run(tool,
+            QStringList{QStringLiteral("--format=custom"), QStringLiteral("--file"), file} +
+                connectionArguments(location),
+            location, QStringLiteral("A cópia do banco de dados pelo pg_dump"));
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
 }
 
-void restoreServerDump(const DatabaseLocation &location, const QString &file)
+namespace
 {
-    run(postgresTool(QStringLiteral("pg_restore")),
-        QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                    QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                    QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")} +
-            connectionArguments(location) + QStringList{file},
-        location, QStringLiteral("A restauração pelo pg_restore"));
-}
 
-void checkServerDump(const QString &file)
+// pg_restore on a dump file alone (no server): its standard output, or its own words on failure.
+QByteArray readDump(const QStringList &arguments, const QString &failure)
 {
     QProcess process;
-    process.start(postgresTool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file});
+    endsWithThisProgram(process);
+    process.start(postgresTool(QStringLiteral("pg_restore")), arguments);
     if (!process.waitForStarted())
         throw ServerDumpError(
             QStringLiteral("Não foi possível executar o pg_restore (%1).").arg(process.errorString()));
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        throw ServerDumpError(QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: %1")
-                                  .arg(detail.isEmpty() ? process.errorString() : detail));
+        throw ServerDumpError(failure + (detail.isEmpty() ? process.errorString() : detail));
     }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+void checkServerDump(const QString &file)
+{
+    serverDumpContents(file);
+}
+
+QString serverDumpContents(const QString &file)
+{
+    return QString::fromUtf8(
+        readDump({QStringLiteral("--list"), file},
+                 QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: ")));
+}
+
+void writeServerDumpScript(const QString &dump, const QString &list, const QString &script)
+{
+    readDump({QStringLiteral("--use-list"), list, QStringLiteral("--file"), script, dump},
+             QStringLiteral("O pg_restore não consegue ler a cópia do banco de dados: "));
 }
 
 int otherServerConnections(const QSqlDatabase &db)

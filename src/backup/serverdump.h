@@ -21,14 +21,14 @@ public:
 // server is refused with the version to install.
 void dumpServerDatabase(const QSqlDatabase &db, const DatabaseLocation &location, const QString &file);
 
-// Puts the content of a custom-format dump in place of the same objects in the server
-// database at `location`, in one transaction (pg_restore --clean --single-transaction): a
-// failure leaves the database as it was.
-void restoreServerDump(const DatabaseLocation &location, const QString &file);
-
 // Reads the table of contents of a custom-format dump (pg_restore --list): a dump cut short or
 // damaged is refused with the tool's own words.
 void checkServerDump(const QString &file);
+// That table of contents, one entry a line.
+QString serverDumpContents(const QString &file);
+// Writes into `script` the SQL text pg_restore makes of the entries of `dump` named in `list`
+// (lines of the table of contents), without connecting to any server.
+void writeServerDumpScript(const QString &dump, const QString &list, const QString &script);
 
 // The number of other connections of this system to the server database of `db`.
 int otherServerConnections(const QSqlDatabase &db);

@@ -1,7 +1,10 @@
+#include "backup/restore.h"
 #include "cli/command.h"
+#include "db/database.h"
 #include "session/datafolder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <utility>
 
@@ -176,6 +179,9 @@ int dispatch(const CommandMap &commands)
     Context context;
     context.arguments = QStringList{program + u' ' + command} + globals + arguments;
     context.dataFolder = kelm::resolveDataFolder(globals + arguments);
+    // A restore ended by a kill leaves its work folder behind; the next start removes it.
+    kelm::removeStaleRestoreFolders(
+        QFileInfo(kelm::Database::pathInDataFolder(context.dataFolder)).absolutePath());
     return found->second(context);
 }
 

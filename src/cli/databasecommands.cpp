@@ -72,6 +72,9 @@ int runCheckDatabase(const Context &context)
     try {
         const DatabaseLocation location = databaseLocation(context);
         if (location.isServer()) {
+            const QString foreign = foreignObjectsMessage(Database::open(location)->connection());
+            if (!foreign.isEmpty())
+                printErr(foreign);
             printErr(QStringLiteral("A verificação lê o arquivo SQLite; o banco %1 fica num servidor "
                                     "PostgreSQL, que cuida da própria integridade.")
                          .arg(location.description()));
@@ -79,6 +82,11 @@ int runCheckDatabase(const Context &context)
         }
         auto database = Database::open(file);
         verifyDatabaseIntegrity(database->connection(), database->fileName());
+        const QString foreign = foreignObjectsMessage(database->connection());
+        if (!foreign.isEmpty()) {
+            printErr(foreign);
+            return Refused;
+        }
     } catch (const DbError &error) {
         printErr(error.message());
         return Refused;

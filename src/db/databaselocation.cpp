@@ -15,6 +15,29 @@ DatabaseLocation DatabaseLocation::sqliteFile(const QString &file)
     return location;
 }
 
+namespace
+{
+
+// The address as a person may see it: a password written in it is never shown, even when the
+// rest cannot be read as an address.
+QString withoutPassword(const QString &url)
+{
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    qsizetype end = url.indexOf(u'/', start);
+    if (end < 0)
+        end = url.size();
+    const qsizetype at = url.lastIndexOf(u'@', end - 1);
+    if (at < start)
+        return url;
+    const qsizetype colon = url.indexOf(u':', start);
+    if (colon < 0 || colon > at)
+        return url;
+    return url.left(colon + 1) + QStringLiteral("***") + url.mid(at);
+}
+
+} // namespace
+
 DatabaseLocation DatabaseLocation::fromUrl(const QString &url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
@@ -25,7 +48,7 @@ DatabaseLocation DatabaseLocation::fromUrl(const QString &url)
         parsed.host().isEmpty() || name.isEmpty() || name.contains(u'/'))
         throw DbError(QStringLiteral("Endereço de banco de dados inválido: \"%1\". Use a forma "
                                      "postgresql://usuario@servidor:porta/nome.")
-                          .arg(url));
+                          .arg(withoutPassword(url.trimmed())));
     DatabaseLocation location;
     location.engine = Engine::Postgresql;
     location.host = parsed.host();

@@ -2,13 +2,13 @@
 
 #include "common/interaction.h"
 #include "db/dberror.h"
+#include "db/knownschema.h"
 #include "db/schema.h"
 #include "db/sqlitefunctions.h"
 #include "db/sqlquery.h"
 #include "db/upgrade.h"
 #include "migration/accesserror.h"
 #include "migration/accessfile.h"
-#include "migration/knownschema.h"
 #include "migration/valueconversion.h"
 #include "util/money.h"
 
@@ -131,21 +131,8 @@ QList<TablePlan> planTables(const AccessFile &access, MigrationReport &report)
 void createShape(const QSqlDatabase &db, const QList<TablePlan> &plans)
 {
     createBaseSchema(db);
-    for (const TablePlan &plan : plans) {
-        if (!plan.known->base) {
-            execSql(db, plan.known->createSql);
-            continue;
-        }
-        for (const KnownColumn *column : plan.targets) {
-            if (plan.known->createdColumns.contains(column->name))
-                continue;
-            QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                              .arg(plan.known->name, column->name, column->declaredType);
-            if (!column->defaultValue.isEmpty())
-                sql += QStringLiteral(" DEFAULT %1").arg(column->defaultValue);
-            execSql(db, sql);
-        }
-    }
+    for (const TablePlan &plan : plans)
+        addShapeTable(db, {plan.known, plan.targets});
 }
 
 QString keyText(const TablePlan &plan, const QVariantList &values)

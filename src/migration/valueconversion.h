@@ -1,7 +1,7 @@
 #pragma once
 
+#include "db/knownschema.h"
 #include "migration/jetvalue.h"
-#include "migration/knownschema.h"
 
 #include <QString>
 #include <QVariant>

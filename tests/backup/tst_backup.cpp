@@ -276,7 +276,7 @@ void TestBackup::failureLeavesTheArchiveAsItWas_data()
     QTest::addColumn<bool>("asFolder");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("archive name taken by a folder") << true << QByteArray();
-    QTest::newRow("archive is not a zip file") << false << QByteArray("isto não é um arquivo zip\r\n");
+    // A day's archive that is not a zip at all is set aside instead (tst_restoredata).
 }
 
 void TestBackup::failureLeavesTheArchiveAsItWas()

@@ -9,6 +9,7 @@
 #include "session/login.h"
 #include "session/tdmprincipal.h"
 #include "testdatabase.h"
+#include "toolreads.h"
 #include "util/passwordcipher.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 using namespace kelm;
+using test::psqlReads;
+using test::sqlite3Reads;
 
 // Copying the whole database into an empty one and restoring a backup archive, through
 // kelm-cli as an administrator runs them. What the copy holds is compared with the `sqlite3`
@@ -76,24 +79,6 @@ void fill(TdmPrincipal &dm)
                            "salbruto_itemfolha, salliq_itemfolha, nome_funcao, qtd_funcao, "
                            "dtprevpag_itemfolha) VALUES (1, '52998224725', 'AUTÔNOMO', 12345678, 11111111, "
                            "'NENHUMA', 0, '2024-03-05 00:00:00')"));
-}
-
-// One value per line, as an independent tool reads it: `sqlite3` on a file, `psql` on a server.
-QString sqlite3Reads(const QString &file, const QString &sql)
-{
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
-    sqlite.waitForFinished(60000);
-    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
-}
-
-QString psqlReads(const QString &url, const QString &sql)
-{
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-At"), url, QStringLiteral("-c"), sql});
-    psql.waitForFinished(60000);
-    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
 QStringList sortedLines(const QString &text)

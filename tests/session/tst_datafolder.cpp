@@ -31,8 +31,8 @@ void TestDataFolder::oneRule_data()
                                    << QStringLiteral("/srv/a");
     QTest::newRow("environment") << QStringList{QStringLiteral("upgrade")} << QStringLiteral("/srv/b")
                                  << QStringLiteral("/srv/b");
-    QTest::newRow("neither: KELM in the home folder") << QStringList{QStringLiteral("upgrade")} << QString()
-                                                      << QStringLiteral("~/KELM");
+    QTest::newRow("neither: KELM in the home folder")
+        << QStringList{QStringLiteral("upgrade")} << QString() << QStringLiteral("~/KELM");
 }
 
 void TestDataFolder::oneRule()
@@ -135,6 +135,16 @@ void TestDataFolder::unusableDatabase_data()
                                   << QStringList{QStringLiteral("--database"),
                                                  QStringLiteral("mysql://u@h/n")}
                                   << QStringLiteral("Endereço de banco de dados inválido");
+    // A password typed into a malformed address is never echoed (the test's password is "s3gr3d0").
+    QTest::newRow("password in a bad address")
+        << QByteArray()
+        << QStringList{QStringLiteral("--database"),
+                       QStringLiteral("postgresql://kelm:s3gr3d0@servidor:porta/kelm")}
+        << QStringLiteral("\"postgresql://kelm:***@servidor:porta/kelm\"");
+    QTest::newRow("password holding @ in a bad address")
+        << QByteArray()
+        << QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://kelm:s3@gr3d0@servidor/")}
+        << QStringLiteral("\"postgresql://kelm:***@servidor/\"");
 }
 
 void TestDataFolder::unusableDatabase()
@@ -150,6 +160,7 @@ void TestDataFolder::unusableDatabase()
         QFAIL("accepted");
     } catch (const DbError &error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY2(!error.message().contains(QStringLiteral("gr3d0")), qPrintable(error.message()));
     }
 }
 

@@ -4,8 +4,8 @@
 // the values the system's database must hold after the migration, worked out from the
 // storage rules (money in ten-thousandths, dates as "yyyy-MM-dd HH:mm:ss", yes/no 0/1).
 
+#include "db/knownschema.h"
 #include "jetwriter.h"
-#include "migration/knownschema.h"
 
 #include <QDateTime>
 #include <QMap>

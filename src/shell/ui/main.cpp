@@ -1,3 +1,4 @@
+#include "backup/restore.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "session/datafolder.h"
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslations);
 
     const QString dataFolder = kelm::resolveDataFolder(QApplication::arguments());
+    // A restore ended by a kill leaves its work folder behind; the next start removes it.
+    kelm::removeStaleRestoreFolders(QFileInfo(kelm::Database::pathInDataFolder(dataFolder)).absolutePath());
 
     // The update check runs while the main window is created, before the database opens.
     kelm::TfrmPrincipal window(dataFolder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +50,18 @@ struct KnownTable {
 // statements, run on an empty database in memory, so it never drifts from them.
 const QList<KnownTable> &knownSchema();
 const KnownTable *knownTable(const QString &name); // case-insensitive
+// The indexes the system's own statements create, in lower case.
+const QStringList &knownIndexNames();
+
+// A known table of an older database with the known columns it has.
+struct ShapeTable {
+    const KnownTable *known = nullptr;
+    QList<const KnownColumn *> columns;
+};
+
+// Adds `table` as an older database has it to a database built from createBaseSchema(): a
+// table the upgrade creates by its own statement, a base table's later columns by the
+// upgrade's ALTER TABLE. Names and types come from the system's statements only.
+void addShapeTable(const QSqlDatabase &db, const ShapeTable &table);
 
 } // namespace kelm

@@ -1,4 +1,4 @@
-#include "migration/knownschema.h"
+#include "db/knownschema.h"
 
 #include "db/dberror.h"
 #include "db/schema.h"
@@ -94,16 +94,22 @@ StoredKind kindOf(const QString &table, const QString &column, const QString &de
     return StoredKind::Text;
 }
 
-QList<KnownTable> learnSchema()
+struct LearntSchema {
+    QList<KnownTable> tables;
+    QStringList indexes;
+};
+
+LearntSchema learnSchema()
 {
     static QAtomicInt counter;
     const QString name = QStringLiteral("kelm-known-schema-%1").arg(counter.fetchAndAddRelaxed(1));
     QList<KnownTable> tables;
+    QStringList indexes;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
-            throw DbError(QStringLiteral("Não foi possível preparar a migração (banco em memória)."));
+            throw DbError(QStringLiteral("Não foi possível preparar o esquema do KELM (banco em memória)."));
         createBaseSchema(db);
         QHash<QString, QSet<QString>> baseColumns;
         const QStringList baseTables = baseTableNames();
@@ -152,10 +158,21 @@ QList<KnownTable> learnSchema()
                     known.createdColumns.append(column.name);
             tables.append(known);
         }
+        QSqlQuery indexQuery(db);
+        indexQuery.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        while (indexQuery.next())
+            indexes.append(indexQuery.value(0).toString().toLower());
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return tables;
+    return {tables, indexes};
+}
+
+const LearntSchema &learnt()
+{
+    static const LearntSchema schema = learnSchema();
+    return schema;
 }
 
 } // namespace
@@ -170,8 +187,29 @@ const KnownColumn *KnownTable::column(const QString &wanted) const
 
 const QList<KnownTable> &knownSchema()
 {
-    static const QList<KnownTable> schema = learnSchema();
-    return schema;
+    return learnt().tables;
+}
+
+const QStringList &knownIndexNames()
+{
+    return learnt().indexes;
+}
+
+void addShapeTable(const QSqlDatabase &db, const ShapeTable &table)
+{
+    if (!table.known->base) {
+        execSql(db, table.known->createSql);
+        return;
+    }
+    for (const KnownColumn *column : table.columns) {
+        if (table.known->createdColumns.contains(column->name))
+            continue;
+        QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(table.known->name, column->name, column->declaredType);
+        if (!column->defaultValue.isEmpty())
+            sql += QStringLiteral(" DEFAULT %1").arg(column->defaultValue);
+        execSql(db, sql);
+    }
 }
 
 const KnownTable *knownTable(const QString &name)
