@@ -39,6 +39,17 @@ std::optional<RegraTipo> RegrasTipos::regra(const QString &tipo) const
     return RegraTipo{padrao->inss, !m_isentoIr.value(tipo, !padrao->ir)};
 }
 
+bool podeAlterarIsencaoIr(const TdmPrincipal &dm)
+{
+    // The same administrators who keep the tax tables.
+    return isAllowed(dm.nivelAcessoAtual(), GuardedOperation::TabelasImposto);
+}
+
+QString recusaIsencaoIr()
+{
+    return QStringLiteral("Você não tem permissões para alterar a isenção de IR dos tipos de cadastro.");
+}
+
 QList<IsencaoIrTipo> isencoesIr(const QSqlDatabase &db)
 {
     QList<IsencaoIrTipo> tipos;
@@ -53,9 +64,8 @@ QList<IsencaoIrTipo> isencoesIr(const QSqlDatabase &db)
 
 void gravaIsencaoIr(TdmPrincipal &dm, const QString &tipo, bool isento)
 {
-    if (!isAllowed(dm.nivelAcessoAtual(), GuardedOperation::TabelasImposto))
-        throw IsencaoIrErro(
-            QStringLiteral("Você não tem permissões para alterar a isenção de IR dos tipos de cadastro."));
+    if (!podeAlterarIsencaoIr(dm))
+        throw IsencaoIrErro(recusaIsencaoIr());
     const QSqlDatabase db = dm.connection();
     Transaction tx(db);
     const QList<IsencaoIrTipo> tipos = isencoesIr(db);

@@ -48,6 +48,10 @@ struct IsencaoIrTipo {
     bool operator==(const IsencaoIrTipo &) const = default;
 };
 
+// Administrators only; the refusal's text.
+bool podeAlterarIsencaoIr(const TdmPrincipal &dm);
+QString recusaIsencaoIr();
+
 // Every type of tbl_tipocadastro that has withholding rules, by name.
 QList<IsencaoIrTipo> isencoesIr(const QSqlDatabase &db);
 

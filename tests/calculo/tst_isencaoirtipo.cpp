@@ -7,6 +7,8 @@
 #include "db/database.h"
 #include "db/upgrade.h"
 
+#include <algorithm>
+
 using namespace kelm;
 using namespace kelm::calculo;
 using namespace kelm::test;

@@ -2,7 +2,6 @@
 
 #include "calculo/isencaoirtipo.h"
 #include "common/interaction.h"
-#include "session/accesspolicy.h"
 #include "session/tdmprincipal.h"
 #include "widgets/guarded.h"
 
@@ -115,8 +114,10 @@ void TfrmIsencaoIr::reject()
 
 void abrirIsencaoIr(TdmPrincipal &dm, Interaction &ui, QWidget *parent)
 {
-    if (!checkAccess(dm.nivelAcessoAtual(), GuardedOperation::TabelasImposto, ui))
+    if (!calculo::podeAlterarIsencaoIr(dm)) {
+        ui.error(calculo::recusaIsencaoIr());
         return;
+    }
     TfrmIsencaoIr janela(dm, ui, parent);
     janela.exec();
 }
