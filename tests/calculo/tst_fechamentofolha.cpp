@@ -282,22 +282,23 @@ private Q_SLOTS:
         QCOMPARE(estado(folha), antes);
     }
 
-    // kelm-cli: --recalcular answers "Sim"; --yes alone "Não"; neither refuses.
+    // kelm-cli: without --recalcular or --yes the question is answered "Cancelar"; --recalcular
+    // answers "Sim".
     void linhaDeComandoRecalcula()
     {
         const int folha = folha2025(QStringLiteral("2025-04-30 00:00:00"));
         storePassword(*m_dm, QStringLiteral("ADMINISTRADOR"), QStringLiteral("segredo1"));
-        const QStringList fechar{
+        const QStringList argumentos{
             QStringLiteral("folha"),       QStringLiteral("fechar"),     QString::number(folha),
             QStringLiteral("--pagamento"), QStringLiteral("05/05/2025"), QStringLiteral("--liquidacao"),
             QStringLiteral("30/04/2025"),  QStringLiteral("--user"),     QStringLiteral("ADMINISTRADOR")};
-        const CliRun recusa = runKelmCli(m_folder->path(), fechar, QStringLiteral("segredo1"));
+        const CliRun recusa = runKelmCli(m_folder->path(), argumentos, QStringLiteral("segredo1"));
         QVERIFY2(recusa.exitCode != 0, qPrintable(recusa.out));
         QVERIFY2(recusa.err.contains(QStringLiteral("use --recalcular")), qPrintable(recusa.err));
         QCOMPARE(valor(CpfS, QStringLiteral("descir_itemfolha"), folha), reais("335,15"));
 
         const CliRun recalcula =
-            runKelmCli(m_folder->path(), fechar + QStringList{QStringLiteral("--recalcular")},
+            runKelmCli(m_folder->path(), argumentos + QStringList{QStringLiteral("--recalcular")},
                        QStringLiteral("segredo1"));
         QVERIFY2(recalcula.exitCode == 0, qPrintable(recalcula.err));
         QCOMPARE(valor(CpfS, QStringLiteral("descir_itemfolha"), folha), reais("312,89"));
