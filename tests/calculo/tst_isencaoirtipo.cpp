@@ -3,9 +3,11 @@
 #include "calculo/calculofolha.h"
 #include "calculo/isencaoirtipo.h"
 #include "calculofixture.h"
+#include "clirun.h"
 #include "common/registertypes.h"
 #include "db/database.h"
 #include "db/upgrade.h"
+#include "session/login.h"
 
 #include <algorithm>
 
@@ -103,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(auditRows(*m_dm), antes + QStringList{QStringLiteral(
                                                "ana | ALTERAÇÃO da isenção de IR do tipo de cadastro; Tipo: "
                                                "RESIDENTE DA ÁREA DA SAÚDE; Isento de IR: não;")});
+    }
+
+    void linhaDeComando()
+    {
+        storePassword(*m_dm, QStringLiteral("ADMINISTRADOR"), QStringLiteral("segredo1"));
+        const QStringList usuario{QStringLiteral("--user"), QStringLiteral("ADMINISTRADOR")};
+        const CliRun altera =
+            runKelmCli(m_folder->path(),
+                       QStringList{QStringLiteral("isencao-ir"), TipoCadastro::ResidenteAreaSaude,
+                                   QStringLiteral("--isento"), QStringLiteral("nao")} +
+                           usuario,
+                       QStringLiteral("segredo1"));
+        QVERIFY2(altera.exitCode == 0, qPrintable(altera.err));
+        QVERIFY(calculo::RegrasTipos(db()).regra(TipoCadastro::ResidenteAreaSaude)->ir);
+        const CliRun lista = runKelmCli(m_folder->path(), QStringList{QStringLiteral("isencao-ir")} + usuario,
+                                        QStringLiteral("segredo1"));
+        QVERIFY2(lista.exitCode == 0, qPrintable(lista.err));
+        QVERIFY2(lista.out.contains(
+                     QStringLiteral("RESIDENTE DA ÁREA DA SAÚDE: isento de IR: não (alterado pelo setor)\n")),
+                 qPrintable(lista.out));
+        QVERIFY(lista.out.contains(QStringLiteral("RESIDENTE MÉDICO: isento de IR: sim\n")));
     }
 
     void recusas()
