@@ -44,8 +44,15 @@ CalculoFolha::CalculoFolha(TdmPrincipal &dm)
 
 MemoriaCalculo CalculoFolha::preparar(int codFolha) const
 {
+    return prepara(codFolha, std::nullopt);
+}
+
+MemoriaCalculo CalculoFolha::prepara(int codFolha, const std::optional<QDate> &pagamento) const
+{
     const QSqlDatabase db = m_dm.connection();
-    const FolhaParaCalculo folha = leFolhaAberta(db, codFolha);
+    FolhaParaCalculo folha = leFolhaAberta(db, codFolha);
+    if (pagamento)
+        folha.pagamento = *pagamento;
 
     MemoriaCalculo memoria;
     memoria.codFolha = codFolha;
@@ -80,15 +87,32 @@ void CalculoFolha::gravar(const MemoriaCalculo &previa)
         throw CalculoErro(QStringLiteral("Os dados da folha %1 mudaram desde a prévia do cálculo. Calcule "
                                          "novamente para conferir os valores atualizados.")
                               .arg(previa.codFolha));
-    const QString agora = dates::toStorage(m_dm.AgoraBanco());
-    for (const LinhaMemoria &linha : atual.linhas)
-        if (linha.situacao == SituacaoItem::Calculado)
-            gravaItem(db, atual.codFolha, linha, agora);
-    m_dm.RegistraEvento(QStringLiteral("Cálculo de retenções da folha; Código da Folha: ") +
-                            QString::number(atual.codFolha) + QStringLiteral("; Itens calculados: ") +
-                            QString::number(atual.calculados()) + u';',
-                        m_dm.usuarioAtual());
+    grava(atual, QStringLiteral("Cálculo de retenções da folha; Código da Folha: %1; Itens calculados: %2;")
+                     .arg(atual.codFolha)
+                     .arg(atual.calculados()));
     transaction.commit();
+}
+
+MemoriaCalculo CalculoFolha::recalculaParaPagamento(int codFolha, const QDate &pagamento)
+{
+    criaTabelasCalculo(m_dm.connection());
+    const MemoriaCalculo memoria = prepara(codFolha, pagamento);
+    grava(memoria, QStringLiteral("Cálculo de retenções da folha no fechamento; Código da Folha: %1; "
+                                  "Pagamento: %2; Itens calculados: %3;")
+                       .arg(memoria.codFolha)
+                       .arg(dates::toDisplay(pagamento))
+                       .arg(memoria.calculados()));
+    return memoria;
+}
+
+void CalculoFolha::grava(const MemoriaCalculo &memoria, const QString &evento)
+{
+    const QSqlDatabase db = m_dm.connection();
+    const QString agora = dates::toStorage(m_dm.AgoraBanco());
+    for (const LinhaMemoria &linha : memoria.linhas)
+        if (linha.situacao == SituacaoItem::Calculado)
+            gravaItem(db, memoria.codFolha, linha, agora);
+    m_dm.RegistraEvento(evento, m_dm.usuarioAtual());
 }
 
 } // namespace kelm::calculo

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelm
 {
@@ -27,9 +28,9 @@ public:
 };
 
 enum class SituacaoItem {
-    Calculado,     // the amounts below are written
-    Manual,        // amounts typed by hand or by another program: kept as stored
-    SemRegra,      // a register type without withholding rules: nothing computed
+    Calculado, // the amounts below are written
+    Manual,    // amounts typed by hand or by another program: kept as stored
+    SemRegra,  // a register type without withholding rules: nothing computed
 };
 
 struct PensaoCalculada {
@@ -88,7 +89,15 @@ public:
     // preview first.
     void gravar(const MemoriaCalculo &previa);
 
+    // Closing a sheet whose definitive payment falls in another month than the expected one:
+    // computes the open sheet as paid on `pagamento` (the IR's tables and month; the INSS keeps
+    // the liquidation) and writes it with its audit event, inside the caller's transaction.
+    MemoriaCalculo recalculaParaPagamento(int codFolha, const QDate &pagamento);
+
 private:
+    MemoriaCalculo prepara(int codFolha, const std::optional<QDate> &pagamento) const;
+    void grava(const MemoriaCalculo &memoria, const QString &evento);
+
     TdmPrincipal &m_dm;
 };
 

@@ -1,5 +1,6 @@
 #include "calculo/leiturafolha.h"
 
+#include "calculo/isencaoirtipo.h"
 #include "db/sqldialect.h"
 #include "db/sqlquery.h"
 #include "util/dates.h"
@@ -25,7 +26,8 @@ QString colunasMarca(const QSqlDatabase &db)
             "i.cpf_cadpessoal), "
             "(SELECT c.descir FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
             "i.cpf_cadpessoal), "
-            "(SELECT c.descpensao FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
+            "(SELECT c.descpensao FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal "
+            "= "
             "i.cpf_cadpessoal), "
             "(SELECT c.salliq FROM ItemCalculado c WHERE c.cod_folha = i.cod_folha AND c.cpf_cadpessoal = "
             "i.cpf_cadpessoal), "
@@ -61,15 +63,16 @@ struct ItemLido {
 QList<ItemLido> leLinhas(const QSqlDatabase &db, int codFolha)
 {
     // Only the fixed alternative of colunasMarca() is spliced in; values are bound.
-    SqlQuery q(db, QStringLiteral("SELECT i.cpf_cadpessoal, p.nome_cadpessoal, i.cod_tipocadastro, "
-                                  "i.salbruto_itemfolha, i.descinss_itemfolha, i.descir_itemfolha, "
-                                  "i.descpensao_itemfolha, i.salliq_itemfolha, i.descprev_itemfolha, "
-                                  "i.descsind_itemfolha, i.outrodesc_itemfolha, i.descfalta_itemfolha, "
-                                  "p.numdepend_cadpessoal, ") +
-                       colunasMarca(db) +
-                       QStringLiteral(" FROM tbl_itemfolha i LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = "
-                                      "i.cpf_cadpessoal WHERE i.cod_folha = :f "
-                                      "ORDER BY p.nome_cadpessoal, i.cpf_cadpessoal"));
+    SqlQuery q(db,
+               QStringLiteral("SELECT i.cpf_cadpessoal, p.nome_cadpessoal, i.cod_tipocadastro, "
+                              "i.salbruto_itemfolha, i.descinss_itemfolha, i.descir_itemfolha, "
+                              "i.descpensao_itemfolha, i.salliq_itemfolha, i.descprev_itemfolha, "
+                              "i.descsind_itemfolha, i.outrodesc_itemfolha, i.descfalta_itemfolha, "
+                              "p.numdepend_cadpessoal, ") +
+                   colunasMarca(db) +
+                   QStringLiteral(" FROM tbl_itemfolha i LEFT JOIN tbl_cadpessoal p ON p.cpf_cadpessoal = "
+                                  "i.cpf_cadpessoal WHERE i.cod_folha = :f "
+                                  "ORDER BY p.nome_cadpessoal, i.cpf_cadpessoal"));
     q.bind(QStringLiteral("f"), codFolha).exec();
     QList<ItemLido> itens;
     while (q.next()) {
@@ -120,7 +123,8 @@ QString anoMes(const QDate &data)
 
 // The gross of the person's items in other sheets paired with this one in Calculo or liquidated
 // in the same month, of the types that bear INSS: what the month's ceiling already counted.
-void leMesInss(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &linha)
+void leMesInss(const QSqlDatabase &db, const FolhaParaCalculo &folha, const RegrasTipos &regras,
+               LinhaMemoria &linha)
 {
     SqlQuery outras(db, QStringLiteral("SELECT cod_tipocadastro, salbruto_itemfolha, descfalta_itemfolha, "
                                        "descinss_itemfolha FROM tbl_itemfolha "
@@ -133,7 +137,7 @@ void leMesInss(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemor
                {QStringLiteral("m"), anoMes(folha.liquidacao)}})
         .exec();
     while (outras.next()) {
-        const std::optional<RegraTipo> regra = regraDoTipo(outras.value(0).toString());
+        const std::optional<RegraTipo> regra = regras.regra(outras.value(0).toString());
         if (!regra || !regra->inss)
             continue;
         const Money bruto = Money::fromSql(outras.value(1)) - Money::fromSql(outras.value(2));
@@ -155,7 +159,8 @@ void leMesInss(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemor
 // The person's items in the other sheets of the same paying source paid in the same month,
 // closed or calculated, of the types that bear IR: the month's sum the IR is taken on. A closed
 // sheet is paid on its definitive date, an open one on its expected date.
-void leMesIr(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria &linha)
+void leMesIr(const QSqlDatabase &db, const FolhaParaCalculo &folha, const RegrasTipos &regras,
+             LinhaMemoria &linha)
 {
     const QString calculado =
         temTabela(db, QStringLiteral("ItemCalculado"))
@@ -179,7 +184,7 @@ void leMesIr(const QSqlDatabase &db, const FolhaParaCalculo &folha, LinhaMemoria
         .exec();
     MesIr &mes = linha.entrada.mesIr;
     while (q.next()) {
-        const std::optional<RegraTipo> regra = regraDoTipo(q.value(1).toString());
+        const std::optional<RegraTipo> regra = regras.regra(q.value(1).toString());
         if (!regra || !regra->ir)
             continue;
         linha.folhasDoMes.append(q.value(0).toInt());
@@ -231,9 +236,10 @@ FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha)
     folha.codPagador = q.value(4);
     folha.pagamento = dates::dateFromStorage(folha.dtPrevPag);
     if (!folha.liquidacao.isValid())
-        throw CalculoErro(QStringLiteral("A folha %1 não tem data de liquidação: salve a folha antes de calcular "
-                                         "as retenções.")
-                              .arg(codFolha));
+        throw CalculoErro(
+            QStringLiteral("A folha %1 não tem data de liquidação: salve a folha antes de calcular "
+                           "as retenções.")
+                .arg(codFolha));
     if (!folha.pagamento.isValid())
         folha.pagamento = folha.liquidacao;
     return folha;
@@ -242,6 +248,7 @@ FolhaParaCalculo leFolhaAberta(const QSqlDatabase &db, int codFolha)
 QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folha, bool dispensaIrAte10)
 {
     QList<LinhaMemoria> linhas;
+    const RegrasTipos regras(db);
     for (const ItemLido &it : leLinhas(db, folha.codigo)) {
         LinhaMemoria linha;
         linha.cpf = it.cpf;
@@ -257,7 +264,7 @@ QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folh
         e.outrosDescontos = it.outros;
         e.descFaltas = it.faltas;
         e.dependentes = it.dependentes;
-        const std::optional<RegraTipo> regra = regraDoTipo(it.tipo);
+        const std::optional<RegraTipo> regra = regras.regra(it.tipo);
         if (digitadoFora(it))
             linha.situacao = SituacaoItem::Manual;
         else if (!regra)
@@ -265,9 +272,9 @@ QList<LinhaMemoria> leItens(const QSqlDatabase &db, const FolhaParaCalculo &folh
         else {
             e.regra = *regra;
             e.dispensaIrAte10 = dispensaIrAte10;
-            leMesInss(db, folha, linha);
+            leMesInss(db, folha, regras, linha);
             if (regra->ir)
-                leMesIr(db, folha, linha);
+                leMesIr(db, folha, regras, linha);
             lePensoes(db, linha);
         }
         linhas.append(linha);
@@ -280,13 +287,14 @@ void gravaItem(const QSqlDatabase &db, int codFolha, const LinhaMemoria &linha, 
     const ResultadoItem &r = linha.resultado;
     Money basePensao;
     if (!linha.pensoes.isEmpty())
-        basePensao = linha.pensoes.first().pensao.modo == ModoPensao::Antes ? r.basePensaoAntes
-                                                                              : r.basePensaoDepois;
-    SqlQuery(db, QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = :inss, valorinss_itemfolha = :enc, "
-                                "recebextinss_itemfolha = :ext, numdepend_itemfolha = :nd, "
-                                "descdepend_itemfolha = :dd, subsir_itemfolha = :bir, descir_itemfolha = :ir, "
-                                "descpensao_itemfolha = :pen, subpensao_itemfolha = :bpen, "
-                                "salliq_itemfolha = :liq WHERE cod_folha = :f AND cpf_cadpessoal = :c"))
+        basePensao =
+            linha.pensoes.first().pensao.modo == ModoPensao::Antes ? r.basePensaoAntes : r.basePensaoDepois;
+    SqlQuery(
+        db, QStringLiteral("UPDATE tbl_itemfolha SET descinss_itemfolha = :inss, valorinss_itemfolha = :enc, "
+                           "recebextinss_itemfolha = :ext, numdepend_itemfolha = :nd, "
+                           "descdepend_itemfolha = :dd, subsir_itemfolha = :bir, descir_itemfolha = :ir, "
+                           "descpensao_itemfolha = :pen, subpensao_itemfolha = :bpen, "
+                           "salliq_itemfolha = :liq WHERE cod_folha = :f AND cpf_cadpessoal = :c"))
         .bind({{QStringLiteral("inss"), r.inss.valor.toSql()},
                {QStringLiteral("enc"), r.encargoPatronal.toSql()},
                {QStringLiteral("ext"), linha.brutoExterno.toSql()},
@@ -301,21 +309,24 @@ void gravaItem(const QSqlDatabase &db, int codFolha, const LinhaMemoria &linha, 
                {QStringLiteral("c"), linha.cpf}})
         .exec();
 
-    SqlQuery(db, QStringLiteral("DELETE FROM tbl_itemfolhapensao WHERE cod_folha = :f AND cpf_cadpessoal = :c"))
+    SqlQuery(db,
+             QStringLiteral("DELETE FROM tbl_itemfolhapensao WHERE cod_folha = :f AND cpf_cadpessoal = :c"))
         .bind({{QStringLiteral("f"), codFolha}, {QStringLiteral("c"), linha.cpf}})
         .exec();
     for (const PensaoCalculada &p : linha.pensoes)
-        SqlQuery(db, QStringLiteral(
-                         "INSERT INTO tbl_itemfolhapensao (cod_folha, cpf_cadpessoal, cod_pessoalpensao, "
-                         "cpf_pessoalpensao, cod_modcalcpensao, percent_pessoalpensao, valorpensao_itemfolhapensao, "
-                         "descir_itemfolhapensao, liqpensao_temfolhapensao, subsir_itemfolhapensao, "
-                         "dtprevpag_itemfolhapensao, cod_formapgto, numbanco_itemfolhapensao, "
-                         "agencia_itemfolhapensao, conta_itemfolhapensao, dacconta_itemfolhapensao) "
-                         "SELECT :f, :c, cod_pessoalpensao, cpf_pessoalpensao, cod_modcalcpensao, "
-                         "percent_pessoalpensao, :v, 0, :v, :v, (SELECT dtprevpag_folha FROM tbl_folha WHERE "
-                         "cod_folha = :f), cod_formapgto, numbanco_pessoalpensao, numagencia_pessoalpensao, "
-                         "numconta_pessoalpensao, numdacconta_pessoalpensao FROM tbl_pessoalpensao "
-                         "WHERE cod_pessoalpensao = :p"))
+        SqlQuery(
+            db,
+            QStringLiteral(
+                "INSERT INTO tbl_itemfolhapensao (cod_folha, cpf_cadpessoal, cod_pessoalpensao, "
+                "cpf_pessoalpensao, cod_modcalcpensao, percent_pessoalpensao, valorpensao_itemfolhapensao, "
+                "descir_itemfolhapensao, liqpensao_temfolhapensao, subsir_itemfolhapensao, "
+                "dtprevpag_itemfolhapensao, cod_formapgto, numbanco_itemfolhapensao, "
+                "agencia_itemfolhapensao, conta_itemfolhapensao, dacconta_itemfolhapensao) "
+                "SELECT :f, :c, cod_pessoalpensao, cpf_pessoalpensao, cod_modcalcpensao, "
+                "percent_pessoalpensao, :v, 0, :v, :v, (SELECT dtprevpag_folha FROM tbl_folha WHERE "
+                "cod_folha = :f), cod_formapgto, numbanco_pessoalpensao, numagencia_pessoalpensao, "
+                "numconta_pessoalpensao, numdacconta_pessoalpensao FROM tbl_pessoalpensao "
+                "WHERE cod_pessoalpensao = :p"))
             .bind({{QStringLiteral("f"), codFolha},
                    {QStringLiteral("c"), linha.cpf},
                    {QStringLiteral("v"), p.valor.toSql()},

@@ -31,16 +31,10 @@ Money naoNegativo(const Money &valor)
 
 std::optional<RegraTipo> regraDoTipo(const QString &tipoCadastro)
 {
-    for (const LinhaAjudaTipoCadastro &linha : linhasAjudaTipoCadastro())
-        if (linha.tipo == tipoCadastro)
-            return RegraTipo{linha.inss, linha.ir};
-    // Types the help grid leaves out but the declarations know.
-    if (tipoCadastro == TipoCadastro::ServidorBolsistaComRetencaoIr)
-        return RegraTipo{false, true};
-    if (tipoCadastro == TipoCadastro::ServidorBolsistaIsentoIr ||
-        tipoCadastro == TipoCadastro::ServidorAjudaDeCusto)
-        return RegraTipo{false, false};
-    return std::nullopt;
+    const std::optional<LinhaAjudaTipoCadastro> linha = retencoesPadraoDoTipo(tipoCadastro);
+    if (!linha)
+        return std::nullopt;
+    return RegraTipo{linha->inss, linha->ir};
 }
 
 ResultadoInss calculaInss(const Money &bruto, const TabelaInss &tabela, const Money &baseJaUsadaNoMes)

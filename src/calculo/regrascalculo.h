@@ -21,14 +21,15 @@ struct RegraTipo {
     bool inss = false;
     bool ir = false;
 };
-// Nothing for a type the system does not know: such an item is not calculated.
+// The system's own rule; nothing for a type the system does not know: such an item is not
+// calculated. A sheet's calculation reads the stored IR exemption instead (RegrasTipos).
 std::optional<RegraTipo> regraDoTipo(const QString &tipoCadastro);
 
 // One row of INSS valid on a date.
 struct TabelaInss {
-    Money teto;        // contribution ceiling
-    Money aliquota;    // employee rate, percent
-    Money encargo;     // the organisation's own charge, percent
+    Money teto;     // contribution ceiling
+    Money aliquota; // employee rate, percent
+    Money encargo;  // the organisation's own charge, percent
 };
 
 // One bracket of FaixaIR: from baseCalculo on, base × aliquota − deduzir.
@@ -111,12 +112,12 @@ struct EntradaItem {
 };
 
 struct ResultadoItem {
-    Money brutoTributavel;       // gross − absences
-    ResultadoInss inss;          // zero for a type without INSS
-    Money encargoPatronal;       // the organisation's own charge on the item
-    Money basePensaoAntes;       // taxable gross − INSS − pension fund
-    Money basePensaoDepois;      // the same less the IR
-    QList<Money> pensoes;        // one per pension, in the order given
+    Money brutoTributavel;  // gross − absences
+    ResultadoInss inss;     // zero for a type without INSS
+    Money encargoPatronal;  // the organisation's own charge on the item
+    Money basePensaoAntes;  // taxable gross − INSS − pension fund
+    Money basePensaoDepois; // the same less the IR
+    QList<Money> pensoes;   // one per pension, in the order given
     Money totalPensoes;
     Money deducaoDependentes;
     Money deducoesLegais; // this sheet's INSS + pension fund + dependants + alimony
@@ -127,11 +128,11 @@ struct ResultadoItem {
     Money baseIr; // the month's base, never negative
     ResultadoIrFaixa irFaixa;
     Money reducaoIr;
-    Money irMes;                 // IR of the month's sum
-    Money irDiferenca;           // irMes − IR already withheld; may be negative
-    bool dispensado = false;     // a difference of R$ 10,00 or less left unwithheld
-    Money ir;                    // withheld by this sheet: never negative
-    Money liquido;               // may be negative: the closing refuses it
+    Money irMes;             // IR of the month's sum
+    Money irDiferenca;       // irMes − IR already withheld; may be negative
+    bool dispensado = false; // a difference of R$ 10,00 or less left unwithheld
+    Money ir;                // withheld by this sheet: never negative
+    Money liquido;           // may be negative: the closing refuses it
 };
 
 ResultadoItem calculaItem(const EntradaItem &entrada, const TabelaInss &inss, const TabelaIr &ir);

@@ -46,6 +46,7 @@ int runGfip(const Context &context, const GfipReportPrinter &printReport);
 int runConsolidador(const Context &context);
 int runImport(const Context &context);
 int runFolha(const Context &context);
+int runIsencaoIr(const Context &context);
 int runCopyDatabase(const Context &context);
 int runRestore(const Context &context);
 int runBackup(const Context &context);

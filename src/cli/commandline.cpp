@@ -96,8 +96,10 @@ Comandos:
   import itens ARQUIVO --folha N [--confirm]
                                          valida (e com --confirm grava) uma planilha (exige --user)
   folha calcular N [--confirm]           mostra (e com --confirm grava) o cálculo das retenções da folha
-  folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
+  folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA [--recalcular]
                                          fecha a folha com as datas definitivas (exige --user)
+  isencao-ir [TIPO --isento sim|nao]     mostra (ou altera) a isenção de IR dos tipos de cadastro
+                                         (administradores; exige --user)
   copy-database --to ARQUIVO             copia o banco inteiro para um banco vazio e confere a cópia
                                          (administradores; exige --user)
   restore ARQUIVO.zip [--yes]            restaura uma cópia de segurança; o banco atual é guardado ao lado
@@ -134,6 +136,7 @@ CommandMap fileCommands()
         {QStringLiteral("consolidador"), runConsolidador},
         {QStringLiteral("import"), runImport},
         {QStringLiteral("folha"), runFolha},
+        {QStringLiteral("isencao-ir"), runIsencaoIr},
         {QStringLiteral("copy-database"), runCopyDatabase},
         {QStringLiteral("restore"), runRestore},
         {QStringLiteral("backup"), runBackup},

@@ -1,4 +1,5 @@
 // kelm-cli folha calcular N [--confirm] | folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA
+// [--recalcular] [--yes]
 #include "calculo/calculofolha.h"
 #include "calculo/fechamentofolha.h"
 #include "cli/authentication.h"
@@ -19,6 +20,41 @@ const QString ConfirmOption = QStringLiteral("confirm");
 const QString PagamentoOption = QStringLiteral("pagamento");
 const QString LiquidacaoOption = QStringLiteral("liquidacao");
 const QString YesOption = QStringLiteral("yes");
+const QString RecalcularOption = QStringLiteral("recalcular");
+
+// The closing's three-way question (recalculate for a payment in another month): --recalcular
+// answers "Sim"; otherwise --yes answers "Não" and closes with the amounts calculated, as a
+// --yes always did; with neither nothing is written. Nobody may be at the keyboard, so the
+// recalculation is never chosen without being asked for.
+class FechamentoInteraction : public CliInteraction
+{
+public:
+    FechamentoInteraction(bool sim, bool recalcular)
+        : CliInteraction(sim)
+        , m_sim(sim)
+        , m_recalcular(recalcular)
+    {
+    }
+
+    Answer askYesNoCancel(const QString &text) override
+    {
+        if (m_recalcular) {
+            printErr(text + QStringLiteral(" Sim (--recalcular)"));
+            return Answer::Yes;
+        }
+        if (m_sim) {
+            printErr(text + QStringLiteral(" Não (--yes)"));
+            return Answer::No;
+        }
+        printErr(text +
+                 QStringLiteral(" Cancelar (use --recalcular para recalcular ou --yes para fechar assim)"));
+        return Answer::Cancel;
+    }
+
+private:
+    bool m_sim;
+    bool m_recalcular;
+};
 
 int calcular(TdmPrincipal &dm, int codFolha, bool confirmar, bool sim)
 {
@@ -28,7 +64,8 @@ int calcular(TdmPrincipal &dm, int codFolha, bool confirmar, bool sim)
         printOut(linha);
     if (!confirmar) {
         printOut(QString());
-        printOut(QStringLiteral("Prévia: nada foi gravado. Use --confirm para gravar os valores calculados."));
+        printOut(
+            QStringLiteral("Prévia: nada foi gravado. Use --confirm para gravar os valores calculados."));
         return Ok;
     }
     if (!memoria.avisos.isEmpty() && !sim) {
@@ -56,12 +93,16 @@ int runFolha(const Context &context)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("operacao"), QStringLiteral("calcular ou fechar"));
     parser.addPositionalArgument(QStringLiteral("folha"), QStringLiteral("Código da folha."));
-    parser.addOption({ConfirmOption, QStringLiteral("calcular: grava os valores (sem ela, só mostra a prévia).")});
+    parser.addOption(
+        {ConfirmOption, QStringLiteral("calcular: grava os valores (sem ela, só mostra a prévia).")});
     parser.addOption({PagamentoOption, QStringLiteral("fechar: data de pagamento definitiva."),
                       QStringLiteral("DD/MM/AAAA")});
     parser.addOption({LiquidacaoOption, QStringLiteral("fechar: data de liquidação definitiva."),
                       QStringLiteral("DD/MM/AAAA")});
     parser.addOption({YesOption, QStringLiteral("Responde \"sim\" às perguntas.")});
+    parser.addOption(
+        {RecalcularOption, QStringLiteral("fechar: quando o pagamento definitivo cai em outro mês que "
+                                          "o previsto, recalcula as retenções antes de fechar.")});
     addAuthenticationOptions(parser);
     int exitCode = Ok;
     if (!parseCommand(
@@ -69,7 +110,7 @@ int runFolha(const Context &context)
             QStringLiteral("Calcula as retenções de uma folha aberta ou fecha a folha.\n"
                            "Uso: kelm-cli folha calcular N [--confirm [--yes]] --user ID\n"
                            "     kelm-cli folha fechar N --pagamento DD/MM/AAAA --liquidacao DD/MM/AAAA "
-                           "--user ID"),
+                           "[--recalcular] [--yes] --user ID"),
             exitCode))
         return exitCode;
 
@@ -89,7 +130,8 @@ int runFolha(const Context &context)
         pagamento = data(parser, PagamentoOption);
         liquidacao = data(parser, LiquidacaoOption);
         if (!pagamento || !liquidacao) {
-            printErr(QStringLiteral("Informe datas válidas com --pagamento DD/MM/AAAA e --liquidacao DD/MM/AAAA."));
+            printErr(QStringLiteral(
+                "Informe datas válidas com --pagamento DD/MM/AAAA e --liquidacao DD/MM/AAAA."));
             return BadInput;
         }
     }
@@ -100,7 +142,7 @@ int runFolha(const Context &context)
             return exitCode;
         if (operacao == QStringLiteral("calcular"))
             return calcular(dm, codFolha, parser.isSet(ConfirmOption), parser.isSet(YesOption));
-        CliInteraction ui(parser.isSet(YesOption));
+        FechamentoInteraction ui(parser.isSet(YesOption), parser.isSet(RecalcularOption));
         if (!calculo::FechamentoFolha(dm, ui).fechar(codFolha, {*pagamento, *liquidacao}))
             return Refused;
         printOut(QStringLiteral("Folha %1 fechada: pagamento em %2, liquidação em %3.")

@@ -28,6 +28,14 @@ public:
     // Yes/No question; true means "Sim".
     virtual bool confirm(const QString &text) = 0;
 
+    enum class Answer { Yes, No, Cancel };
+    // "Sim", "Não" or "Cancelar", where "Não" still goes on (another way) and "Cancelar" stops.
+    // Without a three-button box of its own, asks confirm(): "Sim" or "Cancelar".
+    virtual Answer askYesNoCancel(const QString &text)
+    {
+        return confirm(text) ? Answer::Yes : Answer::Cancel;
+    }
+
     // Empty result means the person cancelled. `kind` says what the file is for: the desktop
     // starts in the folder last used for that kind.
     virtual QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
@@ -81,6 +89,7 @@ public:
     void warning(const QString &text) override { m_target.warning(text); }
     void plain(const QString &text) override { m_target.plain(text); }
     bool confirm(const QString &text) override { return m_target.confirm(text); }
+    Answer askYesNoCancel(const QString &text) override { return m_target.askYesNoCancel(text); }
     QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &filter) override
     {

@@ -39,6 +39,18 @@ QList<LinhaAjudaTipoCadastro> linhasAjudaTipoCadastro()
     };
 }
 
+std::optional<LinhaAjudaTipoCadastro> retencoesPadraoDoTipo(const QString &tipo)
+{
+    for (const LinhaAjudaTipoCadastro &linha : linhasAjudaTipoCadastro())
+        if (linha.tipo == tipo)
+            return linha;
+    if (tipo == ServidorBolsistaComRetencaoIr)
+        return LinhaAjudaTipoCadastro{tipo, false, true};
+    if (tipo == ServidorBolsistaIsentoIr || tipo == ServidorAjudaDeCusto)
+        return LinhaAjudaTipoCadastro{tipo, false, false};
+    return std::nullopt;
+}
+
 QStringList tiposCadastroGarantidos()
 {
     return {

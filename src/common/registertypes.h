@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // Register types are fixed vocabulary: rules all over the system compare
 // cod_tipocadastro with these names, exactly and case-sensitively ("Autônomo"
@@ -95,6 +96,12 @@ QString textoSimNao(bool value);
 
 // The 23 rows of the help grid, in display order ("JXN - DIÁRIAS" last).
 QList<LinhaAjudaTipoCadastro> linhasAjudaTipoCadastro();
+
+// The withholdings a type bears by the system's own rule: the help grid's row, or for the
+// types the grid leaves out but the declarations know, their row. Nothing for a type without
+// a rule. The IR exemption of a type is a stored setting (tbl_tipocadastro.isentoIr) that
+// starts from this rule.
+std::optional<LinhaAjudaTipoCadastro> retencoesPadraoDoTipo(const QString &tipo);
 
 // Every type a database must hold once upgraded: the names the upgrade
 // ensures, in the order it ensures them, followed by the other recognised

@@ -141,6 +141,12 @@ const std::vector<StructuralStep> &structuralSteps()
         {"S27", "SELECT sexo FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN sexo TEXT"}},
         {"S28", "SELECT racaCor FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN racaCor INTEGER"}},
         {"S29", "SELECT paisNac FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN paisNac TEXT"}},
+        // The IR exemption of each register type, an organisation's setting; empty until the
+        // step after the type steps writes the system's own rule (a type the upgrade creates
+        // later gets it the same way).
+        {"S30",
+         "SELECT isentoIr FROM tbl_tipocadastro",
+         {"ALTER TABLE tbl_tipocadastro ADD COLUMN isentoIr INTEGER"}},
     };
     return steps;
 }
@@ -232,6 +238,28 @@ void runTypeSteps(const QSqlDatabase &db, QStringList &changes)
     tx.commit();
 }
 
+// A type without a stored exemption gets the system's own rule, so an upgraded database
+// calculates as before; a type without a rule stays empty. A stored value is never changed.
+void runIrExemptionStep(const QSqlDatabase &db)
+{
+    Transaction tx(db);
+    QStringList vazios;
+    SqlQuery empty(db,
+                   QStringLiteral("SELECT cod_tipocadastro FROM tbl_tipocadastro WHERE isentoIr IS NULL"));
+    empty.exec();
+    while (empty.next())
+        vazios.append(empty.value(0).toString());
+    empty.finish();
+    for (const QString &tipo : vazios)
+        if (const std::optional<LinhaAjudaTipoCadastro> regra = retencoesPadraoDoTipo(tipo))
+            SqlQuery(
+                db, QStringLiteral("UPDATE tbl_tipocadastro SET isentoIr = :pIsento WHERE cod_tipocadastro = "
+                                   ":pTipo"))
+                .bind({{QStringLiteral("pIsento"), regra->ir ? 0 : 1}, {QStringLiteral("pTipo"), tipo}})
+                .exec();
+    tx.commit();
+}
+
 void runPaymentFormStep(const QSqlDatabase &db, QStringList &changes)
 {
     const QString shortText = QStringLiteral("Crédito CC");
@@ -282,6 +310,7 @@ QStringList upgradeDatabase(const QSqlDatabase &db)
                                                     QString::fromUtf8(step.statements.front())));
     }
     runTypeSteps(db, changes);
+    runIrExemptionStep(db);
     runPaymentFormStep(db, changes);
     changes += seedOfficialTaxTables(db);
     if (SqlDialect::isPostgres(db) && !changes.isEmpty()) {

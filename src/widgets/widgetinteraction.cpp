@@ -74,6 +74,20 @@ bool WidgetInteraction::confirm(const QString &text)
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+Interaction::Answer WidgetInteraction::askYesNoCancel(const QString &text)
+{
+    switch (QMessageBox::question(m_parent, title(), forDisplay(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 // The dialog starts in the folder last used for `kind`; a confirmed choice becomes that
 // kind's folder for next time.
 QString WidgetInteraction::chooseFile(FileKind kind, const QString &caption, const QString &proposedName,

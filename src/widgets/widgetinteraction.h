@@ -23,6 +23,7 @@ public:
     void warning(const QString &text) override;
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
+    Answer askYesNoCancel(const QString &text) override;
     QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &filter) override;
     QString chooseOpenFile(FileKind kind, const QString &caption, const QString &filter) override;

@@ -7,7 +7,7 @@ namespace kelm::test
 
 ScriptedInteraction::~ScriptedInteraction()
 {
-    if (confirmAnswers.isEmpty() && fileAnswers.isEmpty())
+    if (confirmAnswers.isEmpty() && askAnswers.isEmpty() && fileAnswers.isEmpty())
         return;
     if (QTest::currentTestFunction()) {
         verifyAllUsed();
@@ -25,6 +25,10 @@ QStringList ScriptedInteraction::unusedAnswers() const
     QStringList unused;
     for (const bool answer : confirmAnswers)
         unused.append(answer ? QStringLiteral("confirm Sim") : QStringLiteral("confirm Não"));
+    for (const Answer answer : askAnswers)
+        unused.append(answer == Answer::Yes  ? QStringLiteral("ask Sim")
+                      : answer == Answer::No ? QStringLiteral("ask Não")
+                                             : QStringLiteral("ask Cancelar"));
     for (const QString &answer : fileAnswers)
         unused.append(QStringLiteral("file \"%1\"").arg(answer));
     return unused;
@@ -34,6 +38,7 @@ bool ScriptedInteraction::verifyAllUsed(std::source_location where)
 {
     const QStringList unused = unusedAnswers();
     confirmAnswers.clear();
+    askAnswers.clear();
     fileAnswers.clear();
     if (unused.isEmpty())
         return true;

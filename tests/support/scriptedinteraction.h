@@ -29,13 +29,14 @@ class ScriptedInteraction : public Interaction
 {
 public:
     struct Message {
-        QString kind; // "error", "information", "warning", "plain", "confirm"
+        QString kind; // "error", "information", "warning", "plain", "confirm", "ask"
         QString text;
         bool operator==(const Message &) const = default;
     };
 
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
+    QQueue<Answer> askAnswers; // the three-way questions ("Sim", "Não", "Cancelar")
     QQueue<QString> fileAnswers;
     QStringList fileDialogs;         // the caption of every save, open or folder dialog shown, in order
     QList<FileKind> fileDialogKinds; // the kind each of those dialogs was asked with
@@ -56,6 +57,12 @@ public:
         messages.append({QStringLiteral("confirm"), text});
         // An unscripted question is a test fault: answer No so nothing is destroyed.
         return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+    }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        messages.append({QStringLiteral("ask"), text});
+        // Unscripted: "Cancelar", which changes nothing.
+        return askAnswers.isEmpty() ? Answer::Cancel : askAnswers.dequeue();
     }
     QString chooseSaveFile(FileKind kind, const QString &caption, const QString &proposedName,
                            const QString &) override

@@ -1,5 +1,6 @@
 #include "shell/ui/tfrmprincipal.h"
 
+#include "calculo/ui/tfrmisencaoir.h"
 #include "calculo/ui/tfrmtabelasimposto.h"
 #include "db/dberror.h"
 #include "hr/tdmrh.h"
@@ -250,6 +251,11 @@ void TfrmPrincipal::buildMenus()
         ->addAction(withMnemonic(ferramentas->actions(), QStringLiteral("Tabelas de INSS e IR")), this,
                     [this] { abrirTabelasImposto(*m_dm, *m_ui, this); })
         ->setObjectName(QStringLiteral("Tabelas de INSS e IR"));
+    ferramentas
+        ->addAction(
+            withMnemonic(ferramentas->actions(), QStringLiteral("Isenção de IR por tipo de cadastro")), this,
+            [this] { abrirIsencaoIr(*m_dm, *m_ui, this); })
+        ->setObjectName(QStringLiteral("Isenção de IR por tipo de cadastro"));
     ferramentas->addSeparator();
     addCommand(ferramentas, QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QString(),
                &TfrmPrincipal::consolidador);
@@ -295,6 +301,7 @@ void TfrmPrincipal::buildMenus()
         {QStringLiteral("Histórico de Operações"), QStringLiteral("document-open-recent")},
         {QStringLiteral("Setor"), QStringLiteral("preferences-system")},
         {QStringLiteral("Tabelas de INSS e IR"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("Isenção de IR por tipo de cadastro"), QStringLiteral("accessories-calculator")},
         {QStringLiteral("GERAR ARQUIVO PARA O CONSOLIDADOR"), QStringLiteral("text-x-generic")},
         {QStringLiteral("Guia do usuário"), QStringLiteral("help-contents")},
         {QStringLiteral("Sobre o KELM"), QStringLiteral("help-about")},
