@@ -103,6 +103,8 @@ void PlanilhaImportacao::percorrer(const std::function<bool(const QStringList &)
     int proxima = 1; // the next row to hand over, below the titles
     bool continuar = true;
     const QStringList vazia(m_colunas.size());
+    // Only the cells of the titled columns are made: the others pass by unread.
+    const ColunasLidas lidas(m_posicoes);
     m_leitor->ler(m_planilha, [&](int numero, const LinhaPlanilha &celulas) {
         if (numero < proxima)
             return true;
@@ -127,7 +129,7 @@ void PlanilhaImportacao::percorrer(const std::function<bool(const QStringList &)
         proxima = numero + 1;
         continuar = aoLer(linha);
         return continuar;
-    });
+    }, lidas);
 }
 
 int PlanilhaImportacao::contarLinhas() const
@@ -148,7 +150,7 @@ int PlanilhaImportacao::contarLinhas() const
             }
         }
         return true;
-    });
+    }, ColunasLidas(m_posicoes));
     return total;
 }
 
