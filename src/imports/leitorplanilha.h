@@ -73,7 +73,10 @@ public:
     // The same rows with only where their cells are: a pass that counts rows without making
     // their texts. It fails as ler() does.
     virtual void lerColunas(int indice, const AoLerColunas &aoLer, const ColunasLidas &colunas) const;
-    void lerColunas(int indice, const AoLerColunas &aoLer) const { lerColunas(indice, aoLer, ColunasLidas()); }
+    void lerColunas(int indice, const AoLerColunas &aoLer) const
+    {
+        lerColunas(indice, aoLer, ColunasLidas());
+    }
 
 protected:
     LeitorPlanilha() = default;

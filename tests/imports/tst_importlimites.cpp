@@ -153,8 +153,8 @@ void TstImportLimites::arquivoHostil_data()
         << u"ods"_s << u"repetida.ods"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"MERQ"_s) << 0;
     QTest::newRow("csv past the last row")
         << u"csv"_s << u"longa.csv"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"longa"_s) << 0;
-    QTest::newRow("xlsx shared strings")
-        << u"textos"_s << u"textos.xlsx"_s << 2 << u"O arquivo \"%1\" tem textos demais para ser importado"_s << 0;
+    QTest::newRow("xlsx shared strings") << u"textos"_s << u"textos.xlsx"_s << 2
+                                         << u"O arquivo \"%1\" tem textos demais para ser importado"_s << 0;
     QTest::newRow("xlsx nested elements")
         << u"aninhada"_s << u"aninhada.xlsx"_s << 2 << u"O arquivo \"%1\" não é uma planilha"_s << 0;
     QTest::newRow("xlsx unpacking past 512 MB")
@@ -162,13 +162,16 @@ void TstImportLimites::arquivoHostil_data()
         << u"O arquivo \"%1\" é grande demais para ser lido: descompactado, passa de 512 MB."_s << 0;
     // Every row is checked and has an error; the list keeps the first ones and counts the rest.
     QTest::newRow("csv of 200 000 bad rows")
-        << u"csv-erros"_s << u"erros.csv"_s << 1 << u"PROCESSO REALIZADO COM SUCESSO!"_s << 200000;
+        << u"csv-erros"_s << u"erros.csv"_s << 1
+        << u"Verificação concluída: nada foi gravado; 200000 erro(s)."_s << 200000;
     // Only the titled columns are read; the others pass by unmade. Maria is not registered, so
     // each row has that one error, which shows her name and CPF were read from their columns.
     QTest::newRow("csv row of 16 384 cells of 4 096 characters")
-        << u"csv-larga"_s << u"larga.csv"_s << 1 << u"PROCESSO REALIZADO COM SUCESSO!"_s << 1;
+        << u"csv-larga"_s << u"larga.csv"_s << 1 << u"Verificação concluída: nada foi gravado; 1 erro(s)."_s
+        << 1;
     QTest::newRow("xlsx of 10 000 unknown columns")
-        << u"xlsx-larga"_s << u"larga.xlsx"_s << 1 << u"PROCESSO REALIZADO COM SUCESSO!"_s << 3;
+        << u"xlsx-larga"_s << u"larga.xlsx"_s << 1 << u"Verificação concluída: nada foi gravado; 3 erro(s)."_s
+        << 3;
 }
 
 void TstImportLimites::arquivoHostil()
