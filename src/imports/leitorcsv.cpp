@@ -117,7 +117,7 @@ QStringList LeitorCsv::planilhas() const
     return {QFileInfo(m_caminho).completeBaseName()};
 }
 
-void LeitorCsv::ler(int indice, const AoLerLinha &aoLer) const
+void LeitorCsv::ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const
 {
     if (indice != 0)
         return;
@@ -130,6 +130,7 @@ void LeitorCsv::ler(int indice, const AoLerLinha &aoLer) const
     LinhaPlanilha linha;
     QString campo;
     int coluna = 0;
+    bool lida = colunas.contem(0); // the field's column is read
     int numeroLinha = 0;
     bool temCampo = false; // the record has begun (a blank line has none)
     bool depoisDeCr = false;
@@ -138,14 +139,15 @@ void LeitorCsv::ler(int indice, const AoLerLinha &aoLer) const
     // gets a copy of its own size.
     campo.reserve(TamanhoMaximoCampo);
     const auto fecharCampo = [&] {
-        if (coluna < MaximoColunas && !campo.isEmpty())
+        if (lida && coluna < MaximoColunas && !campo.isEmpty())
             linha.append({coluna, QString(campo.constData(), campo.size()), std::nullopt});
         campo.resize(0);
         ++coluna;
+        lida = colunas.contem(coluna);
         estado = Estado::InicioCampo;
     };
     const auto acrescentar = [&](QChar c) {
-        if (campo.size() < TamanhoMaximoCampo)
+        if (lida && campo.size() < TamanhoMaximoCampo)
             campo.append(c);
     };
     // False when the caller asked to stop.
@@ -157,6 +159,7 @@ void LeitorCsv::ler(int indice, const AoLerLinha &aoLer) const
             continuar = aoLer(numeroLinha, linha);
         linha.clear();
         coluna = 0;
+        lida = colunas.contem(0);
         temCampo = false;
         ++numeroLinha;
         return continuar;

@@ -16,7 +16,8 @@ public:
     explicit LeitorCsv(const QString &caminho);
 
     QStringList planilhas() const override;
-    void ler(int indice, const AoLerLinha &aoLer) const override;
+    using LeitorPlanilha::ler;
+    void ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const override;
 
     // The longest field kept; the imports cut their cells far shorter.
     static constexpr int TamanhoMaximoCampo = 4096;

@@ -110,7 +110,7 @@ QStringList LeitorOds::planilhas() const
     return m_nomes;
 }
 
-void LeitorOds::ler(int indice, const AoLerLinha &aoLer) const
+void LeitorOds::ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const
 {
     const std::unique_ptr<QIODevice> entrada = m_zip->abrir(Conteudo);
     if (!entrada)
@@ -158,14 +158,17 @@ void LeitorOds::ler(int indice, const AoLerLinha &aoLer) const
                 continue;
             const int repetidas = repeticoes(xml, u"number-columns-repeated");
             const bool celula = xml.name() == u"table-cell";
-            if (!celula) {
-                xml.skipCurrentElement(); // a covered cell under a merged one
+            // A covered cell under a merged one, or cells of columns not read.
+            if (!celula || !colunas.algumaEntre(coluna, coluna + repetidas - 1)) {
+                xml.skipCurrentElement();
                 coluna += repetidas;
                 continue;
             }
             CelulaPlanilha c = lerCelula(xml, m_caminho);
             if (!c.texto.isEmpty()) {
                 for (int i = 0; i < repetidas && coluna + i < MaximoColunas; ++i) {
+                    if (!colunas.contem(int(coluna + i)))
+                        continue;
                     c.coluna = int(coluna + i);
                     linha.append(c);
                 }

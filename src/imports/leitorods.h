@@ -18,7 +18,8 @@ public:
     ~LeitorOds() override;
 
     QStringList planilhas() const override;
-    void ler(int indice, const AoLerLinha &aoLer) const override;
+    using LeitorPlanilha::ler;
+    void ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const override;
 
 private:
     QString m_caminho;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace kelm
@@ -55,15 +56,39 @@ std::unique_ptr<LeitorPlanilha> abrirZip(const QString &caminho)
 
 } // namespace
 
-void LeitorPlanilha::lerColunas(int indice, const AoLerColunas &aoLer) const
+ColunasLidas::ColunasLidas(QList<int> colunas)
+    : m_todas(false)
+    , m_colunas(std::move(colunas))
+{
+    std::sort(m_colunas.begin(), m_colunas.end());
+    m_colunas.erase(std::unique(m_colunas.begin(), m_colunas.end()), m_colunas.end());
+}
+
+bool ColunasLidas::contem(int coluna) const
+{
+    return m_todas || std::binary_search(m_colunas.cbegin(), m_colunas.cend(), coluna);
+}
+
+bool ColunasLidas::algumaEntre(qint64 primeira, qint64 ultima) const
+{
+    if (m_todas)
+        return primeira <= ultima;
+    const auto proxima = std::lower_bound(m_colunas.cbegin(), m_colunas.cend(), primeira);
+    return proxima != m_colunas.cend() && *proxima <= ultima;
+}
+
+void LeitorPlanilha::lerColunas(int indice, const AoLerColunas &aoLer, const ColunasLidas &lidas) const
 {
     QList<int> colunas;
-    ler(indice, [&](int linha, const LinhaPlanilha &celulas) {
-        colunas.clear();
-        for (const CelulaPlanilha &celula : celulas)
-            colunas.append(celula.coluna);
-        return aoLer(linha, colunas);
-    });
+    ler(
+        indice,
+        [&](int linha, const LinhaPlanilha &celulas) {
+            colunas.clear();
+            for (const CelulaPlanilha &celula : celulas)
+                colunas.append(celula.coluna);
+            return aoLer(linha, colunas);
+        },
+        lidas);
 }
 
 QString mensagemNaoEPlanilha(const QString &caminho)

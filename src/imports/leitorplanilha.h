@@ -31,6 +31,24 @@ struct CelulaPlanilha {
 // The cells of one row that hold something, by column, left to right.
 using LinhaPlanilha = QList<CelulaPlanilha>;
 
+// The columns (from 0) a reading makes cells of; a reader passes the others over as they stream
+// by, without making their texts, so a row of thousands of columns nobody asked for costs
+// nothing. By default every column.
+class ColunasLidas
+{
+public:
+    ColunasLidas() = default;
+    explicit ColunasLidas(QList<int> colunas);
+
+    bool contem(int coluna) const;
+    // Whether any column from `primeira` up to `ultima` (both included) is read.
+    bool algumaEntre(qint64 primeira, qint64 ultima) const;
+
+private:
+    bool m_todas = true;
+    QList<int> m_colunas; // sorted, without repeats
+};
+
 // Called for each row that holds something, with its index from 0 (row 1 of the worksheet is 0);
 // false stops the reading.
 using AoLerLinha = std::function<bool(int linha, const LinhaPlanilha &celulas)>;
@@ -48,11 +66,17 @@ public:
 
     // Names of the worksheets, in workbook order.
     virtual QStringList planilhas() const = 0;
-    // Every row of worksheet `indice`, from the first. Throws PlanilhaErro when it cannot be read.
-    virtual void ler(int indice, const AoLerLinha &aoLer) const = 0;
+    // Every row of worksheet `indice`, from the first, with the cells of `colunas` only (a row
+    // left without cells is not handed over). Throws PlanilhaErro when it cannot be read.
+    virtual void ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const = 0;
+    void ler(int indice, const AoLerLinha &aoLer) const { ler(indice, aoLer, ColunasLidas()); }
     // The same rows with only where their cells are: a pass that counts rows without making
     // their texts. It fails as ler() does.
-    virtual void lerColunas(int indice, const AoLerColunas &aoLer) const;
+    virtual void lerColunas(int indice, const AoLerColunas &aoLer, const ColunasLidas &colunas) const;
+    void lerColunas(int indice, const AoLerColunas &aoLer) const
+    {
+        lerColunas(indice, aoLer, ColunasLidas());
+    }
 
 protected:
     LeitorPlanilha() = default;

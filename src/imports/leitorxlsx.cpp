@@ -351,14 +351,14 @@ CelulaPlanilha LeitorXlsx::celula(int coluna, std::string_view tipo, int estilo,
     return c;
 }
 
-void LeitorXlsx::ler(int indice, const AoLerLinha &aoLer) const
+void LeitorXlsx::ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const
 {
-    varrer(indice, &aoLer, nullptr);
+    varrer(indice, colunas, &aoLer, nullptr);
 }
 
-void LeitorXlsx::lerColunas(int indice, const AoLerColunas &aoLer) const
+void LeitorXlsx::lerColunas(int indice, const AoLerColunas &aoLer, const ColunasLidas &colunas) const
 {
-    varrer(indice, nullptr, &aoLer);
+    varrer(indice, colunas, nullptr, &aoLer);
 }
 
 bool LeitorXlsx::temTexto(std::string_view tipo, std::string_view valor) const
@@ -370,7 +370,8 @@ bool LeitorXlsx::temTexto(std::string_view tipo, std::string_view valor) const
 }
 
 // The worksheet's rows to `aoLer`, or only their cells' columns to `aoLerColunas`.
-void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas *aoLerColunas) const
+void LeitorXlsx::varrer(int indice, const ColunasLidas &lidas, const AoLerLinha *aoLer,
+                        const AoLerColunas *aoLerColunas) const
 {
     if (indice < 0 || indice >= m_partes.size())
         return;
@@ -391,6 +392,7 @@ void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas 
     bool emTextoEmLinha = false; // inside <is>, an inline string
     int foneticos = 0;           // inside <rPh>, the reading aid of East Asian text, not shown
     bool capturar = false;       // inside the <v> or <t> whose text is the cell's
+    bool colunaLida = false;     // the cell's column is one asked for
     for (;;) {
         switch (xml.proximo()) {
         case VarreduraXml::Evento::FimDoDocumento:
@@ -412,6 +414,7 @@ void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas 
                 tipo = xml.atributo("t");
                 estilo = int(inteiro(xml.atributo("s")).value_or(0));
                 valor.clear();
+                colunaLida = coluna < MaximoColunas && lidas.contem(coluna);
                 emCelula = true;
                 emTextoEmLinha = false;
                 foneticos = 0;
@@ -423,7 +426,7 @@ void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas 
                 coluna = -1;
             } else if (emCelula && nome == "v" && !emTextoEmLinha) {
                 valor.clear();
-                capturar = true;
+                capturar = colunaLida;
             } else if (emCelula && nome == "is") {
                 valor.clear();
                 emTextoEmLinha = true;
@@ -431,7 +434,7 @@ void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas 
             } else if (emTextoEmLinha && nome == "rPh") {
                 ++foneticos;
             } else if (emTextoEmLinha && nome == "t" && foneticos == 0) {
-                capturar = true;
+                capturar = colunaLida;
             }
             break;
         }
@@ -446,7 +449,7 @@ void LeitorXlsx::varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas 
             } else if (nome == "c" && emCelula) {
                 emCelula = false;
                 capturar = false;
-                if (coluna >= MaximoColunas || valor.empty()) {
+                if (!colunaLida || valor.empty()) {
                 } else if (aoLerColunas) {
                     if (temTexto(tipo, valor))
                         colunas.append(coluna);

@@ -22,8 +22,10 @@ public:
     ~LeitorXlsx() override;
 
     QStringList planilhas() const override;
-    void ler(int indice, const AoLerLinha &aoLer) const override;
-    void lerColunas(int indice, const AoLerColunas &aoLer) const override;
+    using LeitorPlanilha::ler;
+    using LeitorPlanilha::lerColunas;
+    void ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const override;
+    void lerColunas(int indice, const AoLerColunas &aoLer, const ColunasLidas &colunas) const override;
 
 private:
     enum class Formato : unsigned char { Numero, Data, Hora };
@@ -33,7 +35,8 @@ private:
     void lerLivro(const QString &parte);
     void lerTextos(const QString &parte);
     void lerEstilos(const QString &parte);
-    void varrer(int indice, const AoLerLinha *aoLer, const AoLerColunas *aoLerColunas) const;
+    void varrer(int indice, const ColunasLidas &lidas, const AoLerLinha *aoLer,
+                const AoLerColunas *aoLerColunas) const;
     bool temTexto(std::string_view tipo, std::string_view valor) const;
     CelulaPlanilha celula(int coluna, std::string_view tipo, int estilo, std::string_view valor) const;
 

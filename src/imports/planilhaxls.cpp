@@ -192,7 +192,7 @@ QStringList LeitorXls::planilhas() const
     return m_nomes;
 }
 
-void LeitorXls::ler(int indice, const AoLerLinha &aoLer) const
+void LeitorXls::ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const
 {
     if (indice < 0 || indice >= m_nomes.size())
         return;
@@ -210,7 +210,10 @@ void LeitorXls::ler(int indice, const AoLerLinha &aoLer) const
             naPlanilha = partes.at(1).toInt() == indice;
         } else if (naPlanilha && marca == "C" && partes.size() == 5 && partes.at(3).size() == 1) {
             const int linhaDaCelula = partes.at(1).toInt();
-            CelulaPlanilha c = celula(partes.at(2).toInt(), partes.at(3).at(0), desfazerEscape(partes.at(4)));
+            const int coluna = partes.at(2).toInt();
+            if (!colunas.contem(coluna))
+                return true;
+            CelulaPlanilha c = celula(coluna, partes.at(3).at(0), desfazerEscape(partes.at(4)));
             if (c.texto.isEmpty())
                 return true;
             if (linhaDaCelula != numero && !celulas.isEmpty()) {

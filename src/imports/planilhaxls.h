@@ -23,7 +23,8 @@ public:
     explicit LeitorXls(const QString &caminho);
 
     QStringList planilhas() const override;
-    void ler(int indice, const AoLerLinha &aoLer) const override;
+    using LeitorPlanilha::ler;
+    void ler(int indice, const AoLerLinha &aoLer, const ColunasLidas &colunas) const override;
 
     // The reason given when the reading process dies or runs out of time.
     static QString motivoDanificado();

@@ -103,31 +103,36 @@ void PlanilhaImportacao::percorrer(const std::function<bool(const QStringList &)
     int proxima = 1; // the next row to hand over, below the titles
     bool continuar = true;
     const QStringList vazia(m_colunas.size());
-    m_leitor->ler(m_planilha, [&](int numero, const LinhaPlanilha &celulas) {
-        if (numero < proxima)
-            return true;
-        verificarNumeroLinha(numero, m_nomePlanilha);
-        QStringList linha(m_colunas.size());
-        bool algumValor = false;
-        for (const CelulaPlanilha &celula : celulas) {
-            for (qsizetype i = 0; i < m_posicoes.size(); ++i) {
-                if (m_posicoes.at(i) == celula.coluna) {
-                    linha[i] = textoDaCelula(celula, m_colunas.at(i).digitos);
-                    algumValor = algumValor || !linha.at(i).isEmpty();
+    // Only the cells of the titled columns are made: the others pass by unread.
+    const ColunasLidas lidas(m_posicoes);
+    m_leitor->ler(
+        m_planilha,
+        [&](int numero, const LinhaPlanilha &celulas) {
+            if (numero < proxima)
+                return true;
+            verificarNumeroLinha(numero, m_nomePlanilha);
+            QStringList linha(m_colunas.size());
+            bool algumValor = false;
+            for (const CelulaPlanilha &celula : celulas) {
+                for (qsizetype i = 0; i < m_posicoes.size(); ++i) {
+                    if (m_posicoes.at(i) == celula.coluna) {
+                        linha[i] = textoDaCelula(celula, m_colunas.at(i).digitos);
+                        algumValor = algumValor || !linha.at(i).isEmpty();
+                    }
                 }
             }
-        }
-        if (!algumValor)
-            return true;
-        // Blank rows between rows with values stay, each as a row of empty cells.
-        for (; proxima < numero && continuar; ++proxima)
-            continuar = aoLer(vazia);
-        if (!continuar)
-            return false;
-        proxima = numero + 1;
-        continuar = aoLer(linha);
-        return continuar;
-    });
+            if (!algumValor)
+                return true;
+            // Blank rows between rows with values stay, each as a row of empty cells.
+            for (; proxima < numero && continuar; ++proxima)
+                continuar = aoLer(vazia);
+            if (!continuar)
+                return false;
+            proxima = numero + 1;
+            continuar = aoLer(linha);
+            return continuar;
+        },
+        lidas);
 }
 
 int PlanilhaImportacao::contarLinhas() const
@@ -136,19 +141,22 @@ int PlanilhaImportacao::contarLinhas() const
     // cell in a column asked for (a cell that holds something always gives a text).
     int total = 0;
     int proxima = 1;
-    m_leitor->lerColunas(m_planilha, [&](int numero, const QList<int> &colunas) {
-        if (numero < proxima)
-            return true;
-        verificarNumeroLinha(numero, m_nomePlanilha);
-        for (const int coluna : colunas) {
-            if (m_posicoes.contains(coluna)) {
-                total += numero - proxima + 1;
-                proxima = numero + 1;
-                break;
+    m_leitor->lerColunas(
+        m_planilha,
+        [&](int numero, const QList<int> &colunas) {
+            if (numero < proxima)
+                return true;
+            verificarNumeroLinha(numero, m_nomePlanilha);
+            for (const int coluna : colunas) {
+                if (m_posicoes.contains(coluna)) {
+                    total += numero - proxima + 1;
+                    proxima = numero + 1;
+                    break;
+                }
             }
-        }
-        return true;
-    });
+            return true;
+        },
+        ColunasLidas(m_posicoes));
     return total;
 }
 

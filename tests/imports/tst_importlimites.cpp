@@ -145,23 +145,33 @@ void TstImportLimites::arquivoHostil_data()
     QTest::addColumn<QString>("nome");
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("mensagem"); // in stderr; %1 the file
+    QTest::addColumn<int>("erros");        // rows with errors of a file that is read
 
     const QString linhasDemais = u"A planilha \"%2\" tem mais de 1.048.576 linhas, o máximo de uma planilha; "
                                  u"divida-a em arquivos menores."_s;
     QTest::newRow("ods rows repeated 65 536 times")
-        << u"ods"_s << u"repetida.ods"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"MERQ"_s);
+        << u"ods"_s << u"repetida.ods"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"MERQ"_s) << 0;
     QTest::newRow("csv past the last row")
-        << u"csv"_s << u"longa.csv"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"longa"_s);
-    QTest::newRow("xlsx shared strings")
-        << u"textos"_s << u"textos.xlsx"_s << 2 << u"O arquivo \"%1\" tem textos demais para ser importado"_s;
+        << u"csv"_s << u"longa.csv"_s << 2 << QString(linhasDemais).replace(u"%2"_s, u"longa"_s) << 0;
+    QTest::newRow("xlsx shared strings") << u"textos"_s << u"textos.xlsx"_s << 2
+                                         << u"O arquivo \"%1\" tem textos demais para ser importado"_s << 0;
     QTest::newRow("xlsx nested elements")
-        << u"aninhada"_s << u"aninhada.xlsx"_s << 2 << u"O arquivo \"%1\" não é uma planilha"_s;
+        << u"aninhada"_s << u"aninhada.xlsx"_s << 2 << u"O arquivo \"%1\" não é uma planilha"_s << 0;
     QTest::newRow("xlsx unpacking past 512 MB")
         << u"bomba"_s << u"bomba.xlsx"_s << 2
-        << u"O arquivo \"%1\" é grande demais para ser lido: descompactado, passa de 512 MB."_s;
+        << u"O arquivo \"%1\" é grande demais para ser lido: descompactado, passa de 512 MB."_s << 0;
     // Every row is checked and has an error; the list keeps the first ones and counts the rest.
     QTest::newRow("csv of 200 000 bad rows")
-        << u"csv-erros"_s << u"erros.csv"_s << 1 << u"PROCESSO REALIZADO COM SUCESSO!"_s;
+        << u"csv-erros"_s << u"erros.csv"_s << 1
+        << u"Verificação concluída: nada foi gravado; 200000 erro(s)."_s << 200000;
+    // Only the titled columns are read; the others pass by unmade. Maria is not registered, so
+    // each row has that one error, which shows her name and CPF were read from their columns.
+    QTest::newRow("csv row of 16 384 cells of 4 096 characters")
+        << u"csv-larga"_s << u"larga.csv"_s << 1 << u"Verificação concluída: nada foi gravado; 1 erro(s)."_s
+        << 1;
+    QTest::newRow("xlsx of 10 000 unknown columns")
+        << u"xlsx-larga"_s << u"larga.xlsx"_s << 1 << u"Verificação concluída: nada foi gravado; 3 erro(s)."_s
+        << 3;
 }
 
 void TstImportLimites::arquivoHostil()
@@ -170,6 +180,7 @@ void TstImportLimites::arquivoHostil()
     QFETCH(QString, nome);
     QFETCH(int, codigo);
     QFETCH(QString, mensagem);
+    QFETCH(int, erros);
 
     const QString caminho = gerar(tipo, nome);
     QVERIFY(!caminho.isEmpty());
@@ -183,13 +194,18 @@ void TstImportLimites::arquivoHostil()
     QVERIFY2(run.erros.contains(QString(mensagem).replace(u"%1"_s, caminho)),
              qPrintable(run.erros.left(2000)));
     QVERIFY2(run.picoKb > 0 && run.picoKb < TetoMemoriaKb, qPrintable(QString::number(run.picoKb)));
-    if (codigo == 1) {
-        constexpr int Linhas = 200000;
-        const QStringList saida = run.saida.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList saida = run.saida.split(u'\n', Qt::SkipEmptyParts);
+    if (erros > ImportacaoPlanilha::MaximoLinhasErro) {
         QCOMPARE(saida.size(), ImportacaoPlanilha::MaximoLinhasErro + 2);
         QCOMPARE(saida.at(saida.size() - 2),
-                 textoErrosNaoListados(Linhas - ImportacaoPlanilha::MaximoLinhasErro));
-        QCOMPARE(saida.constLast(), textoTotalErros(Linhas));
+                 textoErrosNaoListados(erros - ImportacaoPlanilha::MaximoLinhasErro));
+        QCOMPARE(saida.constLast(), textoTotalErros(erros));
+    } else if (erros > 0) {
+        QCOMPARE(saida.size(), erros + 1);
+        QVERIFY2(saida.constFirst().contains(u"CPF INEXISTENTE NO CADASTRO PESSOAL"_s) &&
+                     saida.constFirst().contains(u"52998224725"_s),
+                 qPrintable(saida.constFirst().left(2000)));
+        QCOMPARE(saida.constLast(), textoTotalErros(erros));
     }
     QFile::remove(caminho);
 }

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void csv();
     void mesmaPastaEmCadaFormato_data();
     void mesmaPastaEmCadaFormato();
+    void somenteColunasPedidas_data();
+    void somenteColunasPedidas();
     void arquivoRecusado_data();
     void arquivoRecusado();
 
@@ -262,6 +264,58 @@ void TstLeitorPlanilha::mesmaPastaEmCadaFormato()
         QCOMPARE(semAgencia, xlsx.linhas);
     } else {
         QCOMPARE(outra.linhas, xlsx.linhas);
+    }
+}
+
+void TstLeitorPlanilha::somenteColunasPedidas_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::newRow("xlsx") << u"pessoas20.xlsx"_s;
+    QTest::newRow("xls") << u"pessoas20.xls"_s;
+    QTest::newRow("ods") << u"pessoas20.ods"_s;
+    QTest::newRow("csv") << u"pessoas20.csv"_s;
+}
+
+// A reading of some columns hands over those cells of the whole reading and nothing else; a row
+// left without cells is not handed over.
+void TstLeitorPlanilha::somenteColunasPedidas()
+{
+    QFETCH(QString, arquivo);
+    const QString caminho = QDir(test::pastaFixtures()).filePath(arquivo);
+    const auto leitor = abrirLeitorPlanilha(caminho);
+    const int planilha = escolherPlanilha(leitor->planilhas(), u"MERQ"_s, caminho);
+    const QList<int> pedidas{4, 1};
+    QList<QPair<int, LinhaPlanilha>> esperadas;
+    leitor->ler(planilha, [&](int linha, const LinhaPlanilha &celulas) {
+        LinhaPlanilha mantidas;
+        for (const CelulaPlanilha &celula : celulas) {
+            if (pedidas.contains(celula.coluna))
+                mantidas.append(celula);
+        }
+        if (!mantidas.isEmpty())
+            esperadas.append({linha, mantidas});
+        return true;
+    });
+    QVERIFY(esperadas.size() > 10);
+    QList<QPair<int, LinhaPlanilha>> lidas;
+    leitor->ler(
+        planilha,
+        [&](int linha, const LinhaPlanilha &celulas) {
+            lidas.append({linha, celulas});
+            return true;
+        },
+        ColunasLidas(pedidas));
+    QCOMPARE(lidas.size(), esperadas.size());
+    for (qsizetype i = 0; i < lidas.size(); ++i) {
+        QCOMPARE(lidas.at(i).first, esperadas.at(i).first);
+        QCOMPARE(lidas.at(i).second.size(), esperadas.at(i).second.size());
+        for (qsizetype j = 0; j < lidas.at(i).second.size(); ++j) {
+            const CelulaPlanilha &lida = lidas.at(i).second.at(j);
+            const CelulaPlanilha &esperada = esperadas.at(i).second.at(j);
+            QCOMPARE(lida.coluna, esperada.coluna);
+            QCOMPARE(lida.texto, esperada.texto);
+            QCOMPARE(lida.numero, esperada.numero);
+        }
     }
 }
 
