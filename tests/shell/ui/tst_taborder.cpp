@@ -245,7 +245,7 @@ std::unique_ptr<QWidget> TestTabOrder::make(const QString &window)
     if (window == u"fechar folha")
         return std::make_unique<TfrmFechaFolha>(dm, m_ui, m_codFolha);
     if (window == u"duplicar folha")
-        return std::make_unique<TfrmDuplicFolha>(m_codFolha, m_codFolha + 1);
+        return std::make_unique<TfrmDuplicFolha>(m_codFolha);
     if (window == u"projetos da folha")
         return std::make_unique<TfrmFolhaProjeto>(*m_folhas, m_ui, m_codFolha, std::nullopt);
     if (window == u"itens")
