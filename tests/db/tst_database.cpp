@@ -85,12 +85,13 @@ void TestDatabase::newFileHasEveryTableAndColumn_data()
             "numbanco_cadpessoal agencia_cadpessoal conta_cadpessoal dacconta_cadpessoal salbruto_cadpessoal "
             "numdepend_cadpessoal ddd_cadpessoal tel1_cadpessoal ramal1_cadpessoal "
             "codregimeservidor_cadpessoal docinss_cadpessoal numdocinss_cadpessoal numeroCelular dddCelular "
-            "email cpfPagadorPensao auxilioAlimentacao tipoPensao cpfIdentificadorUnico"));
+            "email cpfPagadorPensao auxilioAlimentacao tipoPensao cpfIdentificadorUnico dtNascto sexo racaCor "
+            "paisNac"));
     row("tbl_tipocadastro",
         QStringLiteral(
             "cod_tipocadastro descosind_tipocadastro desco1_tipocadastro percentdesco1_tipocadastro "
             "nomedesco1_tipocadastro desco2_tipocadastro percentdesco2_tipocadastro nomedesco2_tipocadastro "
-            "descoprev_tipocadastro"));
+            "descoprev_tipocadastro isentoIr"));
     row("tbl_formapgto", QStringLiteral("cod_formapgto desc_formapgto descreduz_formapgto"));
     row("tbl_estado", QStringLiteral("uf_estado nome_estado"));
     row("tbl_tipodocinss", QStringLiteral("cod_tipodocinss nome_tipodocinss"));
@@ -159,6 +160,12 @@ void TestDatabase::newFileHasEveryTableAndColumn_data()
     row("tbl_audit", QStringLiteral("data_evento usuario_evento id_evento"));
     row("tbl_setor", QStringLiteral("nome_setor endereco_setor telefone_setor dispensaIrAte10"));
     row("tbl_ini", QStringLiteral("a_ini b_ini impedir_validacao_db_rh"));
+    row("tbl_esocial_config", QStringLiteral("chave valor"));
+    row("tbl_esocial_categoria", QStringLiteral("cod_tipocadastro codCateg declarar"));
+    row("tbl_esocial_rubrica",
+        QStringLiteral("tipo_valor codRubr ideTabRubr dscRubr natRubr tpRubr codIncCP codIncIRRF codIncFGTS"));
+    row("tbl_esocial_evento", QStringLiteral("id_evento tipo_evento perApur cpf chave impressao xml estado recibo "
+                                             "indRetif dtGeracao usuario"));
 }
 
 void TestDatabase::newFileHasEveryTableAndColumn()
@@ -177,7 +184,7 @@ void TestDatabase::newFileHasNoOtherTables()
     QStringList tables =
         column(dm->connection(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                 "AND name NOT LIKE 'sqlite%' ORDER BY name"));
-    QCOMPARE(tables.size(), 27);
+    QCOMPARE(tables.size(), 31);
 }
 
 void TestDatabase::newFileSeedRows()

@@ -109,7 +109,8 @@ void TestSectorSettings::emptyTableReadsBlankAndGetsItsRowOnWrite()
 void TestSectorSettings::onlyTheFirstRowIsEdited()
 {
     execSql(m_dm->connection(),
-            QStringLiteral("INSERT INTO tbl_setor VALUES ('SEGUNDO', 'OUTRO ENDEREÇO', '1100000000')"));
+            QStringLiteral("INSERT INTO tbl_setor (nome_setor, endereco_setor, telefone_setor) "
+                           "VALUES ('SEGUNDO', 'OUTRO ENDEREÇO', '1100000000')"));
     const QString first = SqlQuery(m_dm->connection(),
                                    QStringLiteral("SELECT nome_setor FROM tbl_setor ORDER BY rowid LIMIT 1"))
                               .scalar()

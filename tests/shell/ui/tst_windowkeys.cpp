@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 
 using namespace kelm;
@@ -134,14 +135,12 @@ void TestWindowKeys::f1OpensTheGuidePageOfTheWindow()
     test::OpenedUrls opened;
     QTest::keyClick(focus, Qt::Key_F1);
 
-    QCOMPARE(opened.urls.size(), 1);
-    const QFileInfo shown(opened.urls.first().toLocalFile());
-    QVERIFY2(shown.exists(), qPrintable(shown.filePath()));
-    // The installed guide's page is HTML, the source tree's Markdown.
-    if (page.isEmpty())
-        QCOMPARE(shown.absoluteFilePath(), userGuidePath(QCoreApplication::applicationDirPath()));
-    else
-        QCOMPARE(shown.completeBaseName(), page);
+    // Read inside the program, at the window's page (the first page with none): no browser.
+    QVERIFY(opened.urls.isEmpty());
+    auto *browser = m_window->findChild<QTextBrowser *>(QStringLiteral("guia"));
+    QVERIFY(browser);
+    QCOMPARE(browser->source().fileName().section(u'.', 0, 0),
+             page.isEmpty() ? QStringLiteral("index") : page);
     QVERIFY(m_ui.messages.isEmpty());
 }
 
@@ -150,20 +149,23 @@ void TestWindowKeys::f1OverADialogOpensItsPage()
     start();
     test::OpenedUrls opened;
     QString dialogTitle;
+    QString page;
     test::whenModalShown([&](QWidget *dialog) {
         dialogTitle = dialog->windowTitle();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F1);
+        // Over a modal dialog the guide belongs to the dialog, so that it can be read.
+        if (auto *inside = dialog->findChild<QTextBrowser *>(QStringLiteral("guia")))
+            page = inside->source().fileName().section(u'.', 0, 0);
         dialog->close();
     });
     m_window->commandAction(QStringLiteral("BACKUP"))->trigger();
 
     QCOMPARE(dialogTitle, QStringLiteral("Backup dos dados do sistema"));
-    QCOMPARE(opened.urls.size(), 1);
-    QCOMPARE(QFileInfo(opened.urls.first().toLocalFile()).completeBaseName(),
-             QStringLiteral("dados-e-backup"));
+    QVERIFY(opened.urls.isEmpty());
+    QCOMPARE(page, QStringLiteral("dados-e-backup"));
 }
 
 void TestWindowKeys::ctrlFGoesToTheSearchBox_data()
