@@ -158,8 +158,9 @@ void TestPostgresDatabase::upgradeAgainChangesNothing()
     Database::create(server.location());
     const auto database = Database::open(server.location());
     QCOMPARE(upgradeDatabase(database->connection()), QStringList());
+    // The three first rows (2004 to 2006) and the three ceilings in force (2024 to 2026), once.
     QCOMPARE(server.queryColumn(QStringLiteral("SELECT count(*) FROM inss")),
-             QStringList{QStringLiteral("3")});
+             QStringList{QStringLiteral("6")});
 }
 
 void TestPostgresDatabase::refusesDatabaseWithTables()
