@@ -264,7 +264,7 @@ void TstEditConflicts::init()
                                "'USUÁRIO', 0, '')"));
     execSql(db, QStringLiteral("INSERT INTO tbl_folha (nome_folha, dtcria_folha, cod_pagador, fechada_folha, "
                                "processo_folha, dtini_folha, dtfim_folha, periodo_folha) VALUES ('FOLHA DE "
-                               "MARCO', '2024-03-01 00:00:00', 1, 0, 'E-12/000.123/2024', "
+                               "MARCO', '2024-03-01 00:00:00', 1, 0, 'E12000123/2024', "
                                "'2024-03-01 00:00:00', '2024-03-31 00:00:00', 'Março')"));
     LocalHrDirectory rh(db);
     test::ScriptedInteraction ui;
