@@ -226,6 +226,7 @@ std::unique_ptr<Database> Database::create(const QString &file)
             writeSeedRows(db);
             tx.commit();
         }
+        writeIrExemptionRules(db);
     } catch (...) {
         QFile::remove(building);
         throw;
@@ -392,6 +393,7 @@ std::unique_ptr<Database> Database::createServer(const DatabaseLocation &locatio
     writeSeedRows(db);
     createReportViews(db);
     tx.commit();
+    writeIrExemptionRules(db);
     return database;
 }
 

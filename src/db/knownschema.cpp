@@ -160,9 +160,14 @@ LearntSchema learnSchema()
         }
         QSqlQuery indexQuery(db);
         indexQuery.exec(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-        while (indexQuery.next())
+            QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND "
+                           "sql IS NOT NULL ORDER BY rowid"));
+        while (indexQuery.next()) {
             indexes.append(indexQuery.value(0).toString().toLower());
+            for (KnownTable &table : tables)
+                if (table.name == indexQuery.value(1).toString())
+                    table.indexSql.append(indexQuery.value(2).toString());
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -198,7 +203,10 @@ const QStringList &knownIndexNames()
 void addShapeTable(const QSqlDatabase &db, const ShapeTable &table)
 {
     if (!table.known->base) {
+        // The upgrade skips a step whose table exists, so the step's indexes come with it.
         execSql(db, table.known->createSql);
+        for (const QString &index : table.known->indexSql)
+            execSql(db, index);
         return;
     }
     for (const KnownColumn *column : table.columns) {

@@ -41,6 +41,7 @@ struct KnownTable {
     QList<KnownForeignKey> foreignKeys;
 
     QStringList createdColumns; // those the table is created with; the upgrade adds the others
+    QStringList indexSql;       // the system's own statements for this table's indexes
 
     const KnownColumn *column(const QString &name) const; // case-insensitive, as Jet names are
 };

@@ -139,7 +139,9 @@ const std::vector<StructuralStep> &structuralSteps()
          "SELECT dtNascto FROM tbl_cadpessoal",
          {"ALTER TABLE tbl_cadpessoal ADD COLUMN dtNascto TEXT"}},
         {"S27", "SELECT sexo FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN sexo TEXT"}},
-        {"S28", "SELECT racaCor FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN racaCor INTEGER"}},
+        {"S28",
+         "SELECT racaCor FROM tbl_cadpessoal",
+         {"ALTER TABLE tbl_cadpessoal ADD COLUMN racaCor INTEGER"}},
         {"S29", "SELECT paisNac FROM tbl_cadpessoal", {"ALTER TABLE tbl_cadpessoal ADD COLUMN paisNac TEXT"}},
         // The IR exemption of each register type, an organisation's setting; empty until the
         // step after the type steps writes the system's own rule (a type the upgrade creates
@@ -238,9 +240,12 @@ void runTypeSteps(const QSqlDatabase &db, QStringList &changes)
     tx.commit();
 }
 
+} // namespace
+
 // A type without a stored exemption gets the system's own rule, so an upgraded database
 // calculates as before; a type without a rule stays empty. A stored value is never changed.
-void runIrExemptionStep(const QSqlDatabase &db)
+
+void writeIrExemptionRules(const QSqlDatabase &db)
 {
     Transaction tx(db);
     QStringList vazios;
@@ -259,6 +264,9 @@ void runIrExemptionStep(const QSqlDatabase &db)
                 .exec();
     tx.commit();
 }
+
+namespace
+{
 
 void runPaymentFormStep(const QSqlDatabase &db, QStringList &changes)
 {
@@ -310,7 +318,7 @@ QStringList upgradeDatabase(const QSqlDatabase &db)
                                                     QString::fromUtf8(step.statements.front())));
     }
     runTypeSteps(db, changes);
-    runIrExemptionStep(db);
+    writeIrExemptionRules(db);
     runPaymentFormStep(db, changes);
     changes += seedOfficialTaxTables(db);
     if (SqlDialect::isPostgres(db) && !changes.isEmpty()) {

@@ -17,6 +17,9 @@ namespace kelm
 //
 // Returns one line per change made, for logs and the command line.
 QStringList upgradeDatabase(const QSqlDatabase &db);
+// Gives each register type without a stored IR exemption the system's own rule; a new
+// database runs it after its seed rows so that it holds what an upgraded one does.
+void writeIrExemptionRules(const QSqlDatabase &db);
 
 // Every statement of the structural steps, in order (for the names of the columns they add).
 QStringList upgradeStatementTexts();

@@ -79,6 +79,15 @@ void fill(TdmPrincipal &dm)
                            "salbruto_itemfolha, salliq_itemfolha, nome_funcao, qtd_funcao, "
                            "dtprevpag_itemfolha) VALUES (1, '52998224725', 'AUTÔNOMO', 12345678, 11111111, "
                            "'NENHUMA', 0, '2024-03-05 00:00:00')"));
+    // Rows of the tables and columns the upgrade adds, the eSocial ones among them.
+    execSql(db, QStringLiteral("UPDATE tbl_cadpessoal SET dtNascto = '1980-07-15', sexo = 'M', racaCor = 1, "
+                               "paisNac = '105' WHERE cpf_cadpessoal = '52998224725'"));
+    execSql(db,
+            QStringLiteral("INSERT INTO tbl_esocial_config (chave, valor) VALUES ('nrInsc', '12345678')"));
+    execSql(db, QStringLiteral(
+                    "INSERT INTO tbl_esocial_evento (id_evento, tipo_evento, perApur, cpf, chave, xml, "
+                    "estado) VALUES ('ID1123456780000002024030510000000001', 'S-1200', '2024-03', "
+                    "'52998224725', '52998224725', '<eSocial/>', 'GERADO')"));
 }
 
 QStringList sortedLines(const QString &text)
