@@ -130,8 +130,9 @@ void TstImportLimites::init()
     // The sanitizer keeps freed memory in a quarantine (256 MB by default) that would count as
     // the program's own: the commands run here without it, so that their peak is the program's.
     static const bool semQuarentena = qputenv(
-        "ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") +
-                            ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0");
+        "ASAN_OPTIONS",
+        qgetenv("ASAN_OPTIONS") +
+            ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0");
     Q_UNUSED(semQuarentena);
 #endif
     m_pasta = std::make_unique<test::TempDataFolder>();
