@@ -137,9 +137,7 @@ QByteArray xmlS1200(const Configuracao &c, const IdentificacaoEvento &ide, const
         e.campo(QStringLiteral("codLotacao"), c.codLotacao);
         e.abre(QStringLiteral("remunPerApur"));
         for (const ValorRubrica &v : d.valores) {
-            const auto r = std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &x) {
-                return x.tipo == v.tipo;
-            }); // all kinds are mapped
+            const Rubrica *r = &rubricaDe(rubricas, v.tipo);
             e.abre(QStringLiteral("itensRemun"));
             e.campo(QStringLiteral("codRubr"), r->codRubr);
             e.campo(QStringLiteral("ideTabRubr"), r->ideTabRubr);

@@ -167,11 +167,6 @@ QList<ValorRubrica> valoresItem(const SqlQuery &q, int primeiraColuna)
     return valores;
 }
 
-const Rubrica &rubricaDe(const QList<Rubrica> &rubricas, TipoValor tipo)
-{
-    return *std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &r) { return r.tipo == tipo; });
-}
-
 Money liquidoCalculado(const QList<ValorRubrica> &valores)
 {
     Money total;

@@ -1,9 +1,11 @@
 #include "esocial/mapeamento.h"
 
+#include "common/kelmerror.h"
 #include "common/registertypes.h"
 #include "db/sqlquery.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace kelm::esocial
 {
@@ -58,6 +60,16 @@ QList<TipoValor> tiposValor()
     return {TipoValor::Bruto,        TipoValor::Inss,           TipoValor::Ir,
             TipoValor::Pensao,       TipoValor::Faltas,         TipoValor::OutrosDescontos,
             TipoValor::DescSindical, TipoValor::DescPrevidencia};
+}
+
+const Rubrica &rubricaDe(const QList<Rubrica> &rubricas, TipoValor tipo)
+{
+    const auto found =
+        std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &r) { return r.tipo == tipo; });
+    if (found == rubricas.end())
+        throw KelmError(QStringLiteral("O tipo de valor %1 não tem rubrica do eSocial; confira os mapeamentos.")
+                            .arg(chaveTipoValor(tipo)));
+    return *found;
 }
 
 QString chaveTipoValor(TipoValor tipo)

@@ -40,6 +40,10 @@ struct Rubrica {
 QList<TipoValor> tiposValor();
 QString chaveTipoValor(TipoValor tipo); // the stored key: "BRUTO", "INSS", ...
 
+// The rubric mapped to a kind of amount; a kind with none (a mapping row deleted by hand) is
+// refused with its key instead of being read past the list's end.
+const Rubrica &rubricaDe(const QList<Rubrica> &rubricas, TipoValor tipo);
+
 // The default category of a register type, and whether it is declared: the organisation's
 // own servants are declared by the main payroll.
 CategoriaTipo categoriaPadrao(const QString &tipoCadastro);
