@@ -67,8 +67,9 @@ const Rubrica &rubricaDe(const QList<Rubrica> &rubricas, TipoValor tipo)
     const auto found =
         std::find_if(rubricas.begin(), rubricas.end(), [&](const Rubrica &r) { return r.tipo == tipo; });
     if (found == rubricas.end())
-        throw KelmError(QStringLiteral("O tipo de valor %1 não tem rubrica do eSocial; confira os mapeamentos.")
-                            .arg(chaveTipoValor(tipo)));
+        throw KelmError(
+            QStringLiteral("O tipo de valor %1 não tem rubrica do eSocial; confira os mapeamentos.")
+                .arg(chaveTipoValor(tipo)));
     return *found;
 }
 
